@@ -1,0 +1,43 @@
+// The text console: the program's only channel to the user.
+//
+// Output goes to standard output: on a terminal it is driven with control sequences (screen mode),
+// to a file or a pipe it is plain text that reads like the screen would (transcript mode). Input
+// comes from standard input a line at a time through a DOS-style line editor, from a terminal in
+// raw mode or byte by byte from a pipe or file.
+//
+// A Ctrl-C (SIGINT) is the Ctrl-Break of the console: it is recorded and acted on at the next line
+// end written, key read or key wait, or at the latest at Close. Acting on it discards the waiting
+// keystrokes, writes "^C" and a line end, restores the terminal and ends the process with 255.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "numtext/numtext.h"
+
+namespace hj::console {
+
+// Takes the console: output mode, character set, raw mode on a terminal, signal handling.
+void Init();
+// Flushes the output, acts on a pending Ctrl-Break and gives the terminal back as it was found.
+void Close();
+
+void ClearScreen();
+// Column first, both 1-based; a position off the screen leaves the cursor where it is.
+void SetCursor(int column, int row);
+// Writes UTF-8 text at the cursor, in the output's character set.
+void WriteText(std::string_view text);
+void WriteLineEnd();
+
+// Waits until a line is ended with Enter and gives its characters followed by "\r\n".
+// Returns false at the end of the input.
+bool ReadLine(std::string& line);
+// True when a key or further input is waiting; takes nothing.
+bool KeyAvailable();
+// Blocks, using no CPU, until KeyAvailable would be true, the input has ended, or a Ctrl-Break.
+void WaitForKey();
+
+// The console's input as the number readers' line source.
+LineSource& Lines();
+
+}  // namespace hj::console

@@ -1,0 +1,83 @@
+// The 48-bit binary Real in which every number of the program is carried.
+//
+// A Real is a sign, an 8-bit exponent biased by 129 and a 40-bit significand whose leading one is
+// implied (39 fraction bits are stored). Exponent 0 is the value zero; there are no infinities and
+// no NaNs. Magnitudes run from 2^-128 to (2 - 2^-39) * 2^126.
+//
+// Stored, a Real takes 6 bytes: the exponent byte, then the fraction from its least significant
+// byte up, with the sign in the top bit of the last byte.
+//
+// Every operation rounds to nearest, halves away from zero. Sums and differences first drop the
+// bits more than eight places below the last kept bit. A result below the smallest magnitude is
+// zero; one above the largest is an overflow. The Try forms report the overflow to their caller;
+// the operators hand it to the overflow handler, which ends the run and does not return.
+#pragma once
+
+#include <array>
+#include <compare>
+#include <cstdint>
+
+namespace hj {
+
+class Real {
+ public:
+  constexpr Real() = default;  // zero
+
+  // The value with this sign, biased exponent (1 to 255) and 40-bit significand (bit 39 set).
+  static constexpr Real FromParts(bool negative, int exponent, uint64_t significand) {
+    Real r;
+    r.bits_ = static_cast<uint64_t>(exponent) | ((significand & kFractionMask) << 8) |
+              (static_cast<uint64_t>(negative) << 47);
+    return r;
+  }
+  static Real FromBytes(const std::array<uint8_t, 6>& bytes);
+  std::array<uint8_t, 6> ToBytes() const;
+
+  constexpr bool IsZero() const { return Exponent() == 0; }
+  constexpr bool Negative() const { return (bits_ >> 47) != 0; }
+  constexpr int Exponent() const { return static_cast<int>(bits_ & 0xff); }
+  // The 40-bit significand with its leading one; 0 for zero.
+  constexpr uint64_t Significand() const {
+    return IsZero() ? 0 : ((bits_ >> 8) & kFractionMask) | (uint64_t{1} << 39);
+  }
+
+  // Exact comparison: by sign, then exponent, then fraction.
+  friend constexpr bool operator==(Real a, Real b) { return a.Key() == b.Key(); }
+  friend constexpr std::strong_ordering operator<=>(Real a, Real b) { return a.Key() <=> b.Key(); }
+
+  friend constexpr Real operator-(Real a) {
+    if (a.IsZero()) return a;
+    a.bits_ ^= uint64_t{1} << 47;
+    return a;
+  }
+
+ private:
+  static constexpr uint64_t kFractionMask = (uint64_t{1} << 39) - 1;
+  // Zero is always stored as all zero bits, so the key of zero is 0.
+  constexpr int64_t Key() const {
+    const auto magnitude = static_cast<int64_t>(bits_ & ((uint64_t{1} << 47) - 1));
+    return Negative() ? -magnitude : magnitude;
+  }
+  uint64_t bits_ = 0;  // the stored form read as a little-endian 48-bit number
+};
+
+// The exact Real of an integer; every 32-bit integer fits in the 40-bit significand.
+Real RealFromInt(int32_t value);
+
+// Each returns false on overflow and leaves `out` unchanged then.
+bool TryAdd(Real a, Real b, Real& out);
+bool TrySub(Real a, Real b, Real& out);
+bool TryMul(Real a, Real b, Real& out);
+bool TryDiv(Real a, Real b, Real& out);  // a zero divisor counts as an overflow
+
+// Called by the operators below on overflow. It must not return.
+using RealOverflowHandler = void (*)();
+void SetRealOverflowHandler(RealOverflowHandler handler);
+
+Real operator+(Real a, Real b);
+Real operator-(Real a, Real b);
+Real operator*(Real a, Real b);
+Real operator/(Real a, Real b);
+Real Square(Real a);
+
+}  // namespace hj
