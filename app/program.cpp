@@ -1,0 +1,109 @@
+#include "app/program.h"
+
+#include <string_view>
+
+#include "app/failure.h"
+#include "console/console.h"
+#include "numtext/numtext.h"
+#include "optim/search.h"
+
+namespace hj {
+namespace {
+
+// The run state: all zero at start, and alive for the whole run.
+SearchData Run;
+Real InitialStep;
+
+// Every console statement is followed by the check for a pending input error.
+void WriteLine(std::string_view text) {
+  console::WriteText(text);
+  console::WriteLineEnd();
+  CheckIoError();
+}
+
+void WriteEmptyLine() { WriteLine({}); }
+
+int16_t ReadIntegerStatement(NumberReader& reader) {
+  const int16_t value = reader.ReadInteger(PendingIoError);
+  CheckIoError();
+  return value;
+}
+
+Real ReadRealStatement(NumberReader& reader) {
+  const Real value = reader.ReadReal(PendingIoError);
+  CheckIoError();
+  return value;
+}
+
+// The search's trace goes to the console, each line followed by the check.
+class ConsoleTrace final : public TraceOutput {
+ public:
+  void WriteText(std::string_view text) override { console::WriteText(text); }
+  void WriteLineEnd() override {
+    console::WriteLineEnd();
+    CheckIoError();
+  }
+};
+
+void ShowTitle() {
+  console::ClearScreen();
+  console::SetCursor(20, 2);
+  WriteLine("Модифицированный метод Хука-Дживса");
+  console::SetCursor(23, 3);
+  WriteLine("( при наличии ограничений )");
+  WriteEmptyLine();
+}
+
+void AskForInputs() {
+  NumberReader reader(console::Lines());
+  WriteLine("Введите число переменных:");
+  Run.variableCount = ReadIntegerStatement(reader);
+  // A count the points have no room for ends the run as a range check.
+  if (Run.variableCount < 1 || Run.variableCount > kMaxVariables) {
+    AbortWithRunError(kErrorRangeCheck);
+  }
+  WriteEmptyLine();
+  WriteLine("Введите начальную точку x1,x2,...,xN");
+  for (int i = 1; i <= Run.variableCount; ++i) Run.trialPoint[i] = ReadRealStatement(reader);
+  WriteEmptyLine();
+  WriteLine("Введите длину шага");
+  InitialStep = ReadRealStatement(reader);
+  WriteEmptyLine();
+}
+
+void WriteNumberLine(std::string_view title, std::string_view number) {
+  console::WriteText(title);
+  WriteLine(number);
+}
+
+void ShowReport() {
+  WriteLine("Минимум найден");
+  for (int i = 1; i <= Run.variableCount; ++i) {
+    console::WriteText("x(");
+    console::WriteText(FormatInteger(i, 0));
+    WriteNumberLine(")=", FormatReal(Run.patternPoint[i], 2, 3));
+  }
+  WriteEmptyLine();
+  WriteNumberLine("Минимум функции равен ", FormatReal(Run.baseValue, 2, 3));
+  WriteNumberLine("Количество вычислений функции равно ", FormatInteger(Run.evaluationCount, 0));
+}
+
+}  // namespace
+
+void RunProgram() {
+  console::Init();
+  SetRealOverflowHandler([] { AbortWithRunError(kErrorRealOverflow); });
+
+  ShowTitle();
+  AskForInputs();
+
+  Run.step = InitialStep;
+  ConsoleTrace trace;
+  RunSearch(Run, trace);
+
+  ShowReport();
+  console::WaitForKey();
+  EndRun(0);
+}
+
+}  // namespace hj

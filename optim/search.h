@@ -1,0 +1,56 @@
+// The test problem and the modified Hooke-Jeeves search that minimises it.
+//
+// The problem is 3*x1^2 + 4*x1*x2 + 5*x2^2 on x1 >= 0, x2 >= 0, x1 + x2 >= 4; a point outside the
+// region gets the value `kPenalty`. The search probes each coordinate at +-Step, makes pattern
+// moves while a sweep improves on the base value by more than `kEpsilon`, returns to the base point
+// after a failed pattern move, and otherwise divides the step by ten until it is below kEpsilon.
+// Every arithmetic step is one Real operation; an overflow ends the run through the Real's
+// overflow handler.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "real/real.h"
+
+namespace hj {
+
+constexpr int kMaxVariables = 10;
+
+// Coordinates 1 to kMaxVariables; element 0 is never used.
+using Point = std::array<Real, kMaxVariables + 1>;
+
+// The Reals read from "1E-8" and "1.7E38".
+constexpr Real kEpsilon = Real::FromParts(false, 102, 737869762948);
+constexpr Real kPenalty = Real::FromParts(false, 255, 1098599251047);
+
+// What the dialogue hands to the search and the report reads back.
+struct SearchData {
+  int16_t variableCount = 0;
+  Point trialPoint{};  // the start point on entry
+  Real step;           // the initial step on entry
+  Real functionValue;
+  int64_t evaluationCount = 0;  // a true count: it never wraps
+  Point patternPoint{};         // the point found, on return
+  Real baseValue;               // its value, on return
+};
+
+// Where the search writes its trace. Every line is its texts, then a line end.
+class TraceOutput {
+ public:
+  virtual void WriteText(std::string_view text) = 0;
+  virtual void WriteLineEnd() = 0;
+
+ protected:
+  ~TraceOutput() = default;
+};
+
+// Sets functionValue from trialPoint's first two coordinates and counts the evaluation.
+void EvaluateTestProblem(SearchData& data);
+
+// Runs the whole search from data.trialPoint with data.step, for coordinates 1 to
+// data.variableCount (1 to kMaxVariables), writing its trace to `trace`.
+void RunSearch(SearchData& data, TraceOutput& trace);
+
+}  // namespace hj
