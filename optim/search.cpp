@@ -16,9 +16,12 @@ const Real kStepDivisor = RealFromInt(10);
 // currentPoint and basePoint; exactly one of patternMark and baseMark is 1 (pattern mode or base
 // mode); in base mode patternPoint equals basePoint.
 struct Search {
+  Search(SearchData& searchData, TraceOutput& traceOutput)
+      : data(searchData), trace(traceOutput), n(searchData.variableCount) {}
+
   SearchData& data;
   TraceOutput& trace;
-  int n = data.variableCount;
+  int n;
   Point currentPoint{};
   Point basePoint{};
   Real currentValue;
@@ -151,7 +154,7 @@ void EvaluateTestProblem(SearchData& data) {
 }
 
 void RunSearch(SearchData& data, TraceOutput& trace) {
-  Search search{data, trace};
+  Search search(data, trace);
   search.Run();
 }
 
