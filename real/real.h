@@ -53,9 +53,12 @@ class Real {
 
  private:
   static constexpr uint64_t kFractionMask = (uint64_t{1} << 39) - 1;
-  // Zero is always stored as all zero bits, so the key of zero is 0.
+  // The order key: the magnitude as exponent above fraction, negated for a negative value. In
+  // bits_ the exponent is the low byte, below the fraction, so it is moved up first. Zero is
+  // always stored as all zero bits, so the key of zero is 0 and no negative value reaches it.
   constexpr int64_t Key() const {
-    const auto magnitude = static_cast<int64_t>(bits_ & ((uint64_t{1} << 47) - 1));
+    const auto magnitude = static_cast<int64_t>((static_cast<uint64_t>(Exponent()) << 39) |
+                                                ((bits_ >> 8) & kFractionMask));
     return Negative() ? -magnitude : magnitude;
   }
   uint64_t bits_ = 0;  // the stored form read as a little-endian 48-bit number
