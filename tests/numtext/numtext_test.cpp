@@ -1,0 +1,762 @@
+#include "numtext/numtext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/reference/exact_real.h"
+#include "tests/reference/number_text_model.h"
+
+namespace hj {
+namespace {
+
+using reference::ExactValue;
+using reference::ModelFormatReal;
+using reference::ModelPowerOfTen;
+using reference::ModelReadInteger;
+using reference::ModelReadReal;
+using reference::MustRound;
+
+// Lines handed out one by one; counts the calls so a test sees what was fetched.
+class FakeLineSource final : public LineSource {
+ public:
+  explicit FakeLineSource(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  bool ReadLine(std::string& line) override {
+    ++calls_;
+    if (next_ == lines_.size()) return false;
+    line = lines_[next_++];
+    return true;
+  }
+  int calls() const { return calls_; }
+  size_t linesLeft() const { return lines_.size() - next_; }
+
+ private:
+  std::vector<std::string> lines_;
+  size_t next_ = 0;
+  int calls_ = 0;
+};
+
+std::string Typed(const std::string& text) {
+  return text + "\r\n";
+}
+
+Real FromHex(const std::string& hex) {
+  std::array<uint8_t, 6> bytes{};
+  for (size_t i = 0; i < 6; ++i) {
+    bytes[i] = static_cast<uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+  }
+  return Real::FromBytes(bytes);
+}
+
+std::string ToHex(Real value) {
+  std::string hex;
+  char byte[3];
+  for (const uint8_t b : value.ToBytes()) {
+    std::snprintf(byte, sizeof byte, "%02x", b);
+    hex += byte;
+  }
+  return hex;
+}
+
+// The Real nearest to num/den.
+Real Nearest(long num, long den = 1) {
+  return MustRound(mpq_class(num, den));
+}
+
+// What a read of a line holding just `text` gives: the value's text, or "106".
+std::string ReadRealLine(const std::string& text) {
+  FakeLineSource source({Typed(text)});
+  NumberReader reader(source);
+  int16_t error = 0;
+  const Real value = reader.ReadReal(error);
+  return error != 0 ? std::to_string(error) : ToHex(value);
+}
+
+std::string ReadIntegerLine(const std::string& text) {
+  FakeLineSource source({Typed(text)});
+  NumberReader reader(source);
+  int16_t error = 0;
+  const int16_t value = reader.ReadInteger(error);
+  return error != 0 ? std::to_string(error) : std::to_string(value);
+}
+
+// The lines of a vector file, without its heading, split at the tabs.
+std::vector<std::vector<std::string>> VectorLines(const std::string& name) {
+  std::ifstream file(std::string(HJ_TEST_DATA) + "/" + name);
+  EXPECT_TRUE(file.is_open()) << name;
+  std::vector<std::vector<std::string>> lines;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    std::string field;
+    while (std::getline(in, field, '\t')) fields.push_back(field);
+    lines.push_back(fields);
+  }
+  return lines;
+}
+
+// ---- The shared vectors ----
+
+TEST(NumberTextVectors, ReadReal) {
+  const auto lines = VectorLines("read-real.txt");
+  ASSERT_GT(lines.size(), 1000u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    ASSERT_EQ(lines[i].size(), 2u) << "line " << i + 2;
+    EXPECT_EQ(ReadRealLine(lines[i][0]), lines[i][1]) << "line " << i + 2 << ": " << lines[i][0];
+  }
+}
+
+TEST(NumberTextVectors, ReadInteger) {
+  const auto lines = VectorLines("read-integer.txt");
+  ASSERT_GT(lines.size(), 1000u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    ASSERT_EQ(lines[i].size(), 2u) << "line " << i + 2;
+    EXPECT_EQ(ReadIntegerLine(lines[i][0]), lines[i][1]) << "line " << i + 2 << ": " << lines[i][0];
+  }
+}
+
+TEST(NumberTextVectors, FormatReal) {
+  const auto lines = VectorLines("format-real.txt");
+  ASSERT_GT(lines.size(), 1000u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    ASSERT_EQ(lines[i].size(), 4u) << "line " << i + 2;
+    const Real value = FromHex(lines[i][0]);
+    EXPECT_EQ(FormatReal(value, std::stoi(lines[i][1]), std::stoi(lines[i][2])), lines[i][3])
+        << "line " << i + 2 << ": " << lines[i][0];
+  }
+}
+
+// ---- Reading integers ----
+
+TEST(ParseInteger, Values) {
+  const struct {
+    const char* text;
+    int16_t value;
+  } cases[] = {
+      {"7", 7},
+      {"+5", 5},
+      {"-5", -5},
+      {"0", 0},
+      {"-0", 0},
+      {"$A", 10},
+      {"$ff", 255},
+      {"$Ff", 255},
+      {"-$A", -10},
+      {"+$10", 16},
+      {"$FFFF", -1},
+      {"$8000", -32768},
+      {"$FFFFFFFF", -1},              // 32 bits, two's complement
+      {"-$FFFFFFFF", 1},              // -(-1)
+      {"-$80000000", 0},              // the negation of -2^31 wraps
+      {"$000000000000FFFFFFFF", -1},  // leading zeros are no significant bits
+      {"70000", 4464},
+      {"-32769", 32767},
+      {"32768", -32768},
+      {"65536", 0},
+      {"2147483647", -1},
+      {"-2147483648", 0},
+      {"00000000000000000000000000000012", 12},
+  };
+  for (const auto& c : cases) {
+    const std::optional<int16_t> value = ParseInteger(c.text);
+    ASSERT_TRUE(value.has_value()) << c.text;
+    EXPECT_EQ(*value, c.value) << c.text;
+  }
+}
+
+TEST(ParseInteger, Malformed) {
+  const char* const cases[] = {
+      "",           "+",           "-",          "$",          "+$",  "-$",         "3.0",
+      "0x10",       "12a",         "3,1",        " 3",         "3 ",  "2147483648", "-2147483649",
+      "4294967296", "99999999999", "$100000000", "$1FFFFFFFF", "--1", "+-1",        "$-1",
+      "$g",         "1e3",         "\xd9\xa3",  // an Arabic-Indic digit three
+  };
+  for (const char* text : cases) EXPECT_FALSE(ParseInteger(text).has_value()) << text;
+}
+
+// ---- Reading reals ----
+
+TEST(ParseReal, Values) {
+  const struct {
+    const char* text;
+    Real value;
+  } cases[] = {
+      {"2.25", Nearest(9, 4)},
+      {".5", Nearest(1, 2)},
+      {"5.", Nearest(5)},
+      {"5", Nearest(5)},
+      {".", Nearest(0)},
+      {"-.", Nearest(0)},
+      {"+.", Nearest(0)},
+      {"-.5", Nearest(-1, 2)},
+      {"1e3", Nearest(1000)},
+      {"1E+3", Nearest(1000)},
+      {"1E+03", Nearest(1000)},
+      {"2.5E-2", Nearest(1, 40)},
+      {"1E$A", Nearest(10000000000)},
+      {"1E-$1", Nearest(1, 10)},
+      {"1e$FFFFFFFF", Nearest(1, 10)},  // the exponent is -1
+      {"1e-39", Nearest(0)},            // below the smallest Real
+      {"-1e-39", Nearest(0)},           // no negative zero
+      {"-0", Nearest(0)},
+      {"1E38", ModelPowerOfTen(38)},
+      {"1e-38",  // s < -36: divided by 10^36, then by 10^2
+       *reference::ExactQuotient(*reference::ExactQuotient(Nearest(1), ModelPowerOfTen(36)),
+                                 ModelPowerOfTen(2))},
+      {".1E-63", Nearest(0)},  // s = -64: divided by 10^36 and then by 10^28
+  };
+  for (const auto& c : cases) {
+    const std::optional<Real> value = ParseReal(c.text);
+    ASSERT_TRUE(value.has_value()) << c.text;
+    EXPECT_EQ(ToHex(*value), ToHex(c.value)) << c.text;
+  }
+}
+
+TEST(ParseReal, PenaltyText) {
+  // 1.7E38 is 17 times 10^37, the product of the two Reals.
+  const std::optional<Real> penalty = ParseReal("1.7E38");
+  ASSERT_TRUE(penalty.has_value());
+  EXPECT_EQ(*penalty, *reference::ExactProduct(Nearest(17), ModelPowerOfTen(37)));
+  EXPECT_EQ(FormatReal(*penalty, 2, 3), "17" + std::string(37, '0') + ".000");
+  EXPECT_EQ(FormatReal(*penalty, 2, 3).size(), 43u);
+}
+
+TEST(ParseReal, OutOfRange) {
+  const std::string cases[] = {
+      "1.8E38",  // beyond the largest Real
+      "100E37",  // 100 * 10^37 overflows
+      "1E39",    // a power above 10^38
+      "0E39",    // the power is refused whatever the mantissa
+      "1E64",    // exponent beyond 63
+      "1E-64",
+      "1E$40",
+      "1E-$40",
+      "1E2147483648",
+      "1E$100000000",
+      "1234567890123456789012345678901234567890",  // 40 digits overflow M
+      "2" + std::string(38, '0'),                  // M itself beyond the largest Real
+  };
+  for (const std::string& text : cases) EXPECT_FALSE(ParseReal(text).has_value()) << text;
+  // s just inside and just outside -74.
+  EXPECT_TRUE(ParseReal(".00000000001E-63").has_value());    // s = -74
+  EXPECT_FALSE(ParseReal(".000000000001E-63").has_value());  // s = -75
+  EXPECT_TRUE(ParseReal("0.E38").has_value());
+  // Leading zeros are no significant digits; 39 digits fit while M stays below the largest Real.
+  EXPECT_TRUE(ParseReal(std::string(38, '9')).has_value());
+  EXPECT_TRUE(ParseReal("1" + std::string(38, '0')).has_value());
+  EXPECT_TRUE(ParseReal(std::string(20, '0') + "1" + std::string(38, '0')).has_value());
+  EXPECT_FALSE(ParseReal("1" + std::string(39, '0')).has_value());
+}
+
+TEST(ParseReal, Malformed) {
+  const char* const cases[] = {"",      "-",    "+",    "1E",       "1E+",   "1e$",   "E5",   "e",
+                               "1,5",   "0x10", "1..2", "1.2.",     "..",    "1E5.5", "1E5E", "$10",
+                               "1E0x1", "1 ",   " 1",   "1EE1",     "1E--1", "--1",   "1d3",  "inf",
+                               "nan",   "1E+$", "1e1.", "\xd9\xa3", "1e$1g", ".e",    "1.5$"};
+  for (const char* text : cases) EXPECT_FALSE(ParseReal(text).has_value()) << text;
+}
+
+TEST(ParseReal, ExponentWithoutMantissaDigits) {
+  // A lone point is a mantissa, so an exponent may follow it.
+  EXPECT_EQ(ParseReal(".E5"), Real());
+  EXPECT_EQ(ParseReal("5.E1"), Nearest(50));
+}
+
+TEST(ParseReal, ManyFractionDigitsAreDividedInTwoSteps) {
+  // 50 fraction digits: s = -50 < -36, so M is divided by 10^36 and then by 10^14, each
+  // quotient rounded, never by one power 10^50.
+  const std::string digits = "1234567890123456789012345678";
+  const Real m = *ParseReal(digits);
+  const Real expected = *reference::ExactQuotient(*reference::ExactQuotient(m, ModelPowerOfTen(36)),
+                                                  ModelPowerOfTen(14));
+  EXPECT_EQ(ParseReal("0." + std::string(22, '0') + digits), expected);
+  EXPECT_EQ(ParseReal("0." + std::string(32, '0') + digits + "E10"), expected);
+}
+
+// ---- Powers of ten ----
+
+TEST(PowerOfTen, TableEntriesAreNearestReals) {
+  for (int k = 0; k <= 38; ++k) {
+    EXPECT_EQ(ToHex(PowerOfTen(k)), ToHex(ModelPowerOfTen(k))) << k;
+  }
+  // Up to 10^16 the powers are exact (5^16 < 2^40).
+  for (int k = 0; k <= 16; ++k) {
+    EXPECT_EQ(ExactValue(PowerOfTen(k)), mpq_class(reference::TenTo(static_cast<unsigned>(k))))
+        << k;
+  }
+  // Beyond, an entry 10^(4i) is the nearest Real, but a product by ten need not be.
+  for (int k = 20; k <= 36; k += 4) {
+    EXPECT_EQ(PowerOfTen(k), MustRound(mpq_class(reference::TenTo(static_cast<unsigned>(k)))));
+  }
+}
+
+// ---- Writing reals ----
+
+TEST(FormatReal, WritingTable) {
+  const struct {
+    Real value;
+    const char* text;
+  } cases[] = {
+      {Nearest(0), "0.000"},
+      {Nearest(3), "3.000"},
+      {Nearest(44), "44.000"},
+      {Nearest(-1, 2), "-0.500"},
+      {Nearest(9, 4), "2.250"},
+      {Nearest(6, 10000), "0.001"},
+      {Nearest(-4, 10000), "-0.000"},
+      {Nearest(9996, 10000), "1.000"},
+      {Nearest(1, 100000000), "0.000"},
+      {Nearest(123456789012), "123456789010.000"},
+      {*ParseReal("0.0005"), "0.000"},
+      {*ParseReal("1.0005"), "1.001"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatReal(c.value, 2, 3), c.text) << ToHex(c.value);
+}
+
+TEST(FormatReal, RoundingOnTheDigitString) {
+  const struct {
+    Real value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {Nearest(9996, 10000), 3, "1.000"},  // the carry passes the first digit
+      {Nearest(-9996, 10000), 3, "-1.000"},
+      {Nearest(99996, 10), 0, "10000"},
+      {Nearest(5, 10), 0, "1"},  // p = 0: the first digit alone decides
+      {Nearest(4, 10), 0, "0"},
+      {Nearest(-4, 10), 0, "-0"},
+      {Nearest(6, 100), 0, "0"},  // p < 0: every digit is 0
+      {Nearest(-6, 100), 1, "-0.1"},
+      {Nearest(1, 3), 11, "0.33333333333"},
+      {Nearest(1, 3), 15, "0.33333333333"},  // decimals above 11 act as 11
+      {Nearest(2, 3), 15, "0.66666666667"},
+      {Nearest(10, 3), 15, "3.33333333330"},  // at most 11 significant digits
+      {Nearest(7, 4), -2, "2"},               // decimals below 0 act as 0
+      {Nearest(125, 100), 1, "1.3"},          // exactly held halves go away from zero
+      {Nearest(-125, 100), 1, "-1.3"},
+      {Nearest(99999999999), 0, "99999999999"},
+      {Nearest(999999999999), 0, "1000000000000"},
+      {Nearest(1), 11, "1.00000000000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatReal(c.value, 0, c.decimals), c.text) << ToHex(c.value) << " " << c.decimals;
+  }
+}
+
+TEST(FormatReal, MinAndMax) {
+  const Real largest = reference::Encode(false, 255, (uint64_t{1} << 40) - 1);
+  const Real smallest = reference::Encode(false, 1, uint64_t{1} << 39);
+  // (2 - 2^-39) * 2^126 = 170141183459...; 11 significant digits, then zeros.
+  EXPECT_EQ(FormatReal(largest, 0, 0), "170141183460" + std::string(27, '0'));
+  EXPECT_EQ(FormatReal(-largest, 0, 11), "-170141183460" + std::string(27, '0') + ".00000000000");
+  EXPECT_EQ(FormatReal(largest, 0, 11).size(), 51u);
+  EXPECT_EQ(FormatReal(smallest, 0, 11), "0.00000000000");
+  EXPECT_EQ(FormatReal(-smallest, 0, 3), "-0.000");
+}
+
+TEST(FormatReal, Widths) {
+  const struct {
+    Real value;
+    int width;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {Nearest(3), 1, 3, "3.000"},    {Nearest(3), 8, 3, "   3.000"}, {Nearest(3), 5, 3, "3.000"},
+      {Nearest(3), 6, 3, " 3.000"},   {Nearest(3), 0, 3, "3.000"},    {Nearest(3), -5, 3, "3.000"},
+      {Nearest(-3), 7, 0, "     -3"}, {Nearest(0), 2, 0, " 0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatReal(c.value, c.width, c.decimals), c.text);
+}
+
+TEST(FormatRealTo, WritesOnlyItsTextWithoutPadding) {
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    const Real value =
+        reference::Encode(random() & 1, static_cast<int>(random() % 256),
+                          (random() & ((uint64_t{1} << 39) - 1)) | (uint64_t{1} << 39));
+    const int decimals = static_cast<int>(random() % 16) - 2;
+    char buffer[kMaxRealText + 8];
+    std::fill(std::begin(buffer), std::end(buffer), '#');
+    const size_t length = FormatRealTo(value, decimals, buffer);
+    ASSERT_GE(length, 1u);
+    ASSERT_LE(length, kMaxRealText);
+    for (size_t j = length; j < sizeof buffer; ++j) ASSERT_EQ(buffer[j], '#');
+    EXPECT_EQ(std::string(buffer, length), FormatReal(value, 0, decimals));
+    EXPECT_EQ(FormatReal(value, 60, decimals),
+              std::string(60 - length, ' ') + std::string(buffer, length));
+  }
+}
+
+// ---- Writing integers ----
+
+TEST(FormatInteger, Values) {
+  const struct {
+    int64_t value;
+    int width;
+    const char* text;
+  } cases[] = {
+      {55, 0, "55"},
+      {-32768, 0, "-32768"},
+      {0, 0, "0"},
+      {32767, 0, "32767"},
+      {10, 0, "10"},
+      {7, 3, "  7"},
+      {-7, 3, " -7"},
+      {123, 2, "123"},
+      {INT64_MIN, 0, "-9223372036854775808"},
+      {INT64_MAX, 0, "9223372036854775807"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatInteger(c.value, c.width), c.text) << c.value;
+}
+
+// ---- Taking texts from the input lines ----
+
+TEST(NumberReader, SkipsEmptyAndBlankLines) {
+  FakeLineSource source({"\r\n", "   \r\n", "   7\r\n"});
+  NumberReader reader(source);
+  int16_t error = 0;
+  EXPECT_EQ(reader.ReadInteger(error), 7);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(source.calls(), 3);
+}
+
+TEST(NumberReader, RestOfTheLineIsDropped) {
+  FakeLineSource source({"3 1\r\n", "4 5\r\n", "2.5 x\r\n", "9\r\n"});
+  NumberReader reader(source);
+  int16_t error = 0;
+  EXPECT_EQ(reader.ReadInteger(error), 3);
+  EXPECT_EQ(reader.ReadInteger(error), 4);
+  EXPECT_EQ(reader.ReadReal(error), Nearest(5, 2));
+  EXPECT_EQ(reader.ReadReal(error), Nearest(9));
+  EXPECT_EQ(error, 0);
+}
+
+TEST(NumberReader, TheDialogueReadsOneNumberPerLine) {
+  FakeLineSource source({"2\r\n", "3\r\n", "\r\n", "1\r\n", "3\r\n"});
+  NumberReader reader(source);
+  int16_t error = 0;
+  EXPECT_EQ(reader.ReadInteger(error), 2);
+  EXPECT_EQ(reader.ReadReal(error), Nearest(3));
+  EXPECT_EQ(reader.ReadReal(error), Nearest(1));
+  EXPECT_EQ(reader.ReadReal(error), Nearest(3));
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(source.linesLeft(), 0u);
+}
+
+TEST(NumberReader, CommaMakesAMalformedNumber) {
+  FakeLineSource source({"3,1\r\n"});
+  NumberReader reader(source);
+  int16_t error = 0;
+  EXPECT_EQ(reader.ReadInteger(error), 0);
+  EXPECT_EQ(error, 106);
+  int16_t realError = 0;
+  FakeLineSource realSource({"1,5\r\n"});
+  NumberReader realReader(realSource);
+  EXPECT_EQ(realReader.ReadReal(realError), Real());
+  EXPECT_EQ(realError, 106);
+}
+
+TEST(NumberReader, TextLimits) {
+  const struct {
+    bool real;
+    std::string line;
+    std::string value;  // the value's text (integer, or the Real's stored form), or "106"
+  } cases[] = {
+      // The 33rd character is not taken and goes with the line.
+      {false, std::string(32, '0') + "5", "0"},
+      {false, std::string(31, '0') + "5", "5"},
+      {false, std::string(32, '0') + "5 6", "0"},
+      {false, "-" + std::string(31, '0') + "5", "0"},
+      {false, "1" + std::string(32, '0') + "x", "106"},  // 32 digits beyond the 32-bit range
+      {true, std::string(64, '0') + "7", ToHex(Real())},
+      {true, std::string(63, '0') + "7", ToHex(Nearest(7))},
+      {true, std::string(64, '0') + ",", ToHex(Real())},  // the comma is never looked at
+      {true, std::string(60, '0') + ".5E1", ToHex(Nearest(5))},
+      {true, std::string(61, '0') + ".5E1", "106"},  // "...5E" is taken: an E without digits
+  };
+  for (const auto& c : cases) {
+    FakeLineSource source({Typed(c.line), "8\r\n"});
+    NumberReader reader(source);
+    int16_t error = 0;
+    const std::string got =
+        c.real ? ToHex(reader.ReadReal(error)) : std::to_string(reader.ReadInteger(error));
+    EXPECT_EQ(error != 0 ? "106" : got, c.value) << c.line;
+    if (error == 0) {
+      EXPECT_EQ(reader.ReadInteger(error), 8) << "the rest of " << c.line << " is dropped";
+    }
+  }
+}
+
+TEST(NumberReader, PendingErrorReadsNothing) {
+  FakeLineSource source({"5\r\n"});
+  NumberReader reader(source);
+  int16_t error = 106;
+  EXPECT_EQ(reader.ReadInteger(error), 0);
+  EXPECT_EQ(reader.ReadReal(error), Real());
+  EXPECT_EQ(error, 106);
+  EXPECT_EQ(source.calls(), 0);
+}
+
+TEST(NumberReader, ErrorKeepsTheRestOfTheLine) {
+  // After a malformed number the line is not dropped: a read that went on would find what
+  // followed the text.
+  FakeLineSource source({"3,1 7\r\n"});
+  NumberReader reader(source);
+  int16_t error = 0;
+  EXPECT_EQ(reader.ReadInteger(error), 0);
+  EXPECT_EQ(error, 106);
+  error = 0;
+  EXPECT_EQ(reader.ReadInteger(error), 7);
+  EXPECT_EQ(source.calls(), 1);
+}
+
+TEST(NumberReader, EndOfInputIsMalformed) {
+  const std::vector<std::vector<std::string>> inputs = {{}, {"\r\n"}, {"   \r\n", "\r\n"}};
+  for (const auto& lines : inputs) {
+    FakeLineSource integerSource(lines);
+    NumberReader integerReader(integerSource);
+    int16_t error = 0;
+    EXPECT_EQ(integerReader.ReadInteger(error), 0);
+    EXPECT_EQ(error, 106);
+    FakeLineSource realSource(lines);
+    NumberReader realReader(realSource);
+    error = 0;
+    EXPECT_EQ(realReader.ReadReal(error), Real());
+    EXPECT_EQ(error, 106);
+    EXPECT_EQ(realSource.calls(), static_cast<int>(lines.size()) + 1);
+  }
+}
+
+TEST(NumberReader, CharactersAboveCode127AreNotSeparators) {
+  // A no-break space in UTF-8 is part of the text, so the number is malformed.
+  FakeLineSource source({"3\xc2\xa0\r\n"});
+  NumberReader reader(source);
+  int16_t error = 0;
+  EXPECT_EQ(reader.ReadInteger(error), 0);
+  EXPECT_EQ(error, 106);
+}
+
+TEST(NumberReader, LinesWithoutLineEnd) {
+  FakeLineSource source({"5", "  6 7", "8\r\n"});
+  NumberReader reader(source);
+  int16_t error = 0;
+  EXPECT_EQ(reader.ReadInteger(error), 5);
+  EXPECT_EQ(reader.ReadInteger(error), 6);
+  EXPECT_EQ(reader.ReadInteger(error), 8);
+  EXPECT_EQ(error, 0);
+}
+
+// ---- Differential tests against the exact model ----
+
+// Reals over the whole range, and the Reals next to every power of ten, where the estimate of
+// the decimal exponent and the rounding of the powers matter most.
+std::vector<Real> SampleReals() {
+  std::vector<Real> values;
+  std::mt19937_64 random(12345);
+  const uint64_t fractionMask = (uint64_t{1} << 39) - 1;
+  for (int i = 0; i < 30000; ++i) {
+    const int exponent = static_cast<int>(random() % 255) + 1;
+    values.push_back(
+        reference::Encode(random() & 1, exponent, (random() & fractionMask) | (uint64_t{1} << 39)));
+  }
+  for (int k = -38; k <= 38; ++k) {
+    const mpq_class power = k >= 0 ? mpq_class(reference::TenTo(static_cast<unsigned>(k)))
+                                   : mpq_class(1, reference::TenTo(static_cast<unsigned>(-k)));
+    const reference::RealFields f = reference::Decode(MustRound(power));
+    for (int delta = -40; delta <= 40; ++delta) {
+      uint64_t significand = f.significand + static_cast<uint64_t>(delta);
+      int exponent = f.exponent;
+      if (significand >= (uint64_t{1} << 40)) {
+        significand >>= 1;
+        ++exponent;
+      } else if (significand < (uint64_t{1} << 39)) {
+        significand <<= 1;
+        --exponent;
+      }
+      if (exponent >= 1 && exponent <= 255) {
+        values.push_back(reference::Encode(delta & 1, exponent, significand));
+      }
+    }
+  }
+  // Values that print at 3 decimals next to their rounding points: n/1000 + 1/2000 and around.
+  for (long n = 0; n < 3000; ++n) {
+    values.push_back(MustRound(mpq_class(2 * n + 1, 2000)));
+    values.push_back(MustRound(mpq_class(2 * n * 1000 + 1, 2000)));
+  }
+  return values;
+}
+
+TEST(FormatRealModel, ScaledValueIsBetweenOneAndTen) {
+  for (const Real value : SampleReals()) {
+    const reference::Scaled scaled = reference::ModelScale(value);
+    ASSERT_GE(scaled.q, 1) << ToHex(value);
+    ASSERT_LT(scaled.q, 10) << ToHex(value);
+  }
+}
+
+TEST(FormatRealModel, MatchesExactModel) {
+  int i = 0;
+  for (const Real value : SampleReals()) {
+    const int decimals = i++ % 14 - 1;
+    ASSERT_EQ(FormatReal(value, 2, decimals), ModelFormatReal(value, 2, decimals))
+        << ToHex(value) << " decimals " << decimals;
+  }
+}
+
+TEST(FormatRealModel, CorrectlyRoundedExceptNextToAMidpoint) {
+  // The text is the exact value rounded, unless the single rounded scaling moved the value
+  // across a rounding midpoint or a power of ten; then the value lies within about 2^-39 of it.
+  int i = 0;
+  int nearMidpoint = 0;
+  for (const Real value : SampleReals()) {
+    const int decimals = i++ % 12;
+    double distance = 0;
+    const std::string correct = reference::CorrectlyRounded(value, decimals, &distance);
+    const std::string text = FormatReal(value, 0, decimals);
+    if (text != correct) {
+      ++nearMidpoint;
+      EXPECT_LT(distance, 1e-11) << ToHex(value) << " " << decimals << ": " << text << " vs "
+                                 << correct;
+    }
+  }
+  RecordProperty("NearMidpoint", nearMidpoint);
+}
+
+// Random number texts of every form: signs, digit counts from none to beyond 40, points,
+// decimal and hexadecimal exponents in and out of range, and a share of damaged texts.
+std::string RandomRealText(std::mt19937_64& random) {
+  const auto pick = [&](uint64_t n) { return random() % n; };
+  const auto digits = [&](size_t count) {
+    std::string s;
+    const bool leadingZeros = pick(4) == 0;
+    for (size_t i = 0; i < count; ++i) {
+      s += static_cast<char>('0' + (leadingZeros && i < count / 2 ? 0 : pick(10)));
+    }
+    return s;
+  };
+  const auto count = [&]() -> size_t {
+    switch (pick(4)) {
+      case 0:
+        return 0;
+      case 1:
+        return pick(4);
+      case 2:
+        return pick(12);
+      default:
+        return pick(45);
+    }
+  };
+  std::string text;
+  switch (pick(3)) {
+    case 0:
+      text += '-';
+      break;
+    case 1:
+      text += '+';
+      break;
+    default:
+      break;
+  }
+  text += digits(count());
+  if (pick(3) != 0) text += '.' + digits(count());
+  if (pick(2) == 0) {
+    text += pick(2) ? 'e' : 'E';
+    switch (pick(3)) {
+      case 0:
+        text += '-';
+        break;
+      case 1:
+        text += '+';
+        break;
+      default:
+        break;
+    }
+    if (pick(3) == 0) {
+      static const char* const hex[] = {"$",  "$1f",         "$3F",       "$40",
+                                        "$0", "$FFFFFFC1",   "$ffffffff", "$100000000",
+                                        "$a", "$00000000025"};
+      text += hex[pick(std::size(hex))];
+      if (pick(4) == 0) text += std::to_string(pick(10));
+    } else {
+      if (pick(5) == 0) text += std::string(pick(6), '0');
+      text += std::to_string(pick(pick(8) == 0 ? 100 : 64));
+    }
+  }
+  if (pick(8) == 0) {  // damage it
+    static const char kChars[] = ",.eE+-$x 0aF";
+    const size_t at = pick(text.size() + 1);
+    if (pick(2) == 0 && !text.empty() && at < text.size()) {
+      text.erase(at, 1);
+    } else {
+      text.insert(at, 1, kChars[pick(sizeof kChars - 1)]);
+    }
+  }
+  return text;
+}
+
+TEST(ReadRealModel, MatchesExactModel) {
+  std::mt19937_64 random(2024);
+  int valid = 0, invalid = 0;
+  for (int i = 0; i < 40000; ++i) {
+    const std::string text = RandomRealText(random);
+    const std::optional<Real> expected = ModelReadReal(text);
+    const std::optional<Real> value = ParseReal(text);
+    ASSERT_EQ(value.has_value(), expected.has_value()) << "[" << text << "]";
+    if (expected) {
+      ++valid;
+      ASSERT_EQ(ToHex(*value), ToHex(*expected)) << "[" << text << "]";
+    } else {
+      ++invalid;
+    }
+    // Through the reader only the first 64 characters count, and a blank ends the text.
+    if (text.find(' ') == std::string::npos && !text.empty()) {
+      const std::optional<Real> taken = ModelReadReal(text.substr(0, 64));
+      ASSERT_EQ(ReadRealLine(text), taken ? ToHex(*taken) : "106") << "[" << text << "]";
+    }
+  }
+  // The generator reaches both outcomes in good number.
+  EXPECT_GT(valid, 10000);
+  EXPECT_GT(invalid, 10000);
+}
+
+TEST(ReadIntegerModel, MatchesExactModel) {
+  std::mt19937_64 random(99);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    switch (random() % 3) {
+      case 0:
+        text += '-';
+        break;
+      case 1:
+        text += '+';
+        break;
+      default:
+        break;
+    }
+    char body[40];
+    const uint64_t n = random() >> (random() % 64);
+    if (random() % 2) {
+      std::snprintf(body, sizeof body, "$%0*llX", static_cast<int>(random() % 12),
+                    static_cast<unsigned long long>(n));
+    } else {
+      std::snprintf(body, sizeof body, "%0*llu", static_cast<int>(random() % 12),
+                    static_cast<unsigned long long>(n));
+    }
+    text += body;
+    if (random() % 10 == 0) text.insert(random() % (text.size() + 1), 1, "x.$+ "[random() % 5]);
+    const std::optional<int16_t> expected = ModelReadInteger(text);
+    ASSERT_EQ(ParseInteger(text), expected) << "[" << text << "]";
+  }
+}
+
+}  // namespace
+}  // namespace hj
