@@ -1,8 +1,8 @@
 // A slow, exact model of reading and writing number texts, built on the exact Real model.
 //
-// The grammar is checked with regular expressions, integers are worked out in GMP integers, every
-// Real operation is the exact result rounded by the Real model, and the digit string of a written
-// Real is rounded as text. Nothing is shared with the production conversions.
+// The texts are split at their sign, exponent letter and point; integers are worked out in GMP
+// integers, every Real operation is the exact result rounded by the Real model, and the digit
+// string of a written Real is rounded as text. Nothing is shared with the production conversions.
 //   - ModelReadInteger / ModelReadReal: the value of a whole number text, or nullopt when it is
 //     malformed or out of range;
 //   - ModelPowerOfTen: 10^k as the conversions form it;
@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 
@@ -47,17 +46,20 @@ inline Real ModelPowerOfTen(int k) {
 // The value of an integer text (sign, then decimal digits or "$" and hexadecimal digits) as an
 // exact integer, before the 16-bit wrap; nullopt when malformed or out of the 32-bit rules.
 inline std::optional<mpz_class> ModelIntegerValue(const std::string& text) {
-  static const std::regex form("([+-]?)(?:([0-9]+)|\\$([0-9A-Fa-f]+))");
-  std::smatch m;
-  if (!std::regex_match(text, m, form)) return std::nullopt;
-  const bool negative = m[1].str() == "-";
+  const bool signed_ = !text.empty() && (text[0] == '+' || text[0] == '-');
+  const bool negative = signed_ && text[0] == '-';
+  const std::string body = text.substr(signed_ ? 1 : 0);
+  const bool hex = !body.empty() && body[0] == '$';
+  const std::string number = body.substr(hex ? 1 : 0);
+  const char* const allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
+  if (number.empty() || number.find_first_not_of(allowed) != std::string::npos) return std::nullopt;
   mpz_class value;
-  if (m[2].matched) {
-    value = mpz_class(m[2].str(), 10);
+  if (!hex) {
+    value = mpz_class(number, 10);
     if (negative) value = -value;
     if (value < -mpz_class(Pow2(31)) || value >= Pow2(31)) return std::nullopt;
   } else {
-    value = mpz_class(m[3].str(), 16);
+    value = mpz_class(number, 16);
     if (value >= Pow2(32)) return std::nullopt;
     if (value >= Pow2(31)) value -= Pow2(32);  // two's complement
     if (negative) value = -value;
@@ -76,19 +78,27 @@ inline std::optional<int16_t> ModelReadInteger(std::string_view text) {
 }
 
 inline std::optional<Real> ModelReadReal(std::string_view text) {
-  static const std::regex form("([+-]?)(?:([0-9]+)(?:\\.([0-9]*))?|\\.([0-9]*))(?:[Ee](.*))?");
-  const std::string s(text);
-  std::smatch m;
-  if (!std::regex_match(s, m, form)) return std::nullopt;
-  const bool negative = m[1].str() == "-";
-  const std::string digits = m[2].str() + m[3].str() + m[4].str();
-  const long fractionDigits = static_cast<long>(m[3].length() + m[4].length());
+  std::string rest(text);
+  const bool negative = !rest.empty() && rest[0] == '-';
+  if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) rest.erase(0, 1);
   long exponent = 0;
-  if (m[5].matched) {
-    const std::optional<mpz_class> e = ModelIntegerValue(m[5].str());
-    if (!e || *e < -63 || *e > 63) return std::nullopt;
-    exponent = e->get_si();
+  const size_t e = rest.find_first_of("Ee");
+  if (e != std::string::npos) {
+    const std::optional<mpz_class> written = ModelIntegerValue(rest.substr(e + 1));
+    if (!written || *written < -63 || *written > 63) return std::nullopt;
+    exponent = written->get_si();
+    rest.erase(e);
   }
+  const size_t point = rest.find('.');
+  const std::string whole = rest.substr(0, point);
+  const std::string fraction = point == std::string::npos ? "" : rest.substr(point + 1);
+  if (whole.find_first_not_of("0123456789") != std::string::npos ||
+      fraction.find_first_not_of("0123456789") != std::string::npos ||
+      (whole.empty() && point == std::string::npos)) {
+    return std::nullopt;
+  }
+  const std::string digits = whole + fraction;
+  const long fractionDigits = static_cast<long>(fraction.size());
   // M := M * 10 + digit, each step a Real operation.
   const Real ten = MustRound(10);
   Real mantissa = MustRound(0);
