@@ -1,0 +1,20 @@
+#!/bin/sh
+# Builds the number reader fuzzer with clang and runs it for a bounded time.
+#   FUZZ_BUILD_DIR  the build directory (default: build-fuzz beside the sources)
+#   FUZZ_TIME       seconds to run (default: 30)
+# New inputs are collected in a scratch corpus; the seeds in fuzz/corpus are only read.
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(dirname "$here")
+build_dir=${FUZZ_BUILD_DIR:-"$source_dir/build-fuzz"}
+seconds=${FUZZ_TIME:-30}
+
+cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ -DHJ_FUZZ=ON -DHJ_TESTS=OFF >/dev/null
+cmake --build "$build_dir" --target fuzz_readers -j"$(nproc)"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+"$build_dir/fuzz/fuzz_readers" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+  -print_final_stats=1 -dict="$here/readers.dict" -artifact_prefix="$build_dir/" "$scratch" "$here/corpus"
