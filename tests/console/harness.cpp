@@ -1,0 +1,475 @@
+#include "tests/console/harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace hj::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsLeft(Clock::time_point deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left < 0 ? 0 : static_cast<int>(left);
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (auto& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+int ExitCodeOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    if (done()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/hjconsole.XXXXXX";
+  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  if (path_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+  bool hasLocale = false;
+  for (const auto& e : extra) hasLocale = hasLocale || e.rfind("LC_ALL=", 0) == 0;
+  if (!hasLocale) env.push_back("LC_ALL=C.UTF-8");
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+PipedRun RunPiped(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& input, const std::vector<std::string>& environment,
+                  std::chrono::seconds limit) {
+  PipedRun result;
+  int in[2], out[2];
+  if (pipe2(in, O_CLOEXEC) != 0) return result;
+  if (pipe2(out, O_CLOEXEC) != 0) {
+    close(in[0]);
+    close(in[1]);
+    return result;
+  }
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> env = ChildEnvironment(environment);
+  auto argp = Pointers(argv);
+  auto envp = Pointers(env);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    execve(program.c_str(), argp.data(), envp.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  signal(SIGPIPE, SIG_IGN);
+  fcntl(in[1], F_SETFL, O_NONBLOCK);
+  size_t written = 0;
+  if (input.empty()) {
+    close(in[1]);
+    in[1] = -1;
+  }
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
+    const int left = MillisecondsLeft(deadline);
+    if (left == 0) {
+      result.timedOut = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    if (poll(fds, in[1] >= 0 ? 2 : 1, left) < 0 && errno != EINTR) break;
+    if (in[1] >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      const ssize_t n = write(in[1], input.data() + written, input.size() - written);
+      if (n > 0) written += static_cast<size_t>(n);
+      if (n < 0 || written == input.size()) {
+        close(in[1]);
+        in[1] = -1;
+      }
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      char buffer[65536];
+      const ssize_t n = read(out[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      result.output.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  if (in[1] >= 0) close(in[1]);
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exitCode = ExitCodeOf(status);
+  return result;
+}
+
+std::string Capture(const std::vector<std::string>& argvIn, int stdinFd,
+                    std::chrono::seconds limit) {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return {};
+  std::vector<std::string> argv = argvIn;
+  std::vector<std::string> env = ChildEnvironment({});
+  auto argp = Pointers(argv);
+  auto envp = Pointers(env);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (stdinFd >= 0) {
+      dup2(stdinFd, STDIN_FILENO);
+    } else {
+      const int null = open("/dev/null", O_RDONLY);
+      dup2(null, STDIN_FILENO);
+    }
+    dup2(out[1], STDOUT_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDERR_FILENO);
+    execve(argv[0].c_str(), argp.data(), envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  const auto deadline = Clock::now() + limit;
+  bool ended = false;
+  while (!ended) {
+    pollfd ready{out[0], POLLIN, 0};
+    const int left = MillisecondsLeft(deadline);
+    if (left == 0) {
+      kill(pid, SIGKILL);
+      text.clear();
+      break;
+    }
+    if (poll(&ready, 1, left) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n <= 0) {
+      ended = true;
+    } else {
+      text.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return text;
+}
+
+// ---- PtySession ----
+
+PtySession::PtySession(const std::string& program, const std::vector<std::string>& args,
+                       const std::vector<std::string>& environment, int columns, int rows) {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+  const char* name = ptsname(master_);
+  if (name == nullptr) return;
+  slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave_ < 0) return;
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ioctl(master_, TIOCSWINSZ, &size);
+  // Settings of the terminal's own that the program must give back as they were, not as some
+  // default.
+  termios settings{};
+  tcgetattr(slave_, &settings);
+  settings.c_cc[VERASE] = 8;
+  settings.c_lflag &= ~static_cast<tcflag_t>(ECHOK);
+  tcsetattr(slave_, TCSANOW, &settings);
+
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> env = ChildEnvironment(environment);
+  auto argp = Pointers(argv);
+  auto envp = Pointers(env);
+  pid_ = fork();
+  if (pid_ == 0) {
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    dup2(slave_, STDIN_FILENO);
+    dup2(slave_, STDOUT_FILENO);
+    dup2(slave_, STDERR_FILENO);
+    execve(program.c_str(), argp.data(), envp.data());
+    _exit(127);
+  }
+  fcntl(master_, F_SETFL, O_NONBLOCK);
+}
+
+PtySession::~PtySession() {
+  if (pid_ > 0 && status_ < 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (slave_ >= 0) close(slave_);
+  if (master_ >= 0) close(master_);
+}
+
+void PtySession::Send(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+      return;
+    } else {
+      Output();
+    }
+  }
+}
+
+const std::string& PtySession::Output() {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    output_.append(buffer, static_cast<size_t>(n));
+  }
+  return output_;
+}
+
+bool PtySession::WaitForOutput(const std::string& text, std::chrono::milliseconds limit) {
+  return WaitUntil([&] { return Output().find(text) != std::string::npos; }, limit);
+}
+
+int PtySession::Wait(std::chrono::milliseconds limit) {
+  if (status_ >= 0) return ExitCodeOf(status_);
+  if (pid_ <= 0) return -1;
+  int status = 0;
+  const bool ended = WaitUntil(
+      [&] {
+        Output();
+        return waitpid(pid_, &status, WNOHANG) == pid_;
+      },
+      limit);
+  if (!ended) return -1;
+  status_ = status;
+  Output();
+  return ExitCodeOf(status_);
+}
+
+std::string PtySession::SttySettings() {
+  return Capture({"/bin/stty", "-g"}, slave_);
+}
+
+// ---- PipeSession ----
+
+PipeSession::PipeSession(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment) {
+  int in[2], out[2];
+  if (pipe2(in, O_CLOEXEC) != 0) return;
+  if (pipe2(out, O_CLOEXEC) != 0) {
+    close(in[0]);
+    close(in[1]);
+    return;
+  }
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> env = ChildEnvironment(environment);
+  auto argp = Pointers(argv);
+  auto envp = Pointers(env);
+  signal(SIGPIPE, SIG_IGN);
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    execve(program.c_str(), argp.data(), envp.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  input_ = in[1];
+  output_ = out[0];
+  fcntl(output_, F_SETFL, O_NONBLOCK);
+}
+
+PipeSession::~PipeSession() {
+  if (pid_ > 0 && status_ < 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  CloseInput();
+  CloseOutput();
+}
+
+void PipeSession::Send(const std::string& bytes) {
+  if (input_ < 0) return;
+  [[maybe_unused]] const ssize_t n = write(input_, bytes.data(), bytes.size());
+}
+
+void PipeSession::CloseInput() {
+  if (input_ >= 0) close(input_);
+  input_ = -1;
+}
+
+void PipeSession::CloseOutput() {
+  if (output_ >= 0) close(output_);
+  output_ = -1;
+}
+
+const std::string& PipeSession::Output() {
+  char buffer[65536];
+  while (output_ >= 0) {
+    const ssize_t n = read(output_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    text_.append(buffer, static_cast<size_t>(n));
+  }
+  return text_;
+}
+
+bool PipeSession::WaitForOutput(const std::string& text, std::chrono::milliseconds limit) {
+  return WaitUntil([&] { return Output().find(text) != std::string::npos; }, limit);
+}
+
+int PipeSession::Wait(std::chrono::milliseconds limit) {
+  if (status_ >= 0) return ExitCodeOf(status_);
+  if (pid_ <= 0) return -1;
+  int status = 0;
+  const bool ended = WaitUntil(
+      [&] {
+        Output();
+        return waitpid(pid_, &status, WNOHANG) == pid_;
+      },
+      limit);
+  if (!ended) return -1;
+  status_ = status;
+  Output();
+  return ExitCodeOf(status_);
+}
+
+// ---- TmuxSession ----
+
+TmuxSession::TmuxSession(const std::string& command, int columns, int rows) {
+  static std::atomic<int> counter{0};
+  socket_ = "hjconsole-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  const auto created = Capture({"/usr/bin/tmux",
+                                "-L",
+                                socket_,
+                                "-f",
+                                "/dev/null",
+                                "new-session",
+                                "-d",
+                                "-s",
+                                "t",
+                                "-x",
+                                std::to_string(columns),
+                                "-y",
+                                std::to_string(rows),
+                                "exec " + command,
+                                ";",
+                                "set",
+                                "-g",
+                                "remain-on-exit",
+                                "on",
+                                ";",
+                                "display",
+                                "-p",
+                                "started"});
+  started_ = created.find("started") != std::string::npos;
+}
+
+TmuxSession::~TmuxSession() {
+  Tmux({"kill-server"});
+}
+
+std::vector<std::string> TmuxSession::Tmux(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"/usr/bin/tmux", "-L", socket_, "-f", "/dev/null"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const std::string text = Capture(argv);
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+void TmuxSession::Keys(const std::vector<std::string>& keys) {
+  std::vector<std::string> args = {"send-keys", "-t", "t"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  Tmux(args);
+}
+
+void TmuxSession::Bytes(const std::string& bytes) {
+  std::vector<std::string> args = {"send-keys", "-t", "t", "-H"};
+  static const char digits[] = "0123456789abcdef";
+  for (const unsigned char c : bytes) args.push_back({digits[c >> 4], digits[c & 15]});
+  Tmux(args);
+}
+
+std::vector<std::string> TmuxSession::Screen() {
+  return Tmux({"capture-pane", "-p", "-N", "-t", "t"});
+}
+
+bool TmuxSession::WaitForScreen(const std::function<bool(const std::vector<std::string>&)>& done,
+                                std::chrono::milliseconds limit) {
+  return WaitUntil([&] { return done(Screen()); }, limit);
+}
+
+bool TmuxSession::WaitForText(const std::string& text, std::chrono::milliseconds limit) {
+  return WaitForScreen(
+      [&](const std::vector<std::string>& screen) {
+        for (const auto& row : screen) {
+          if (row.find(text) != std::string::npos) return true;
+        }
+        return false;
+      },
+      limit);
+}
+
+std::pair<int, int> TmuxSession::Cursor() {
+  const auto lines = Tmux({"display", "-p", "-t", "t", "#{cursor_x} #{cursor_y}"});
+  int x = -1, y = -1;
+  if (!lines.empty()) std::istringstream(lines[0]) >> x >> y;
+  return {x + 1, y + 1};
+}
+
+int TmuxSession::DeadStatus() {
+  const auto lines = Tmux({"display", "-p", "-t", "t", "#{pane_dead} #{pane_dead_status}"});
+  if (lines.empty() || lines[0].rfind("1 ", 0) != 0) return -1;
+  return std::atoi(lines[0].c_str() + 2);
+}
+
+std::string TrimRight(const std::string& row) {
+  const size_t end = row.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : row.substr(0, end + 1);
+}
+
+}  // namespace hj::test

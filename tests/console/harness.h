@@ -1,0 +1,142 @@
+// Running a console program for its tests: through pipes, on a pseudo-terminal of the test's
+// own, or in a tmux pane. Every wait is bounded.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace hj::test {
+
+using namespace std::chrono_literals;
+
+// Polls `done` every few milliseconds until it is true or `limit` has passed.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s);
+
+std::string ReadFile(const std::string& path);
+
+// A fresh directory, removed with what it holds at the end of the scope.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// An environment for a child: PATH, LC_ALL=C.UTF-8 unless `extra` names LC_ALL, then `extra`.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra);
+
+struct PipedRun {
+  std::string output;
+  int exitCode = -1;  // or 128 + the signal that ended it
+  bool timedOut = false;
+};
+
+// Runs `program` with `args`, `input` through a pipe (closed after it) and standard output a
+// pipe: the console's transcript mode.
+PipedRun RunPiped(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& input, const std::vector<std::string>& environment = {},
+                  std::chrono::seconds limit = 30s);
+
+// A program with both standard streams pipes that the test feeds and reads as it goes.
+class PipeSession {
+ public:
+  PipeSession(const std::string& program, const std::vector<std::string>& args,
+              const std::vector<std::string>& environment = {});
+  ~PipeSession();
+  PipeSession(const PipeSession&) = delete;
+  PipeSession& operator=(const PipeSession&) = delete;
+
+  pid_t pid() const { return pid_; }
+  void Send(const std::string& bytes);
+  void CloseInput();
+  void CloseOutput();
+  const std::string& Output();
+  bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit = 10s);
+  int Wait(std::chrono::milliseconds limit = 10s);
+
+ private:
+  int input_ = -1;
+  int output_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  std::string text_;
+};
+
+// Runs a command and gives its standard output; empty if it did not end within `limit`.
+std::string Capture(const std::vector<std::string>& argv, int stdinFd = -1,
+                    std::chrono::seconds limit = 10s);
+
+// A program on a pseudo-terminal that the test holds: the program is a session leader with the
+// terminal as its controlling terminal, so Ctrl-C written to the terminal interrupts it alone.
+class PtySession {
+ public:
+  PtySession(const std::string& program, const std::vector<std::string>& args,
+             const std::vector<std::string>& environment, int columns = 80, int rows = 25);
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  void Send(const std::string& bytes);
+  // All that the program has written so far.
+  const std::string& Output();
+  bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit = 10s);
+  // The exit code (128 + signal when a signal ended it), or -1 if it is still running after
+  // `limit`.
+  int Wait(std::chrono::milliseconds limit = 10s);
+  // `stty -g` of the terminal, as the program left it.
+  std::string SttySettings();
+  int slave() const { return slave_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  std::string output_;
+};
+
+// A private tmux server with one session, its pane running `command` (a shell command line).
+class TmuxSession {
+ public:
+  explicit TmuxSession(const std::string& command, int columns = 80, int rows = 25);
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  bool started() const { return started_; }
+  // tmux send-keys with these key names.
+  void Keys(const std::vector<std::string>& keys);
+  // The exact bytes, in one write to the pane.
+  void Bytes(const std::string& bytes);
+  // The rendered screen, one string per row, trailing blanks kept.
+  std::vector<std::string> Screen();
+  bool WaitForScreen(const std::function<bool(const std::vector<std::string>&)>& done,
+                     std::chrono::milliseconds limit = 10s);
+  bool WaitForText(const std::string& text, std::chrono::milliseconds limit = 10s);
+  // Cursor column and row, 1-based.
+  std::pair<int, int> Cursor();
+  // The exit status of the pane's command once it has ended, else -1.
+  int DeadStatus();
+
+ private:
+  std::vector<std::string> Tmux(const std::vector<std::string>& args);
+  std::string socket_;
+  bool started_ = false;
+};
+
+// Rows of a screen with trailing blanks removed.
+std::string TrimRight(const std::string& row);
+
+}  // namespace hj::test

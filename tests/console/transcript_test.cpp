@@ -1,0 +1,384 @@
+// The console with standard output a pipe (transcript mode) and standard input a pipe: the exact
+// bytes written, the lines the editor gives, and how a run ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/console/harness.h"
+
+namespace hj::test {
+namespace {
+
+const std::string kTitle = "Модифицированный метод Хука-Дживса";
+const std::string kSubtitle = "( при наличии ограничений )";
+
+struct DriverRun {
+  std::string output;
+  std::vector<std::string> log;  // without the PID line
+  int exitCode = -1;
+};
+
+std::vector<std::string> LogLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    const std::string line = text.substr(start, end - start);
+    if (line.rfind("PID ", 0) != 0) lines.push_back(line);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+DriverRun Drive(const std::vector<std::string>& steps, const std::string& input,
+                std::vector<std::string> environment = {}) {
+  TempDir dir;
+  environment.push_back("HJ_CONSOLE_LOG=" + dir.File("log"));
+  const PipedRun run = RunPiped(HJ_CONSOLE_DRIVER, steps, input, environment);
+  EXPECT_FALSE(run.timedOut);
+  return {run.output, LogLines(ReadFile(dir.File("log"))), run.exitCode};
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (const unsigned char c : bytes) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
+}
+
+// The log of lines read: each with its CR LF, then EOF and DONE.
+std::vector<std::string> ExpectedLog(const std::vector<std::string>& lines) {
+  std::vector<std::string> log;
+  for (const auto& line : lines) log.push_back("LINE " + Hex(line + "\r\n"));
+  log.push_back("EOF");
+  log.push_back("DONE");
+  return log;
+}
+
+TEST(TranscriptOutput, TitleBeginsWithOneLineEndAndNineteenBlanks) {
+  const DriverRun run = Drive({"title"}, "");
+  EXPECT_EQ(run.output, "\n" + std::string(19, ' ') + kTitle + "\n" + std::string(22, ' ') +
+                            kSubtitle + "\n\n");
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+struct CursorCase {
+  const char* name;
+  std::vector<std::string> steps;
+  std::string output;
+};
+
+void PrintTo(const CursorCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TranscriptCursor : public testing::TestWithParam<CursorCase> {};
+
+TEST_P(TranscriptCursor, MovesOnlyForwardWithLineEndsAndBlanks) {
+  const DriverRun run = Drive(GetParam().steps, "");
+  EXPECT_EQ(run.output, GetParam().output);
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TranscriptCursor,
+    testing::Values(
+        CursorCase{"ForwardOnTheSameRow", {"clear", "at:5,1", "text:a"}, "    a"},
+        CursorCase{"ForwardAfterText", {"text:ab", "at:10,1", "text:X"}, "ab       X"},
+        CursorCase{"BackwardOnTheRowWritesNothing", {"text:abcdef", "at:2,1", "text:X"}, "abcdefX"},
+        CursorCase{"RowAboveWritesNothing", {"end", "end", "at:1,1", "text:X"}, "\n\nX"},
+        CursorCase{"RowBelowGivesLineEndsThenBlanks", {"text:ab", "at:3,3", "text:X"}, "ab\n\n  X"},
+        CursorCase{"ColumnZeroIsOffScreen", {"at:0,5", "text:X"}, "X"},
+        CursorCase{"RowZeroIsOffScreen", {"at:5,0", "text:X"}, "X"},
+        CursorCase{"ColumnPastTheWidthIsOffScreen", {"at:81,2", "text:X"}, "X"},
+        CursorCase{"RowPastTheHeightIsOffScreen", {"at:1,26", "text:X"}, "X"},
+        CursorCase{"LastCellIsOnScreen",
+                   {"at:80,25", "text:X"},
+                   std::string(24, '\n') + std::string(79, ' ') + "X"},
+        CursorCase{"ColumnsCountCharactersNotBytes", {"text:Жук", "at:6,1", "text:X"}, "Жук  X"},
+        CursorCase{"WrappedTextMovesTheCursorToTheNextRow",
+                   {"text:" + std::string(85, 'a'), "at:1,2", "at:10,2", "text:X"},
+                   std::string(85, 'a') + "    X"},
+        CursorCase{"TextFillingTheLastColumnWraps",
+                   {"text:" + std::string(80, 'a'), "at:3,2", "text:X"},
+                   std::string(80, 'a') + "  X"},
+        CursorCase{"RowStaysOnTheBottomRowWhenScrolling",
+                   {"end", "end", "end", "end",     "end",     "end",   "end", "end", "end",
+                    "end", "end", "end", "end",     "end",     "end",   "end", "end", "end",
+                    "end", "end", "end", "end",     "end",     "end",   "end", "end", "end",
+                    "end", "end", "end", "at:1,25", "at:3,25", "text:X"},
+                   std::string(30, '\n') + "  X"},
+        CursorCase{"ClearScreenWritesNothingAndGoesHome",
+                   {"end", "end", "clear", "at:3,2", "text:X"},
+                   "\n\n\n  X"},
+        CursorCase{"LineEndIsOneLineFeed", {"text:a", "end", "text:b", "end"}, "a\nb\n"}),
+    [](const testing::TestParamInfo<CursorCase>& info) { return info.param.name; });
+
+struct EditCase {
+  const char* name;
+  std::string input;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const EditCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PipedLineEditor : public testing::TestWithParam<EditCase> {};
+
+// The lines as read, and the transcript echoing each line's final text and a line end.
+TEST_P(PipedLineEditor, GivesAndEchoesTheFinalLines) {
+  const DriverRun run = Drive({"read"}, GetParam().input);
+  EXPECT_EQ(run.log, ExpectedLog(GetParam().lines));
+  std::string echo;
+  for (const auto& line : GetParam().lines) echo += line + "\n";
+  EXPECT_EQ(run.output, echo);
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+const std::string k130 = std::string(130, 'a');
+std::string Repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PipedLineEditor,
+    testing::Values(
+        EditCase{"LineFeedEndsALine", "12\n34\n", {"12", "34"}},
+        EditCase{"CrLfEndsALine", "12\r\n34\r\n", {"12", "34"}},
+        EditCase{"LoneCrEndsALine", "12\r34\r", {"12", "34"}},
+        EditCase{"TwoCrsAreTwoLines", "1\r\r2\n", {"1", "", "2"}},
+        EditCase{"LfCrIsTwoLineEnds", "1\n\r2\n", {"1", "", "2"}},
+        EditCase{"BlankLinesAreLinesAndEchoed", "\n\n5\n", {"", "", "5"}},
+        EditCase{"LastLineWithoutEndIsALine", "12\n34", {"12", "34"}},
+        EditCase{"NoInputIsTheEnd", "", {}}, EditCase{"TabIsABlank", "3\t1\n", {"3 1"}},
+        EditCase{"BackspaceErasesTheLastCharacter", "123\b4\n", {"124"}},
+        EditCase{"DelErasesTheLastCharacter",
+                 "12\x7f\x7f"
+                 "5\n",
+                 {"5"}},
+        EditCase{"CtrlSErasesTheLastCharacter",
+                 "ab\x13"
+                 "c\n",
+                 {"ac"}},
+        EditCase{"BackspaceOnAnEmptyLineDoesNothing", "\b\bx\n", {"x"}},
+        EditCase{"EscErasesTheWholeLine",
+                 "abc\x1b"
+                 "d\n",
+                 {"d"}},
+        EditCase{"CtrlAErasesTheWholeLine", "abc\x01x\n", {"x"}},
+        EditCase{"EscBeforeALineEndIsTheEscKey", "abc\x1b\n", {""}},
+        EditCase{"CsiSequenceIsIgnoredWhole", "ab\x1b[Dc\x1b[1;5A\x1b[15~d\n", {"abcd"}},
+        EditCase{"Ss3SequenceIsIgnoredWhole", "a\x1bOPb\n", {"ab"}},
+        EditCase{"LinuxConsoleFunctionKeyIsIgnoredWhole", "a\x1b[[Ab\n", {"ab"}},
+        EditCase{"IncompleteSequenceAtTheEndIsEscThenKeys", "ab\x1b[1", {"[1"}},
+        EditCase{"EscBracketThenControlIsEscThenKeys", "ab\x1b[\x01x\n", {"x"}},
+        EditCase{"OtherControlCharactersAreIgnored",
+                 "1\x03\x1a\x1c\x07\x02\x0e"
+                 "2\n",
+                 {"12"}},
+        EditCase{
+            "CtrlDBringsBackOneCharacterOfThePreviousLine", "hello\n\x04\x04\n", {"hello", "he"}},
+        EditCase{"CtrlFBringsBackTheRestOfThePreviousLine", "hello\nab\x06\n", {"hello", "abllo"}},
+        EditCase{"CtrlFStopsAtTheOldLineEnd", "hello\nhi\n\x06\n", {"hello", "hi", "hi"}},
+        EditCase{"TypingOverTheOldLineEndRecallsWhatLiesBeyond",
+                 "abcdefgh\nxyz\nxyzab\x06\n",
+                 {"abcdefgh", "xyz", "xyzabfgh"}},
+        EditCase{"CtrlDBringsBackErasedCharacters", "abc\b\b\x04\n", {"ab"}},
+        EditCase{"CtrlFBringsBackAnErasedLine", "abc\x1b\x06\n", {"abc"}},
+        EditCase{"RecallOnTheFirstLineBringsNothing", "\x04\x06x\n", {"x"}},
+        EditCase{"The127thCharacterIsNeitherEchoedNorKept",
+                 k130 + "\nnext\n",
+                 {std::string(126, 'a'), "next"}},
+        EditCase{"EraseWorksAtTheLimit", k130 + "\bb\n", {std::string(125, 'a') + "b"}},
+        EditCase{"RecallStopsAtTheLimit",
+                 k130 + "\n\x06zz\n",
+                 {std::string(126, 'a'), std::string(126, 'a')}},
+        EditCase{"Utf8SequenceIsOneCharacterForErase", "Жук\b\n", {"Жу"}},
+        EditCase{
+            "Utf8SequenceIsOneCharacterForTheLimit", Repeat("Ж", 130) + "\n", {Repeat("Ж", 126)}},
+        EditCase{"Utf8SequenceIsOneCharacterForRecall", "ЖЖ\n\x04\n", {"ЖЖ", "Ж"}},
+        EditCase{"BrokenUtf8IsKeptAsItCame", "\xd0x\xbf\n", {"\xd0x\xbf"}},
+        EditCase{"C1ControlCharactersAreIgnored",
+                 "a\xc2\x85\xc2\x9b"
+                 "b\n",
+                 {"ab"}}),
+    [](const testing::TestParamInfo<EditCase>& info) { return info.param.name; });
+
+TEST(PipedKeyWait, KeyAvailableSeesFurtherInputAndTheEnd) {
+  EXPECT_EQ(Drive({"read:1", "avail"}, "1\n2\n").log,
+            (std::vector<std::string>{"LINE 310d0a", "AVAIL 1", "DONE"}));
+  EXPECT_EQ(Drive({"read:1", "avail"}, "1\n").log,
+            (std::vector<std::string>{"LINE 310d0a", "AVAIL 1", "DONE"}));
+}
+
+TEST(PipedKeyWait, WaitEndsAtTheEndOfInput) {
+  const DriverRun run = Drive({"read", "wait"}, "1\n");
+  EXPECT_EQ(run.log, (std::vector<std::string>{"LINE 310d0a", "EOF", "WAITED", "DONE"}));
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST(PipedKeyWait, WaitEndsWhenInputArrivesAndReadsNothing) {
+  TempDir dir;
+  PipeSession run(HJ_CONSOLE_DRIVER, {"text:waiting", "end", "wait", "read:1"},
+                  {"HJ_CONSOLE_LOG=" + dir.File("log")});
+  ASSERT_TRUE(run.WaitForOutput("waiting\n"));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(ReadFile(dir.File("log")).find("WAITED"), std::string::npos);
+  run.Send("7\n");
+  EXPECT_EQ(run.Wait(), 0);
+  // The key that ended the wait is still there for the next read.
+  EXPECT_EQ(LogLines(ReadFile(dir.File("log"))),
+            (std::vector<std::string>{"WAITED", "LINE 370d0a", "DONE"}));
+}
+
+TEST(PipedInput, OutputIsFlushedBeforeWaitingForInput) {
+  PipeSession run(HJ_CONSOLE_DRIVER, {"title", "text:Введите", "end", "read:1", "text:x", "end"});
+  EXPECT_TRUE(run.WaitForOutput("Введите\n"));
+  run.Send("5\n");
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_NE(run.Output().find("Введите\n5\nx\n"), std::string::npos);
+}
+
+TEST(PipedInput, LinesComeAsTheyArriveInPieces) {
+  TempDir dir;
+  PipeSession run(HJ_CONSOLE_DRIVER, {"read:2"}, {"HJ_CONSOLE_LOG=" + dir.File("log")});
+  // A key sequence and a UTF-8 character cut across two writes.
+  run.Send("a\x1b[");
+  std::this_thread::sleep_for(100ms);
+  run.Send("Db\xd0");
+  std::this_thread::sleep_for(100ms);
+  run.Send("\x96\r");
+  std::this_thread::sleep_for(100ms);
+  run.Send("\nc\n");
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_EQ(LogLines(ReadFile(dir.File("log"))),
+            (std::vector<std::string>{"LINE " + Hex("abЖ\r\n"), "LINE 630d0a", "DONE"}));
+}
+
+TEST(PipedInput, UnusedFileInputIsGivenBack) {
+  // With a file as input, what the console read ahead and did not use stays for whoever reads
+  // the file next.
+  TempDir dir;
+  { std::ofstream(dir.File("in")) << "1\n2\n3\n"; }
+  const std::string command = "{ " + std::string(HJ_CONSOLE_DRIVER) + " read:1; cat; } < " +
+                              dir.File("in") + " > " + dir.File("out");
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(ReadFile(dir.File("out")), "1\n2\n3\n");
+}
+
+TEST(PipedBreak, InterruptAtAKeyReadWritesTheMarkAndEndsWith255) {
+  PipeSession run(HJ_CONSOLE_DRIVER, {"text:prompt", "end", "read:1"});
+  ASSERT_TRUE(run.WaitForOutput("prompt\n"));
+  kill(run.pid(), SIGINT);
+  EXPECT_EQ(run.Wait(), 255);
+  EXPECT_EQ(run.Output(), "prompt\n^C\n");
+}
+
+TEST(PipedBreak, InterruptDuringTheKeyWaitEndsWith255) {
+  PipeSession run(HJ_CONSOLE_DRIVER, {"text:report", "end", "wait"});
+  ASSERT_TRUE(run.WaitForOutput("report\n"));
+  kill(run.pid(), SIGINT);
+  EXPECT_EQ(run.Wait(), 255);
+  EXPECT_EQ(run.Output(), "report\n^C\n");
+}
+
+TEST(PipedEnd, TerminatingSignalsEndWith255AndNoMark) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    PipeSession run(HJ_CONSOLE_DRIVER, {"text:prompt", "end", "read:1"});
+    ASSERT_TRUE(run.WaitForOutput("prompt\n"));
+    kill(run.pid(), signal);
+    EXPECT_EQ(run.Wait(), 255) << signal;
+    EXPECT_EQ(run.Output(), "prompt\n") << signal;
+  }
+}
+
+TEST(PipedEnd, GoneReaderEndsWith255) {
+  PipeSession run(HJ_CONSOLE_DRIVER, {"lines:10000000"});
+  ASSERT_TRUE(run.WaitForOutput("44.000"));
+  run.CloseOutput();
+  EXPECT_EQ(run.Wait(30s), 255);
+}
+
+TEST(TranscriptOutput, ManyLinesArriveWhole) {
+  const DriverRun run = Drive({"lines:100000"}, "");
+  const std::string line = "Исследующий поиск  x(1)=3.000  f=44.000\n";
+  ASSERT_EQ(run.output.size(), 100000 * line.size());
+  EXPECT_EQ(run.output.substr(0, line.size()), line);
+  EXPECT_EQ(run.output.substr(run.output.size() - line.size()), line);
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+// Single-byte character sets: a locale built for the test with localedef.
+struct CharsetCase {
+  const char* charmap;
+  std::string firstLetters;  // "Мод" in that character set
+};
+
+void PrintTo(const CharsetCase& c, std::ostream* out) {
+  *out << c.charmap;
+}
+
+class SingleByteCharset : public testing::TestWithParam<CharsetCase> {
+ protected:
+  // Builds ru_RU in the character set; empty when localedef cannot.
+  std::string BuildLocale(const TempDir& dir) {
+    const std::string name = std::string("ru_RU.") + GetParam().charmap;
+    const std::string command = "localedef -c -f " + std::string(GetParam().charmap) +
+                                " -i ru_RU " + dir.File(name) + " >/dev/null 2>&1";
+    std::system(command.c_str());
+    return ReadFile(dir.File(name + "/LC_CTYPE")).empty() ? std::string() : name;
+  }
+};
+
+TEST_P(SingleByteCharset, TextsAreWrittenInTheLocalesCharacterSet) {
+  TempDir dir;
+  const std::string locale = BuildLocale(dir);
+  if (locale.empty()) GTEST_SKIP() << "localedef cannot build ru_RU." << GetParam().charmap;
+  const DriverRun run = Drive({"title"}, "", {"LOCPATH=" + dir.path(), "LC_ALL=" + locale});
+  const std::string start = "\n" + std::string(19, ' ');
+  ASSERT_EQ(run.output.substr(0, start.size()), start);
+  EXPECT_EQ(run.output.substr(start.size(), 3), GetParam().firstLetters);
+  // One byte a character: the rest of the layout is unchanged.
+  EXPECT_EQ(run.output.size(), 1 + 19 + 34 + 1 + 22 + 27 + 2);
+  EXPECT_EQ(run.output.substr(20 + 34, 25), "\n" + std::string(22, ' ') + "( ");
+}
+
+TEST_P(SingleByteCharset, TypedBytesAreEchoedAsTheyCame) {
+  TempDir dir;
+  const std::string locale = BuildLocale(dir);
+  if (locale.empty()) GTEST_SKIP() << "localedef cannot build ru_RU." << GetParam().charmap;
+  // Every byte is one character: the erase takes one byte.
+  const std::string typed = GetParam().firstLetters + "\b";
+  const DriverRun run =
+      Drive({"read"}, typed + "\n", {"LOCPATH=" + dir.path(), "LC_ALL=" + locale});
+  const std::string kept = GetParam().firstLetters.substr(0, 2);
+  EXPECT_EQ(run.log, ExpectedLog({kept}));
+  EXPECT_EQ(run.output, kept + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SingleByteCharset,
+                         testing::Values(CharsetCase{"KOI8-R", "\xed\xcf\xc4"},
+                                         CharsetCase{"IBM866", "\x8c\xae\xa4"},
+                                         CharsetCase{"CP1251", "\xcc\xee\xe4"}),
+                         [](const testing::TestParamInfo<CharsetCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.charmap; *p; ++p) {
+                             if (*p != '-') name += *p;
+                           }
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace hj::test
