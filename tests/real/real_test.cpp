@@ -553,9 +553,12 @@ TEST(RealDifferential, Multiply) {
     const Real a = source.Value(ea, ma), b = source.Value(eb, mb);
     Check("*", TryMul, ref::ExactProduct, a, b, tally);
     if (i % 8 == 0) {
-      const std::optional<Real> expected = ref::ExactProduct(a, a);
-      if (expected) {
-        EXPECT_EQ(Hex(Square(a)), Hex(*expected)) << Hex(a);
+      // Square is the product with itself; it is called only where the product fits, since its
+      // overflow would end the test.
+      Check("*", TryMul, ref::ExactProduct, a, a, tally);
+      Real square;
+      if (TryMul(a, a, square)) {
+        EXPECT_EQ(Hex(Square(a)), Hex(square)) << Hex(a);
       }
     }
   }

@@ -1,0 +1,168 @@
+// Throughput of the Real operations beside the same work on double.
+//
+// Each benchmark runs one operation over arrays of varied operands (random signs, exponents
+// within a factor of 2^20 of one, random significands), writing an array of results, so nothing
+// is folded or hoisted. The double operands hold exactly the same values as the Real ones. The
+// "Double" loops keep one scalar operation per element, as the Real loops do; the
+// "DoubleVectorised" loops let the compiler use SIMD and are shown for reference only.
+// The ns_per_op counter is the time per element.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "real/real.h"
+
+namespace hj {
+namespace {
+
+constexpr size_t kCount = 16384;
+
+struct Operands {
+  std::vector<Real> a, b;
+  std::vector<double> da, db;
+};
+
+double ToDouble(Real value) {
+  if (value.IsZero()) return 0.0;
+  const double magnitude =
+      std::ldexp(static_cast<double>(value.Significand()), value.Exponent() - 129 - 39);
+  return value.Negative() ? -magnitude : magnitude;
+}
+
+const Operands& TheOperands() {
+  static const Operands operands = [] {
+    Operands o;
+    std::mt19937_64 random(42);
+    auto next = [&random] {
+      const uint64_t significand = (uint64_t{1} << 39) | (random() & ((uint64_t{1} << 39) - 1));
+      const int exponent = 129 - 20 + static_cast<int>(random() % 41);
+      return Real::FromParts((random() & 1) != 0, exponent, significand);
+    };
+    for (size_t i = 0; i < kCount; ++i) {
+      o.a.push_back(next());
+      o.b.push_back(next());
+      o.da.push_back(ToDouble(o.a.back()));
+      o.db.push_back(ToDouble(o.b.back()));
+    }
+    return o;
+  }();
+  return operands;
+}
+
+// Hides a value from the optimiser without touching memory, so a loop of double operations stays
+// one scalar operation per element.
+inline void Opaque(double& value) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("" : "+x"(value));
+#else
+  benchmark::DoNotOptimize(value);
+#endif
+}
+
+void SetCounters(benchmark::State& state) {
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kCount));
+  state.counters["ns_per_op"] = benchmark::Counter(
+      static_cast<double>(kCount) * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+template <class Op>
+void RealLoop(benchmark::State& state, Op op) {
+  const Operands& in = TheOperands();
+  std::vector<Real> out(kCount);
+  for (auto _ : state) {
+    for (size_t i = 0; i < kCount; ++i) out[i] = op(in.a[i], in.b[i]);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  SetCounters(state);
+}
+
+template <class Op>
+void DoubleLoop(benchmark::State& state, Op op) {
+  const Operands& in = TheOperands();
+  std::vector<double> out(kCount);
+  for (auto _ : state) {
+    for (size_t i = 0; i < kCount; ++i) {
+      double result = op(in.da[i], in.db[i]);
+      Opaque(result);
+      out[i] = result;
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  SetCounters(state);
+}
+
+template <class Op>
+void DoubleVectorisedLoop(benchmark::State& state, Op op) {
+  const Operands& in = TheOperands();
+  std::vector<double> out(kCount);
+  for (auto _ : state) {
+    for (size_t i = 0; i < kCount; ++i) out[i] = op(in.da[i], in.db[i]);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  SetCounters(state);
+}
+
+const auto kAdd = [](auto a, auto b) { return a + b; };
+const auto kSub = [](auto a, auto b) { return a - b; };
+const auto kMul = [](auto a, auto b) { return a * b; };
+const auto kDiv = [](auto a, auto b) { return a / b; };
+
+void RealAdd(benchmark::State& state) {
+  RealLoop(state, kAdd);
+}
+void RealSub(benchmark::State& state) {
+  RealLoop(state, kSub);
+}
+void RealMul(benchmark::State& state) {
+  RealLoop(state, kMul);
+}
+void RealDiv(benchmark::State& state) {
+  RealLoop(state, kDiv);
+}
+void DoubleAdd(benchmark::State& state) {
+  DoubleLoop(state, kAdd);
+}
+void DoubleSub(benchmark::State& state) {
+  DoubleLoop(state, kSub);
+}
+void DoubleMul(benchmark::State& state) {
+  DoubleLoop(state, kMul);
+}
+void DoubleDiv(benchmark::State& state) {
+  DoubleLoop(state, kDiv);
+}
+void DoubleVectorisedAdd(benchmark::State& state) {
+  DoubleVectorisedLoop(state, kAdd);
+}
+void DoubleVectorisedSub(benchmark::State& state) {
+  DoubleVectorisedLoop(state, kSub);
+}
+void DoubleVectorisedMul(benchmark::State& state) {
+  DoubleVectorisedLoop(state, kMul);
+}
+void DoubleVectorisedDiv(benchmark::State& state) {
+  DoubleVectorisedLoop(state, kDiv);
+}
+
+BENCHMARK(RealAdd);
+BENCHMARK(DoubleAdd);
+BENCHMARK(RealSub);
+BENCHMARK(DoubleSub);
+BENCHMARK(RealMul);
+BENCHMARK(DoubleMul);
+BENCHMARK(RealDiv);
+BENCHMARK(DoubleDiv);
+BENCHMARK(DoubleVectorisedAdd);
+BENCHMARK(DoubleVectorisedSub);
+BENCHMARK(DoubleVectorisedMul);
+BENCHMARK(DoubleVectorisedDiv);
+
+}  // namespace
+}  // namespace hj
