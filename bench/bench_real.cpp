@@ -5,7 +5,7 @@
 // is folded or hoisted. The double operands hold exactly the same values as the Real ones. The
 // "Double" loops keep one scalar operation per element, as the Real loops do; the
 // "DoubleVectorised" loops let the compiler use SIMD and are shown for reference only.
-// The ns_per_op counter is the time per element.
+// The per_op counter is the time per element.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,7 +18,13 @@
 namespace hj {
 namespace {
 
+// Enough elements that the branch predictor cannot learn the operands' pattern by heart; three
+// arrays of 8-byte values still fit in a 512 KiB L2 cache.
 constexpr size_t kCount = 16384;
+// The results are written this many elements past the start of their own block, half a page,
+// so that a store and the loads of nearby elements do not share their low 12 address bits
+// (which would make the loads wait on the store).
+constexpr size_t kStagger = 256;
 
 struct Operands {
   std::vector<Real> a, b;
@@ -64,18 +70,19 @@ inline void Opaque(double& value) {
 
 void SetCounters(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kCount));
-  state.counters["ns_per_op"] = benchmark::Counter(
-      static_cast<double>(kCount) * 1e-9,
+  state.counters["per_op"] = benchmark::Counter(
+      static_cast<double>(kCount),
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 template <class Op>
 void RealLoop(benchmark::State& state, Op op) {
   const Operands& in = TheOperands();
-  std::vector<Real> out(kCount);
+  std::vector<Real> block(kStagger + kCount);
+  Real* const out = block.data() + kStagger;
   for (auto _ : state) {
     for (size_t i = 0; i < kCount; ++i) out[i] = op(in.a[i], in.b[i]);
-    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(out);
     benchmark::ClobberMemory();
   }
   SetCounters(state);
@@ -84,14 +91,15 @@ void RealLoop(benchmark::State& state, Op op) {
 template <class Op>
 void DoubleLoop(benchmark::State& state, Op op) {
   const Operands& in = TheOperands();
-  std::vector<double> out(kCount);
+  std::vector<double> block(kStagger + kCount);
+  double* const out = block.data() + kStagger;
   for (auto _ : state) {
     for (size_t i = 0; i < kCount; ++i) {
       double result = op(in.da[i], in.db[i]);
       Opaque(result);
       out[i] = result;
     }
-    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(out);
     benchmark::ClobberMemory();
   }
   SetCounters(state);
@@ -100,10 +108,11 @@ void DoubleLoop(benchmark::State& state, Op op) {
 template <class Op>
 void DoubleVectorisedLoop(benchmark::State& state, Op op) {
   const Operands& in = TheOperands();
-  std::vector<double> out(kCount);
+  std::vector<double> block(kStagger + kCount);
+  double* const out = block.data() + kStagger;
   for (auto _ : state) {
     for (size_t i = 0; i < kCount; ++i) out[i] = op(in.da[i], in.db[i]);
-    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(out);
     benchmark::ClobberMemory();
   }
   SetCounters(state);
