@@ -193,6 +193,9 @@ void OnStop(int signalNumber) {
   sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
   raise(signalNumber);  // stops here until SIGCONT
   sigaction(signalNumber, &previous, nullptr);
+  // A process group without a shell to continue it (an orphaned one) does not stop at all:
+  // the terminal is taken back here too.
+  TakeTerminal();
   errno = savedErrno;
 }
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -216,26 +217,53 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
   settings.c_lflag &= ~static_cast<tcflag_t>(ECHOK);
   tcsetattr(slave_, TCSANOW, &settings);
 
+  before_ = SttySettings();
+
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> env = ChildEnvironment(environment);
   auto argp = Pointers(argv);
   auto envp = Pointers(env);
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return;
   pid_ = fork();
   if (pid_ == 0) {
+    // A stand-in for a job-control shell: the session leader, with the program as the
+    // foreground job in a process group of its own (so that a stop really stops it).
     setsid();
     ioctl(slave_, TIOCSCTTY, 0);
-    dup2(slave_, STDIN_FILENO);
-    dup2(slave_, STDOUT_FILENO);
-    dup2(slave_, STDERR_FILENO);
-    execve(program.c_str(), argp.data(), envp.data());
-    _exit(127);
+    signal(SIGTTOU, SIG_IGN);
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      tcsetpgrp(slave_, getpgrp());
+      signal(SIGTTOU, SIG_DFL);
+      const rlimit noCore{0, 0};  // a signal that dumps core leaves no file behind
+      setrlimit(RLIMIT_CORE, &noCore);
+      dup2(slave_, STDIN_FILENO);
+      dup2(slave_, STDOUT_FILENO);
+      dup2(slave_, STDERR_FILENO);
+      execve(program.c_str(), argp.data(), envp.data());
+      _exit(127);
+    }
+    setpgid(job, job);
+    tcsetpgrp(slave_, job);
+    [[maybe_unused]] const ssize_t n = write(report[1], &job, sizeof job);
+    int status = 0;
+    while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+    }
+    _exit(ExitCodeOf(status));
   }
+  close(report[1]);
+  pollfd ready{report[0], POLLIN, 0};
+  if (poll(&ready, 1, 10000) == 1 && read(report[0], &job_, sizeof job_) != sizeof job_) job_ = -1;
+  close(report[0]);
   fcntl(master_, F_SETFL, O_NONBLOCK);
 }
 
 PtySession::~PtySession() {
   if (pid_ > 0 && status_ < 0) {
+    if (job_ > 0) kill(job_, SIGKILL);
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
@@ -287,8 +315,31 @@ int PtySession::Wait(std::chrono::milliseconds limit) {
   return ExitCodeOf(status_);
 }
 
+bool PtySession::WaitStopped(bool stopped, std::chrono::milliseconds limit) {
+  return WaitUntil(
+      [&] {
+        Output();
+        const std::string stat = ReadFile("/proc/" + std::to_string(job_) + "/stat");
+        const size_t paren = stat.rfind(')');
+        return paren != std::string::npos && paren + 2 < stat.size() &&
+               (stat[paren + 2] == 'T') == stopped;
+      },
+      limit);
+}
+
+void PtySession::Resize(int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
 std::string PtySession::SttySettings() {
   return Capture({"/bin/stty", "-g"}, slave_);
+}
+
+std::string PtySession::SttyAll() {
+  return Capture({"/bin/stty", "-a"}, slave_);
 }
 
 // ---- PipeSession ----
@@ -438,6 +489,10 @@ std::vector<std::string> TmuxSession::Screen() {
   return Tmux({"capture-pane", "-p", "-N", "-t", "t"});
 }
 
+std::vector<std::string> TmuxSession::ScreenWithHistory() {
+  return Tmux({"capture-pane", "-p", "-N", "-S", "-", "-t", "t"});
+}
+
 bool TmuxSession::WaitForScreen(const std::function<bool(const std::vector<std::string>&)>& done,
                                 std::chrono::milliseconds limit) {
   return WaitUntil([&] { return done(Screen()); }, limit);
@@ -461,10 +516,29 @@ std::pair<int, int> TmuxSession::Cursor() {
   return {x + 1, y + 1};
 }
 
-int TmuxSession::DeadStatus() {
-  const auto lines = Tmux({"display", "-p", "-t", "t", "#{pane_dead} #{pane_dead_status}"});
-  if (lines.empty() || lines[0].rfind("1 ", 0) != 0) return -1;
-  return std::atoi(lines[0].c_str() + 2);
+int TmuxSession::ReportedExit() {
+  for (const auto& row : Screen()) {
+    const size_t at = row.find("[exit ");
+    if (at != std::string::npos) return std::atoi(row.c_str() + at + 6);
+  }
+  return -1;
+}
+
+std::string ShellQuote(const std::string& word) {
+  std::string quoted = "'";
+  for (const char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string WithExitReport(const std::string& command) {
+  // A trap with a command is reset to the default in the program, unlike an ignored signal.
+  return "sh -c " + ShellQuote("trap : INT; " + command + "; echo \"[exit $?]\"; exec sleep 600");
 }
 
 std::string TrimRight(const std::string& row) {

@@ -76,8 +76,8 @@ class PipeSession {
 std::string Capture(const std::vector<std::string>& argv, int stdinFd = -1,
                     std::chrono::seconds limit = 10s);
 
-// A program on a pseudo-terminal that the test holds: the program is a session leader with the
-// terminal as its controlling terminal, so Ctrl-C written to the terminal interrupts it alone.
+// A program on a pseudo-terminal that the test holds, run as a shell runs a foreground job: in a
+// process group of its own that the terminal's Ctrl-C reaches alone, and that a stop stops.
 class PtySession {
  public:
   PtySession(const std::string& program, const std::vector<std::string>& args,
@@ -86,8 +86,9 @@ class PtySession {
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
-  bool started() const { return pid_ > 0; }
-  pid_t pid() const { return pid_; }
+  bool started() const { return job_ > 0; }
+  // The program's process id.
+  pid_t pid() const { return job_; }
   void Send(const std::string& bytes);
   // All that the program has written so far.
   const std::string& Output();
@@ -95,16 +96,22 @@ class PtySession {
   // The exit code (128 + signal when a signal ended it), or -1 if it is still running after
   // `limit`.
   int Wait(std::chrono::milliseconds limit = 10s);
-  // `stty -g` of the terminal, as the program left it.
+  // Until the program is stopped (or running again).
+  bool WaitStopped(bool stopped, std::chrono::milliseconds limit = 10s);
+  void Resize(int columns, int rows);
+  // `stty -g` of the terminal now, and as it was before the program started.
   std::string SttySettings();
-  int slave() const { return slave_; }
+  std::string SttyAll();  // stty -a
+  const std::string& SettingsBefore() const { return before_; }
 
  private:
   int master_ = -1;
   int slave_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;  // the stand-in shell
+  pid_t job_ = -1;  // the program
   int status_ = -1;
   std::string output_;
+  std::string before_;
 };
 
 // A private tmux server with one session, its pane running `command` (a shell command line).
@@ -122,19 +129,28 @@ class TmuxSession {
   void Bytes(const std::string& bytes);
   // The rendered screen, one string per row, trailing blanks kept.
   std::vector<std::string> Screen();
+  // The rows scrolled off the top (tmux scrolls a dead pane by a row), then the screen.
+  std::vector<std::string> ScreenWithHistory();
   bool WaitForScreen(const std::function<bool(const std::vector<std::string>&)>& done,
                      std::chrono::milliseconds limit = 10s);
   bool WaitForText(const std::string& text, std::chrono::milliseconds limit = 10s);
   // Cursor column and row, 1-based.
   std::pair<int, int> Cursor();
-  // The exit status of the pane's command once it has ended, else -1.
-  int DeadStatus();
+  // The exit status that a command run through WithExitReport has shown, else -1.
+  int ReportedExit();
 
  private:
   std::vector<std::string> Tmux(const std::vector<std::string>& args);
   std::string socket_;
   bool started_ = false;
 };
+
+// A word quoted for the shell.
+std::string ShellQuote(const std::string& word);
+
+// A shell command line that runs `command` and then shows "[exit N]" and stays, so that a pane
+// shows how its program ended (tmux cannot always tell). Ctrl-C reaches the program only.
+std::string WithExitReport(const std::string& command);
 
 // Rows of a screen with trailing blanks removed.
 std::string TrimRight(const std::string& row);

@@ -1,0 +1,453 @@
+// The console on a real terminal: the screen a tmux pane renders, the terminal settings on a
+// pseudo-terminal of the test's own, keys, Ctrl-C and signals.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/console/harness.h"
+
+namespace hj::test {
+namespace {
+
+const std::string kTitle = "Модифицированный метод Хука-Дживса";
+const std::string kSubtitle = "( при наличии ограничений )";
+
+std::string DriverCommand(const std::string& log, const std::vector<std::string>& steps,
+                          const std::string& environment = "") {
+  std::string command = "env HJ_CONSOLE_LOG=" + ShellQuote(log) + " " + environment + " " +
+                        ShellQuote(HJ_CONSOLE_DRIVER);
+  for (const auto& step : steps) command += " " + ShellQuote(step);
+  return command;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (const unsigned char c : bytes) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
+}
+
+// The driver's command line, with its exit shown on the screen.
+std::string Reported(const std::string& log, const std::vector<std::string>& steps) {
+  return WithExitReport(DriverCommand(log, steps));
+}
+
+bool LogHas(const std::string& log, const std::string& text) {
+  return ReadFile(log).find(text) != std::string::npos;
+}
+
+// The lines the driver read, as logged.
+std::vector<std::string> LoggedLines(const std::string& log) {
+  std::vector<std::string> lines;
+  const std::string text = ReadFile(log);
+  size_t start = 0;
+  while ((start = text.find("LINE ", start)) != std::string::npos) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start + 5, end - start - 5));
+    start = end;
+  }
+  return lines;
+}
+
+TEST(TerminalScreen, TitleStandsOnRowsTwoAndThreeAtColumns20And23) {
+  TempDir dir;
+  TmuxSession pane(Reported(dir.File("log"), {"title", "text:Введите", "end", "wait"}));
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.WaitForText("Введите"));
+  const auto screen = pane.Screen();
+  ASSERT_GE(screen.size(), 5u);
+  EXPECT_EQ(TrimRight(screen[0]), "");
+  EXPECT_EQ(TrimRight(screen[1]), std::string(19, ' ') + kTitle);
+  EXPECT_EQ(TrimRight(screen[2]), std::string(22, ' ') + kSubtitle);
+  EXPECT_EQ(TrimRight(screen[3]), "");
+  EXPECT_EQ(TrimRight(screen[4]), "Введите");
+  EXPECT_EQ(pane.Cursor(), std::make_pair(1, 6));
+  pane.Keys({"x"});
+  EXPECT_TRUE(WaitUntil([&] { return pane.ReportedExit() == 0; }));
+}
+
+TEST(TerminalScreen, ClearScreenErasesWhatWasThere) {
+  TempDir dir;
+  TmuxSession pane(Reported(
+      dir.File("log"), {"text:old text", "end", "read:1", "clear", "at:5,3", "text:new", "wait"}));
+  ASSERT_TRUE(pane.WaitForText("old text"));
+  pane.Keys({"Enter"});
+  ASSERT_TRUE(pane.WaitForText("new"));
+  const auto screen = pane.Screen();
+  EXPECT_EQ(TrimRight(screen[0]), "");
+  EXPECT_EQ(TrimRight(screen[1]), "");
+  EXPECT_EQ(TrimRight(screen[2]), "    new");
+}
+
+// One thing done to the pane: key names for send-keys, exact bytes, or a pause.
+struct Action {
+  enum Kind { kKeys, kBytes, kPause } kind;
+  std::vector<std::string> keys;
+  std::string bytes;
+};
+Action Keys(std::vector<std::string> keys) {
+  return {Action::kKeys, std::move(keys), {}};
+}
+Action Bytes(std::string bytes) {
+  return {Action::kBytes, {}, std::move(bytes)};
+}
+// Longer than the Esc timeout, so that an Esc before it stands alone.
+Action Pause() {
+  return {Action::kPause, {}, {}};
+}
+
+struct KeyCase {
+  const char* name;
+  std::vector<Action> actions;  // Enter after them ends the last line
+  std::vector<std::string> lines;
+  std::vector<std::string> screen;  // the first rows, trailing blanks trimmed
+};
+
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TerminalEditor : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(TerminalEditor, GivesTheLineAndShowsIt) {
+  const KeyCase& c = GetParam();
+  TempDir dir;
+  const std::string log = dir.File("log");
+  TmuxSession pane(Reported(log, {"read:" + std::to_string(c.lines.size()), "wait"}));
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(WaitUntil([&] { return LogHas(log, "PID "); }));
+  std::this_thread::sleep_for(100ms);  // the terminal taken
+  for (const Action& action : c.actions) {
+    if (action.kind == Action::kKeys) pane.Keys(action.keys);
+    if (action.kind == Action::kBytes) pane.Bytes(action.bytes);
+    if (action.kind == Action::kPause) std::this_thread::sleep_for(300ms);
+  }
+  pane.Keys({"Enter"});
+  ASSERT_TRUE(WaitUntil([&] { return LoggedLines(log).size() == c.lines.size(); }));
+  std::vector<std::string> expected;
+  for (const auto& line : c.lines) expected.push_back(Hex(line + "\r\n"));
+  EXPECT_EQ(LoggedLines(log), expected);
+  const auto screen = pane.Screen();
+  for (size_t i = 0; i < c.screen.size() && i < screen.size(); ++i) {
+    EXPECT_EQ(TrimRight(screen[i]), c.screen[i]) << "row " << i + 1;
+  }
+  // After the last Enter the cursor stands at the start of the next row.
+  EXPECT_EQ(pane.Cursor().first, 1);
+  pane.Keys({"x"});
+  EXPECT_TRUE(WaitUntil([&] { return pane.ReportedExit() == 0; }));
+}
+
+const std::string k80 = std::string(80, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalEditor,
+    testing::Values(
+        KeyCase{"TypedCharactersAreEchoed", {Keys({"-l", "12.5 Жук"})}, {"12.5 Жук"}, {"12.5 Жук"}},
+        KeyCase{"BackspaceErases",
+                {Keys({"-l", "abc"}), Keys({"BSpace"}), Keys({"d"})},
+                {"abd"},
+                {"abd"}},
+        KeyCase{"CtrlHErases", {Keys({"-l", "abc"}), Keys({"C-h", "C-h", "d"})}, {"ad"}, {"ad"}},
+        KeyCase{"CtrlSErases", {Keys({"-l", "abc"}), Keys({"C-s", "d"})}, {"abd"}, {"abd"}},
+        KeyCase{"BackspaceErasesAUtf8Character",
+                {Keys({"-l", "Жук"}), Keys({"BSpace"})},
+                {"Жу"},
+                {"Жу"}},
+        KeyCase{"LoneEscErasesTheLine",
+                {Keys({"-l", "abc"}), Keys({"Escape"}), Pause(), Keys({"-l", "xy"})},
+                {"xy"},
+                {"xy"}},
+        KeyCase{"CtrlAErasesTheLine",
+                {Keys({"-l", "abcdef"}), Keys({"C-a"}), Keys({"z"})},
+                {"z"},
+                {"z"}},
+        KeyCase{"ArrowAndFunctionKeysAreIgnored",
+                {Keys({"a", "Left", "b", "Up", "c", "F1", "d", "F5", "e", "Home", "f", "Delete",
+                       "g", "PageUp", "h", "F12", "i", "IC", "j"})},
+                {"abcdefghij"},
+                {"abcdefghij"}},
+        KeyCase{"ModifiedKeysAreIgnored",
+                {Bytes("a\x1b[1;5Cb\x1b[[Ac\x1bOPd\x1b[15;2~e")},
+                {"abcde"},
+                {"abcde"}},
+        KeyCase{"EscFollowedByAKeyAfterThePauseIsTwoKeys",
+                {Keys({"-l", "abc"}), Keys({"Escape"}), Pause(), Keys({"-l", "[D"})},
+                {"[D"},
+                {"[D"}},
+        KeyCase{"ControlKeysAreIgnored",
+                {Keys({"1", "C-z", "C-\\", "C-q", "C-v", "C-b", "Tab", "2"})},
+                {"12"},
+                {"12"}},
+        KeyCase{"CtrlDAndCtrlFBringBackThePreviousLine",
+                {Keys({"-l", "hello"}), Keys({"Enter"}), Keys({"C-d", "C-d"}), Keys({"Enter"}),
+                 Keys({"-l", "J"}), Keys({"C-f"})},
+                {"hello", "he", "Je"},
+                {"hello", "he", "Je"}},
+        KeyCase{"The127thCharacterIsNeitherEchoedNorKept",
+                {Keys({"-l", std::string(130, 'a')})},
+                {std::string(126, 'a')},
+                {k80, std::string(46, 'a'), ""}},
+        KeyCase{"EraseCrossesAWrappedLine",
+                {Keys({"-l", k80 + "bc"}), Keys({"BSpace", "BSpace", "BSpace"}), Keys({"Z"})},
+                {std::string(79, 'a') + "Z"},
+                {std::string(79, 'a') + "Z", ""}},
+        KeyCase{"EraseOfTheLastColumn",
+                {Keys({"-l", k80}), Keys({"BSpace"}), Keys({"-l", "YZ"})},
+                {std::string(79, 'a') + "YZ"},
+                {std::string(79, 'a') + "Y", "Z"}},
+        KeyCase{"EscErasesAWrappedLine",
+                {Keys({"-l", k80 + "bcd"}), Keys({"Escape"}), Pause(), Keys({"q"})},
+                {"q"},
+                {"q", ""}},
+        KeyCase{"RecallAfterEraseAcrossTheWrap",
+                {Keys({"-l", k80 + "bc"}), Keys({"C-a"}), Keys({"C-f"})},
+                {k80 + "bc"},
+                {k80, "bc"}}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+TEST(TerminalKeyWait, KeyTypedAheadEndsTheWaitAndStaysForTheShell) {
+  TempDir dir;
+  const std::string script = DriverCommand(dir.File("log"), {"text:report", "end", "wait"}) +
+                             "; echo \"EXIT[$?]\"; read x; echo \"GOT[$x]\"; sleep 30";
+  TmuxSession pane("sh -c " + ShellQuote(script));
+  ASSERT_TRUE(pane.WaitForText("report"));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(LogHas(dir.File("log"), "WAITED"));
+  pane.Keys({"q"});
+  ASSERT_TRUE(pane.WaitForText("EXIT[0]"));
+  pane.Keys({"-l", "rest"});
+  pane.Keys({"Enter"});
+  EXPECT_TRUE(pane.WaitForText("GOT[qrest]"));
+  EXPECT_TRUE(LogHas(dir.File("log"), "WAITED"));
+}
+
+TEST(TerminalKeyWait, KeyTypedDuringTheRunEndsTheWaitAtOnce) {
+  TempDir dir;
+  const std::string script =
+      DriverCommand(dir.File("log"), {"text:go", "end", "read:1", "lines:2000", "wait"}) +
+      "; echo \"EXIT[$?]\"; read x; echo \"GOT[$x]\"; sleep 30";
+  TmuxSession pane("sh -c " + ShellQuote(script));
+  ASSERT_TRUE(pane.WaitForText("go"));
+  // The line and a key after it come together: the key is left for the wait and the shell.
+  pane.Bytes("1\rk");
+  ASSERT_TRUE(pane.WaitForText("EXIT[0]"));
+  pane.Keys({"Enter"});
+  EXPECT_TRUE(pane.WaitForText("GOT[k]"));
+}
+
+TEST(TerminalBreak, CtrlCAtAPromptShowsTheMarkAndEndsWith255) {
+  TempDir dir;
+  TmuxSession pane(Reported(dir.File("log"), {"text:Введите", "end", "read:1"}));
+  ASSERT_TRUE(pane.WaitForText("Введите"));
+  pane.Keys({"-l", "12"});
+  ASSERT_TRUE(pane.WaitForText("12"));
+  pane.Keys({"C-c"});
+  ASSERT_TRUE(WaitUntil([&] { return pane.ReportedExit() == 255; }));
+  const auto screen = pane.ScreenWithHistory();
+  ASSERT_GE(screen.size(), 2u);
+  EXPECT_EQ(TrimRight(screen[0]), "Введите");
+  EXPECT_EQ(TrimRight(screen[1]), "12^C");
+  EXPECT_FALSE(LogHas(dir.File("log"), "LINE"));
+}
+
+TEST(TerminalBreak, CtrlCDuringTheKeyWaitShowsTheMarkAndEndsWith255) {
+  TempDir dir;
+  TmuxSession pane(Reported(dir.File("log"), {"text:report", "end", "wait"}));
+  ASSERT_TRUE(pane.WaitForText("report"));
+  pane.Keys({"C-c"});
+  ASSERT_TRUE(WaitUntil([&] { return pane.ReportedExit() == 255; }));
+  const auto screen = pane.ScreenWithHistory();
+  ASSERT_GE(screen.size(), 2u);
+  EXPECT_EQ(TrimRight(screen[0]), "report");
+  EXPECT_EQ(TrimRight(screen[1]), "^C");
+  EXPECT_FALSE(LogHas(dir.File("log"), "WAITED"));
+}
+
+// ---- Terminal settings on a pseudo-terminal of the test's own ----
+
+struct EndCase {
+  const char* name;
+  std::vector<std::string> steps;
+  std::function<void(PtySession&)> end;
+  int exitCode;
+  std::string lastOutput;  // what the output ends with
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TerminalSettings : public testing::TestWithParam<EndCase> {};
+
+TEST_P(TerminalSettings, AreGivenBackAsTheyWereFound) {
+  const EndCase& c = GetParam();
+  PtySession run(HJ_CONSOLE_DRIVER, c.steps, {"TERM=xterm"});
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.WaitForOutput("prompt"));
+  // While the console owns the terminal, the terminal is in raw mode.
+  EXPECT_NE(run.SttySettings(), run.SettingsBefore());
+  c.end(run);
+  EXPECT_EQ(run.Wait(), c.exitCode);
+  EXPECT_EQ(run.SttySettings(), run.SettingsBefore());
+  const std::string& output = run.Output();
+  ASSERT_GE(output.size(), c.lastOutput.size());
+  EXPECT_EQ(output.substr(output.size() - c.lastOutput.size()), c.lastOutput);
+}
+
+const std::vector<std::string> kPromptRead = {"text:prompt", "end", "read:1", "wait"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalSettings,
+    testing::Values(
+        EndCase{"NormalEnd", kPromptRead,
+                [](PtySession& run) {
+                  run.Send("5\r");
+                  ASSERT_TRUE(run.WaitForOutput("5\r\n"));
+                  run.Send("x");
+                },
+                0, "prompt\r\n5\r\n"},
+        EndCase{"ExitCodeAfterClose",
+                {"text:prompt", "end", "read:1", "exit:106"},
+                [](PtySession& run) { run.Send("1,2\r"); },
+                106,
+                "1,2\r\n"},
+        EndCase{"CtrlCAtAPrompt", kPromptRead,
+                [](PtySession& run) {
+                  run.Send("12");
+                  ASSERT_TRUE(run.WaitForOutput("prompt\r\n12"));
+                  run.Send("\x03");
+                },
+                255, "prompt\r\n12^C\r\n"},
+        EndCase{"CtrlCDuringTheKeyWait", kPromptRead,
+                [](PtySession& run) {
+                  run.Send("5\r");
+                  ASSERT_TRUE(run.WaitForOutput("5\r\n"));
+                  std::this_thread::sleep_for(100ms);
+                  run.Send("\x03");
+                },
+                255, "5\r\n^C\r\n"},
+        EndCase{"InterruptSignal", kPromptRead, [](PtySession& run) { kill(run.pid(), SIGINT); },
+                255, "prompt\r\n^C\r\n"},
+        EndCase{"TerminateSignal", kPromptRead, [](PtySession& run) { kill(run.pid(), SIGTERM); },
+                255, "prompt\r\n"},
+        EndCase{"HangUpSignal", kPromptRead, [](PtySession& run) { kill(run.pid(), SIGHUP); }, 255,
+                "prompt\r\n"},
+        EndCase{"QuitSignal", kPromptRead, [](PtySession& run) { kill(run.pid(), SIGQUIT); },
+                128 + SIGQUIT, "prompt\r\n"},
+        EndCase{"UserSignal", kPromptRead, [](PtySession& run) { kill(run.pid(), SIGUSR1); },
+                128 + SIGUSR1, "prompt\r\n"}),
+    [](const testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+
+TEST(TerminalSettings, RawModeIsAsTheConsoleNeedsIt) {
+  PtySession run(HJ_CONSOLE_DRIVER, kPromptRead, {"TERM=xterm"});
+  ASSERT_TRUE(run.WaitForOutput("prompt"));
+  const std::string settings = run.SttyAll();
+  for (const char* flag : {"-icanon", "-echo ", "-iexten", "-ixon", "-opost", "intr = ^C;",
+                           "quit = <undef>;", "susp = <undef>;", "min = 1;", "time = 0;"}) {
+    EXPECT_NE(settings.find(flag), std::string::npos) << flag << "\n" << settings;
+  }
+  EXPECT_EQ(settings.find("-isig"), std::string::npos) << settings;
+  run.Send("1\rx");
+  EXPECT_EQ(run.Wait(), 0);
+}
+
+TEST(TerminalSettings, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+  PtySession run(HJ_CONSOLE_DRIVER, kPromptRead, {"TERM=xterm"});
+  ASSERT_TRUE(run.WaitForOutput("prompt"));
+  run.Send("ab");
+  ASSERT_TRUE(run.WaitForOutput("prompt\r\nab"));
+  const std::string raw = run.SttySettings();
+  for (const int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    kill(run.pid(), stop);
+    ASSERT_TRUE(run.WaitStopped(true)) << stop;
+    EXPECT_EQ(run.SttySettings(), run.SettingsBefore()) << stop;
+    const size_t shown = run.Output().size();
+    kill(run.pid(), SIGCONT);
+    ASSERT_TRUE(run.WaitStopped(false)) << stop;
+    // The line being typed is shown again.
+    EXPECT_TRUE(WaitUntil([&] {
+      return run.Output().find("\r\x1b[Kab", shown) != std::string::npos;
+    })) << stop;
+    EXPECT_EQ(run.SttySettings(), raw) << stop;
+  }
+  run.Send("c\r");
+  ASSERT_TRUE(run.WaitForOutput("abc\r\n"));
+  run.Send("x");
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_EQ(run.SttySettings(), run.SettingsBefore());
+}
+
+TEST(TerminalSettings, LoneEscIsToldFromASequenceByTime) {
+  PtySession run(HJ_CONSOLE_DRIVER, {"text:prompt", "end", "read:2"}, {"TERM=xterm"});
+  ASSERT_TRUE(run.WaitForOutput("prompt"));
+  // An Esc with the rest of a sequence later than the timeout is the Esc key and two keys.
+  run.Send("ab\x1b");
+  std::this_thread::sleep_for(300ms);
+  run.Send("[D\r");
+  // The same bytes at once are an arrow key.
+  run.Send("ab\x1b[D\r");
+  ASSERT_TRUE(run.WaitForOutput("ab\r\n"));
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_NE(run.Output().find("[D\r\nab\r\n"), std::string::npos);
+}
+
+TEST(TerminalScreen, SetCursorFollowsTheWindowSize) {
+  PtySession run(HJ_CONSOLE_DRIVER,
+                 {"at:90,2", "text:A", "end", "read:1", "at:90,2", "text:B", "end", "read:1"},
+                 {"TERM=xterm"});
+  ASSERT_TRUE(run.WaitForOutput("A\r\n"));
+  EXPECT_EQ(run.Output().find("\x1b[2;90H"), std::string::npos);
+  run.Resize(120, 30);
+  std::this_thread::sleep_for(100ms);
+  run.Send("\r");
+  ASSERT_TRUE(run.WaitForOutput("B\r\n"));
+  EXPECT_NE(run.Output().find("\x1b[2;90HB\r\n"), std::string::npos);
+  run.Send("\r");
+  EXPECT_EQ(run.Wait(), 0);
+}
+
+TEST(TerminalScreen, ControlSequencesOfClearAndSetCursor) {
+  PtySession run(HJ_CONSOLE_DRIVER, {"title", "read:1"}, {"TERM=xterm"});
+  ASSERT_TRUE(run.WaitForOutput(kSubtitle));
+  run.Send("\r");
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_EQ(run.Output(), "\x1b[0m\x1b[H\x1b[2J\x1b[2;20H" + kTitle + "\r\n\x1b[3;23H" + kSubtitle +
+                              "\r\n\r\n\r\n");
+}
+
+TEST(TerminalScreen, DumbTerminalGetsATranscript) {
+  PtySession run(HJ_CONSOLE_DRIVER, {"title", "read:1"}, {"TERM=dumb"});
+  ASSERT_TRUE(run.WaitForOutput(kSubtitle));
+  run.Send("ab\b\r");
+  EXPECT_EQ(run.Wait(), 0);
+  // Output post-processing stays on: the terminal turns each LF into CR LF.
+  EXPECT_EQ(run.Output(), "\r\n" + std::string(19, ' ') + kTitle + "\r\n" + std::string(22, ' ') +
+                              kSubtitle + "\r\n\r\na\r\n");
+}
+
+TEST(TerminalCharset, Koi8rLocaleWritesKoi8rBytes) {
+  TempDir dir;
+  const std::string command =
+      "localedef -c -f KOI8-R -i ru_RU " + dir.File("ru_RU.KOI8-R") + " >/dev/null 2>&1";
+  std::system(command.c_str());
+  if (ReadFile(dir.File("ru_RU.KOI8-R/LC_CTYPE")).empty()) GTEST_SKIP() << "no localedef";
+  PtySession run(HJ_CONSOLE_DRIVER, {"title", "read:1"},
+                 {"TERM=xterm", "LOCPATH=" + dir.path(), "LC_ALL=ru_RU.KOI8-R"});
+  ASSERT_TRUE(run.WaitForOutput("\x1b[3;23H"));
+  run.Send("\xc1\xc2\x7f\r");  // "аб", erase: one byte is one character
+  EXPECT_EQ(run.Wait(), 0);
+  const std::string& output = run.Output();
+  EXPECT_NE(output.find("\x1b[2;20H\xed\xcf\xc4\xc9\xc6"), std::string::npos);
+  EXPECT_NE(output.find("\x1b[3;23H( \xd0\xd2\xc9 "), std::string::npos);
+  EXPECT_NE(output.find("\xc1\xc2\x1b[2G \x1b[2G\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace hj::test
