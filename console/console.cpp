@@ -476,6 +476,27 @@ Cell PutCell(const unsigned char* bytes, size_t length) {
 
 // ---- Input ----
 
+// Waits until input is waiting or a signal comes. A Ctrl-Break or a continue that came just
+// before the wait ends it at once (-1, EINTR) instead of being noticed only at the next key.
+int WaitForInput(int timeoutMs) {
+  sigset_t block, previous;
+  sigemptyset(&block);
+  sigaddset(&block, SIGINT);
+  sigaddset(&block, SIGCONT);
+  sigprocmask(SIG_BLOCK, &block, &previous);
+  int result = -1;
+  int error = EINTR;
+  if (!BreakRequested && !Continued) {
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+    result = ppoll(&ready, 1, timeoutMs < 0 ? nullptr : &timeout, &previous);
+    error = errno;
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
+  return result;
+}
+
 // Reads more input. Returns false when nothing came: the input has ended, or (with a timeout
 // on a terminal) the time is up.
 bool FillInput(int timeoutMs) {
@@ -515,8 +536,7 @@ bool FillInput(int timeoutMs) {
         if (elapsed >= timeoutMs) return false;
         wait = timeoutMs - static_cast<int>(elapsed);
       }
-      pollfd ready{STDIN_FILENO, POLLIN, 0};
-      const int polled = poll(&ready, 1, wait);
+      const int polled = WaitForInput(wait);
       if (polled < 0 && errno == EINTR) continue;
       if (polled == 0) return false;
       if (polled < 0) {
@@ -532,17 +552,13 @@ bool FillInput(int timeoutMs) {
       S.inputEnded = true;  // hang-up or error
       return false;
     }
+    if (WaitForInput(-1) < 0 && errno == EINTR) continue;
     const ssize_t n = read(STDIN_FILENO, S.input + S.inputEnd, sizeof S.input - S.inputEnd);
     if (n > 0) {
       S.inputEnd += static_cast<size_t>(n);
       return true;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready{STDIN_FILENO, POLLIN, 0};
-      poll(&ready, 1, -1);
-      continue;
-    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     S.inputEnded = true;
     return false;
   }
@@ -941,13 +957,13 @@ void WaitForKey() {
     CheckBreak();
     if (S.inputEnd > S.inputStart || S.inputEnded) return;
     Flush();
-    pollfd ready{STDIN_FILENO, POLLIN, 0};
-    const int polled = poll(&ready, 1, -1);
+    const int polled = WaitForInput(-1);
     if (polled > 0) {
       CheckBreak();
       return;
     }
     if (polled < 0 && errno != EINTR) return;
+    Continued = 0;  // nothing is being typed: nothing to show again
   }
 }
 
