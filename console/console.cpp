@@ -763,8 +763,10 @@ void AddTerminal(int fd, const termios& raw, const termios& saved) {
 }
 
 void CloseAtExit() {
-  // A run that ends through exit() still gives the terminal back.
-  if (!S.initialised) return;
+  // A run that ends through exit() without Close still shows its text and gives the terminal
+  // back.
+  if (!S.initialised || !TerminalOwned) return;
+  Flush();
   TerminalOwned = 0;
   RestoreTerminal();
 }

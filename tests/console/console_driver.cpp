@@ -14,9 +14,11 @@
 //   wait        WaitForKey, then logs "WAITED"
 //   lines:N     N trace-like lines of text
 //   exit:N      Close and end with exit code N
+//   interrupt   raise SIGINT, as a Ctrl-C at that moment
 // The log goes to the file named by HJ_CONSOLE_LOG (appended, unbuffered); it begins with
 // "PID <pid>" and ends with "DONE" when the steps are done. After the steps: Close, exit 0.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -109,6 +111,8 @@ int main(int argc, char** argv) {
         console::WriteText("44.000");
         console::WriteLineEnd();
       }
+    } else if (step == "interrupt") {
+      raise(SIGINT);
     } else if (Starts(step, "exit:", rest)) {
       Log("DONE");
       console::Close();

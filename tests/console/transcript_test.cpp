@@ -120,7 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
         CursorCase{"ClearScreenWritesNothingAndGoesHome",
                    {"end", "end", "clear", "at:3,2", "text:X"},
                    "\n\n\n  X"},
-        CursorCase{"LineEndIsOneLineFeed", {"text:a", "end", "text:b", "end"}, "a\nb\n"}),
+        CursorCase{"LineEndIsOneLineFeed", {"text:a", "end", "text:b", "end"}, "a\nb\n"},
+        CursorCase{"ControlCharacterShowsAsItsGlyph",
+                   {"text:a\x01\x1b\x7f", "at:6,1", "text:X"},
+                   "a☺←⌂ X"},
+        CursorCase{
+            "CarriageReturnGoesToColumnOne", {"text:abc\rX", "at:3,1", "text:Y"}, "abc\rX Y"},
+        CursorCase{"BackspaceNeverPassesColumnOne", {"text:\bab\b", "at:3,1", "text:X"}, "ab\bX"},
+        CursorCase{"BellWritesNothingToATranscript", {"text:a\ab"}, "ab"}),
     [](const testing::TestParamInfo<CursorCase>& info) { return info.param.name; });
 
 struct EditCase {
@@ -277,6 +284,42 @@ TEST(PipedInput, UnusedFileInputIsGivenBack) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(ReadFile(dir.File("out")), "1\n2\n3\n");
 }
+
+struct BreakCase {
+  const char* name;
+  std::vector<std::string> steps;
+  std::string output;
+};
+
+void PrintTo(const BreakCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PipedBreakPoint : public testing::TestWithParam<BreakCase> {};
+
+// A Ctrl-Break is only recorded; the console acts on it at the next line end, key read or key
+// wait, or at the latest at Close, and then the run ends with 255 whatever it was ending with.
+TEST_P(PipedBreakPoint, ActsAtTheNextPlaceAndEndsWith255) {
+  const DriverRun run = Drive(GetParam().steps, "1\n2\n");
+  EXPECT_EQ(run.output, GetParam().output);
+  EXPECT_EQ(run.exitCode, 255);
+  // The step at which it acted gives no result.
+  for (const auto& entry : run.log) {
+    EXPECT_TRUE(entry == "DONE") << entry;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PipedBreakPoint,
+    testing::Values(BreakCase{"AfterTheNextLineEnd",
+                              {"interrupt", "text:abc", "end", "text:never"},
+                              "abc\n^C\n"},
+                    BreakCase{"AtTheNextKeyRead", {"interrupt", "text:abc", "read:1"}, "abc^C\n"},
+                    BreakCase{"AtKeyAvailable", {"interrupt", "avail", "text:never"}, "^C\n"},
+                    BreakCase{"AtTheKeyWait", {"interrupt", "wait", "text:never"}, "^C\n"},
+                    BreakCase{"AtCloseAtTheLatest", {"interrupt", "text:abc"}, "abc^C\n"},
+                    BreakCase{"AtCloseInPlaceOfAnErrorExit", {"interrupt", "exit:106"}, "^C\n"}),
+    [](const testing::TestParamInfo<BreakCase>& info) { return info.param.name; });
 
 TEST(PipedBreak, InterruptAtAKeyReadWritesTheMarkAndEndsWith255) {
   PipeSession run(HJ_CONSOLE_DRIVER, {"text:prompt", "end", "read:1"});
