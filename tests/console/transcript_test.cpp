@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "a☺←⌂ X"},
         CursorCase{
             "CarriageReturnGoesToColumnOne", {"text:abc\rX", "at:3,1", "text:Y"}, "abc\rX Y"},
-        CursorCase{"BackspaceNeverPassesColumnOne", {"text:\bab\b", "at:3,1", "text:X"}, "ab\bX"},
+        CursorCase{"BackspaceNeverPassesColumnOne", {"text:\bab\b", "at:3,1", "text:X"}, "ab\b X"},
         CursorCase{"BellWritesNothingToATranscript", {"text:a\ab"}, "ab"}),
     [](const testing::TestParamInfo<CursorCase>& info) { return info.param.name; });
 
