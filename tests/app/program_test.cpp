@@ -2,6 +2,7 @@
 // report, and every way a run ends.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -88,6 +89,7 @@ struct SearchCase {
   std::vector<std::string> point;
   std::string minimum;
   std::string count;
+  friend void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SearchExamples : public testing::TestWithParam<SearchCase> {};
@@ -156,6 +158,7 @@ struct FailureCase {
   std::string input;
   std::string before;  // the output up to the message
   int number;
+  friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Failures : public testing::TestWithParam<FailureCase> {};
