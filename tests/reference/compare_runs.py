@@ -89,6 +89,12 @@ def decorate(rng, text):
     elif r < 0.26:
         # the whole line recalled from the one before, then a new line typed over it
         text = rng.choice(["\x06", "\x04\x04"]) + "\x01" + text
+    elif r < 0.28:
+        # a line longer than the editor holds: what passes the 126th character is lost
+        text = " " * rng.randint(115, 130) + text + " " * rng.randint(0, 10)
+    elif r < 0.30:
+        # part of the line before recalled character by character, then typed over
+        text = "\x04" * rng.randint(1, 4) + rng.choice(["", "\x06", "\x13"]) + "\x01" + text
     end = rng.choice(["\n"] * 8 + ["\r\n", "\r"])
     blank = ""
     if rng.random() < 0.1:
