@@ -19,7 +19,8 @@ namespace {
 // The place of a failing call: its return address as an offset into the program's image, so the
 // same failure shows the same place in every run of a build.
 uintptr_t PlaceOf(void* returnAddress) {
-  return reinterpret_cast<uintptr_t>(returnAddress) - reinterpret_cast<uintptr_t>(&__executable_start);
+  return reinterpret_cast<uintptr_t>(returnAddress) -
+         reinterpret_cast<uintptr_t>(&__executable_start);
 }
 
 [[noreturn]] void AbortAt(int errorNumber, uintptr_t place) {

@@ -1,3 +1,5 @@
 #include "app/program.h"
 
-int main() { hj::RunProgram(); }
+int main() {
+  hj::RunProgram();
+}

@@ -21,7 +21,9 @@ void WriteLine(std::string_view text) {
   CheckIoError();
 }
 
-void WriteEmptyLine() { WriteLine({}); }
+void WriteEmptyLine() {
+  WriteLine({});
+}
 
 int16_t ReadIntegerStatement(NumberReader& reader) {
   const int16_t value = reader.ReadInteger(PendingIoError);

@@ -7,10 +7,27 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/run_program.h"
+#include "tests/support/harness.h"
 
 namespace hj::test {
 namespace {
+
+PipedRun RunProgram(const std::string& input) {
+  return RunPiped(HJ_BINARY, {}, input);
+}
+
+// Splits text at LF; a last line without an end is a line too.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
 
 const std::string kTitle = "\n" + std::string(19, ' ') + "Модифицированный метод Хука-Дживса\n" +
                            std::string(22, ' ') + "( при наличии ограничений )\n\n";
@@ -27,8 +44,8 @@ std::string Report(const std::vector<std::string>& point, const std::string& min
   for (size_t i = 0; i < point.size(); ++i) {
     text += "x(" + std::to_string(i + 1) + ")=" + point[i] + "\n";
   }
-  return text + "\nМинимум функции равен " + minimum +
-         "\nКоличество вычислений функции равно " + count + "\n";
+  return text + "\nМинимум функции равен " + minimum + "\nКоличество вычислений функции равно " +
+         count + "\n";
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -51,7 +68,7 @@ Failure SplitFailure(const std::string& output) {
 }
 
 TEST(Dialogue, ExactBytesOfARun) {
-  const RunResult run = RunProgram("2\n3\n1\n3\n");
+  const PipedRun run = RunProgram("2\n3\n1\n3\n");
   ASSERT_EQ(run.exitCode, 0);
   const std::string dialogue =
       kTitle + kAskCount + "2\n\n" + kAskPoint + "3\n1\n\n" + kAskStep + "3\n\n";
@@ -64,7 +81,7 @@ TEST(Dialogue, ExactBytesOfARun) {
 TEST(Dialogue, InputLinesAreEchoedAsTyped) {
   // Blank lines are skipped and echoed; a second number on a line is dropped with the line; a
   // TAB reads as a blank.
-  const RunResult run = RunProgram("\n  2\n\n3 1\n1\t9\n3\n");
+  const PipedRun run = RunProgram("\n  2\n\n3 1\n1\t9\n3\n");
   ASSERT_EQ(run.exitCode, 0);
   const std::string dialogue =
       kTitle + kAskCount + "\n  2\n\n" + kAskPoint + "\n3 1\n1 9\n\n" + kAskStep + "3\n\n";
@@ -73,10 +90,10 @@ TEST(Dialogue, InputLinesAreEchoedAsTyped) {
 }
 
 TEST(Dialogue, LineEndsOfEveryKindReadAlike) {
-  const RunResult lf = RunProgram("2\n5\n5\n2\n");
+  const PipedRun lf = RunProgram("2\n5\n5\n2\n");
   for (const std::string input : {"2\r\n5\r\n5\r\n2\r\n", "2\r5\r5\r2\r", "2\n5\n5\n2"}) {
     SCOPED_TRACE(input);
-    const RunResult run = RunProgram(input);
+    const PipedRun run = RunProgram(input);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, lf.output);
   }
@@ -96,12 +113,12 @@ class SearchExamples : public testing::TestWithParam<SearchCase> {};
 
 TEST_P(SearchExamples, ReportPointMinimumAndCount) {
   const SearchCase& c = GetParam();
-  const RunResult run = RunProgram(c.input);
+  const PipedRun run = RunProgram(c.input);
   ASSERT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, 0);
   const std::string report = Report(c.point, c.minimum, c.count);
-  EXPECT_TRUE(EndsWith(run.output, report)) << run.output.substr(
-      run.output.size() > 400 ? run.output.size() - 400 : 0);
+  EXPECT_TRUE(EndsWith(run.output, report))
+      << run.output.substr(run.output.size() > 400 ? run.output.size() - 400 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,26 +130,29 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"InfeasibleStart", "2\n0\n0\n4\n", {"4.000", "0.000"}, "48.000", "68"},
         SearchCase{"NeverFeasible", "2\n0\n0\n2\n", {"0.000", "0.000"}, kPenaltyText, "55"},
         SearchCase{"OneVariable", "1\n6\n2\n", {"4.000"}, "48.000", "35"},
-        SearchCase{"ThirdCoordinateIgnored", "3\n3\n1\n7\n3\n", {"3.000", "1.000", "7.000"},
-                   "44.000", "82"},
+        SearchCase{"ThirdCoordinateIgnored",
+                   "3\n3\n1\n7\n3\n",
+                   {"3.000", "1.000", "7.000"},
+                   "44.000",
+                   "82"},
         SearchCase{"ZeroStep", "2\n5\n5\n0\n", {"5.000", "5.000"}, "300.000", "7"},
         SearchCase{"NegativeStep", "2\n5\n5\n-2\n", {"3.000", "1.000"}, "44.000", "26"},
         SearchCase{"HalfStep", "2\n3\n1\n0.5\n", {"3.000", "1.000"}, "44.000", "49"},
-        SearchCase{"TenVariables", "10\n3\n1\n1\n2\n3\n4\n5\n6\n7\n8\n3\n",
-                   {"3.000", "1.000", "1.000", "2.000", "3.000", "4.000", "5.000", "6.000",
-                    "7.000", "8.000"},
-                   "44.000", std::to_string(1 + 9 * (2 * 3 + 8 * 3))},
+        SearchCase{"TenVariables",
+                   "10\n3\n1\n1\n2\n3\n4\n5\n6\n7\n8\n3\n",
+                   {"3.000", "1.000", "1.000", "2.000", "3.000", "4.000", "5.000", "6.000", "7.000",
+                    "8.000"},
+                   "44.000",
+                   std::to_string(1 + 9 * (2 * 3 + 8 * 3))},
         SearchCase{"WrappedCountIsTwo", "65538\n5\n5\n2\n", {"3.000", "1.000"}, "44.000", "74"}),
     [](const testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
 
 TEST(Trace, OneVariableLineByLine) {
-  const RunResult run = RunProgram("1\n6\n2\n");
+  const PipedRun run = RunProgram("1\n6\n2\n");
   ASSERT_EQ(run.exitCode, 0);
   std::vector<std::string> expected = {
-      "Начальное значение функции108.000", "6.000",
-      "Пробный шаг  48.000",               "4.000",
-      "Поиск по образцу  " + kPenaltyText, "2.000",
-      "Пробный шаг  48.000",               "4.000",
+      "Начальное значение функции108.000", "6.000", "Пробный шаг  48.000", "4.000",
+      "Поиск по образцу  " + kPenaltyText, "2.000", "Пробный шаг  48.000", "4.000",
       "Замена базисной точки  48.000",     "4.000",
   };
   for (int i = 0; i < 9; ++i) {
@@ -143,9 +163,8 @@ TEST(Trace, OneVariableLineByLine) {
     expected.push_back(line);
   }
   const std::vector<std::string> lines = Lines(run.output);
-  const size_t dialogueLines = Lines(kTitle + kAskCount + "1\n\n" + kAskPoint + "6\n\n" +
-                                     kAskStep + "2\n\n")
-                                   .size();
+  const size_t dialogueLines =
+      Lines(kTitle + kAskCount + "1\n\n" + kAskPoint + "6\n\n" + kAskStep + "2\n\n").size();
   ASSERT_EQ(lines.size(), dialogueLines + expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(lines[dialogueLines + i], expected[i]) << "trace line " << i + 1;
@@ -165,7 +184,7 @@ class Failures : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(Failures, MessageAfterTheTextWrittenSoFar) {
   const FailureCase& c = GetParam();
-  const RunResult run = RunProgram(c.input);
+  const PipedRun run = RunProgram(c.input);
   ASSERT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, c.number);
   const Failure failure = SplitFailure(run.output);
@@ -197,28 +216,28 @@ INSTANTIATE_TEST_SUITE_P(
                     kUpToPoint + "1E20\n0\n\n" + kAskStep + "1\n\n", 205},
         FailureCase{"HugeNegativeSecondCoordinate", "2\n0\n-1E20\n1\n",
                     kUpToPoint + "0\n-1E20\n\n" + kAskStep + "1\n\n", 205},
-        FailureCase{"ReadingOverflowIsNotAnOverflow", "2\n1.8E38\n",
-                    kUpToPoint + "1.8E38\n", 106}),
+        FailureCase{"ReadingOverflowIsNotAnOverflow", "2\n1.8E38\n", kUpToPoint + "1.8E38\n", 106}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST(Failures, OverflowDuringTheSearchKeepsTheTrace) {
   // The start point's value, 3 * 1.6E37, is fine; the first probe, 8E18, gives 3 * 6.4E37.
-  const RunResult run = RunProgram("1\n4E18\n4E18\n");
+  const PipedRun run = RunProgram("1\n4E18\n4E18\n");
   EXPECT_EQ(run.exitCode, 205);
   const Failure failure = SplitFailure(run.output);
   EXPECT_EQ(failure.number, 205);
-  const std::string dialogue = kTitle + kAskCount + "1\n\n" + kAskPoint + "4E18\n\n" + kAskStep +
-                               "4E18\n\n";
+  const std::string dialogue =
+      kTitle + kAskCount + "1\n\n" + kAskPoint + "4E18\n\n" + kAskStep + "4E18\n\n";
   ASSERT_EQ(failure.before.substr(0, dialogue.size()), dialogue);
-  EXPECT_TRUE(std::regex_match(failure.before.substr(dialogue.size()),
-                               std::regex("Начальное значение функции48\\d{36}\\.000\n4\\d{18}\\.000\n")))
+  EXPECT_TRUE(
+      std::regex_match(failure.before.substr(dialogue.size()),
+                       std::regex("Начальное значение функции48\\d{36}\\.000\n4\\d{18}\\.000\n")))
       << failure.before;
 }
 
 TEST(Failures, PlaceIsTheSameInEveryRun) {
   for (const std::string input : {"x\n", "0\n", "2\n1E20\n0\n1\n"}) {
-    const RunResult first = RunProgram(input);
-    const RunResult second = RunProgram(input);
+    const PipedRun first = RunProgram(input);
+    const PipedRun second = RunProgram(input);
     EXPECT_EQ(first.output, second.output) << input;
   }
 }

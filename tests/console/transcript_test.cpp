@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/console/harness.h"
+#include "tests/support/harness.h"
 
 namespace hj::test {
 namespace {

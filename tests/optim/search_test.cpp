@@ -12,7 +12,9 @@
 namespace hj {
 namespace {
 
-Real R(const char* text) { return *ParseReal(text); }
+Real R(const char* text) {
+  return *ParseReal(text);
+}
 
 Real Value(std::vector<const char*> coordinates) {
   SearchData data;

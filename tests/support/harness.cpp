@@ -1,4 +1,4 @@
-#include "tests/console/harness.h"
+#include "tests/support/harness.h"
 
 #include <fcntl.h>
 #include <poll.h>
