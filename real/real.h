@@ -19,6 +19,10 @@
 
 namespace hj {
 
+namespace detail {
+struct RealBits;
+}
+
 class Real {
  public:
   constexpr Real() = default;  // zero
@@ -52,6 +56,7 @@ class Real {
   }
 
  private:
+  friend struct detail::RealBits;  // the arithmetic in real_inline.h works on the stored form
   static constexpr uint64_t kFractionMask = (uint64_t{1} << 39) - 1;
   // The order key: the magnitude as exponent above fraction, negated for a negative value. In
   // bits_ the exponent is the low byte, below the fraction, so it is moved up first. Zero is
@@ -68,19 +73,22 @@ class Real {
 Real RealFromInt(int32_t value);
 
 // Each returns false on overflow and leaves `out` unchanged then.
-bool TryAdd(Real a, Real b, Real& out);
-bool TrySub(Real a, Real b, Real& out);
-bool TryMul(Real a, Real b, Real& out);
-bool TryDiv(Real a, Real b, Real& out);  // a zero divisor counts as an overflow
+inline bool TryAdd(Real a, Real b, Real& out);
+inline bool TrySub(Real a, Real b, Real& out);
+inline bool TryMul(Real a, Real b, Real& out);
+inline bool TryDiv(Real a, Real b, Real& out);  // a zero divisor counts as an overflow
 
 // Called by the operators below on overflow. It must not return.
 using RealOverflowHandler = void (*)();
 void SetRealOverflowHandler(RealOverflowHandler handler);
 
-Real operator+(Real a, Real b);
-Real operator-(Real a, Real b);
-Real operator*(Real a, Real b);
-Real operator/(Real a, Real b);
-Real Square(Real a);
+inline Real operator+(Real a, Real b);
+inline Real operator-(Real a, Real b);
+inline Real operator*(Real a, Real b);
+inline Real operator/(Real a, Real b);
+inline Real Square(Real a);
 
 }  // namespace hj
+
+// The arithmetic is defined inline, so that a loop of operations is compiled as one piece.
+#include "real/real_inline.h"
