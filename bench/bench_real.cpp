@@ -2,10 +2,17 @@
 //
 // Each benchmark runs one operation over arrays of varied operands (random signs, exponents
 // within a factor of 2^20 of one, random significands), writing an array of results, so nothing
-// is folded or hoisted. The double operands hold exactly the same values as the Real ones. The
-// "Double" loops keep one scalar operation per element, as the Real loops do; the
-// "DoubleVectorised" loops let the compiler use SIMD and are shown for reference only.
-// The per_op counter is the time per element.
+// is folded or hoisted. Like for like: the Real and the "Double" loops read the same number of
+// elements, in the same order, from arrays of the same size and alignment, and the double
+// operands hold exactly the same values as the Real ones. The "Double" loops keep one scalar
+// operation per element, not vectorised, as the Real loops do (the inline Real operations
+// compile to scalar code); the "DoubleVectorised" loops let the compiler use SIMD and are shown
+// for reference only. The per_op counter is the time per element.
+//
+// A "Double" loop is a handful of instructions bound by the cache, and its time depends on where
+// its code happens to fall in memory: the same loop, aligned differently, has taken from 0.4 to
+// 0.7 ns per element on one machine. Compare the Double figures with each other before reading
+// a ratio from them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

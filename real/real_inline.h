@@ -74,13 +74,11 @@ inline bool AddStored(uint64_t a, uint64_t b, Real& out) {
   // (bits 56-63), a one at bit 39 and its fraction below: the order key of its magnitude, which
   // shifted back left by 8 places is m * 2^8 (exponent dropped, leading one at bit 47).
   const uint64_t keyA = std::rotr(a | kRealSign, 8), keyB = std::rotr(b | kRealSign, 8);
-  // x is b when b's magnitude is the larger. The choice is made without a branch: the operands
-  // of a sum are in either order equally often, and a branch on it would be mispredicted half
-  // the time.
-  const uint64_t takeB = uint64_t{0} - static_cast<uint64_t>(keyA < keyB);
+  // x is b when b's magnitude is the larger. The choices are simple selections, which compile
+  // to conditional moves: the operands of a sum are in either order equally often, and a branch
+  // on it would be mispredicted half the time.
   const uint64_t keyX = keyA < keyB ? keyB : keyA, keyY = keyA ^ keyB ^ keyX;
-  const uint64_t signs = a ^ b;                             // bit 47: the signs differ
-  const uint64_t sign = (a ^ (signs & takeB)) & kRealSign;  // x's sign
+  const uint64_t sign = (keyA < keyB ? b : a) & kRealSign;  // x's sign
   const int exponentX = static_cast<int>(keyX >> 56), exponentY = static_cast<int>(keyY >> 56);
   // X = mx * 2^8 and Y = my * 2^8 / 2^(ex - ey), rounded down. As my * 2^8 < 2^48, a shift of
   // 48 or more leaves Y = 0, and clamping the shift to 63 changes nothing. A zero y (exponent
@@ -89,10 +87,9 @@ inline bool AddStored(uint64_t a, uint64_t b, Real& out) {
   const uint64_t bigX = keyX << 8;
   const int shift = std::min(exponentX - exponentY, 63);
   const uint64_t bigY = exponentY == 0 ? 0 : (keyY << 8) >> shift;
-  // X + Y or X - Y (as X + ~Y + 1). Y <= X: with equal exponents my <= mx, otherwise
-  // Y < 2^47 <= X. So the sum lies in [0, 2^49).
-  const uint64_t flip = uint64_t{0} - (signs >> 47);
-  const uint64_t sum = bigX + (bigY ^ flip) - flip;
+  // X + Y, or X - Y when the signs differ (again a selection, not a branch). Y <= X: with equal
+  // exponents my <= mx, otherwise Y < 2^47 <= X. So the sum lies in [0, 2^49).
+  const uint64_t sum = ((a ^ b) & kRealSign) != 0 ? bigX - bigY : bigX + bigY;
   // Normalised: the leading one of the sum brought to bit 47, right by one place (losing that
   // bit) from 2^48 up, left as far as needed below 2^47. The sum, below 2^53, converts to a
   // double exactly, and the double's exponent and fraction fields are that normalisation: read
