@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "tests/support/harness.h"
 
 namespace {
 
@@ -37,16 +38,6 @@ void Log(const std::string& text) {
   if (LogFd < 0) return;
   const std::string line = text + "\n";
   [[maybe_unused]] const ssize_t n = write(LogFd, line.data(), line.size());
-}
-
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (const unsigned char c : bytes) {
-    hex += digits[c >> 4];
-    hex += digits[c & 15];
-  }
-  return hex;
 }
 
 bool Starts(std::string_view text, std::string_view prefix, std::string_view& rest) {
@@ -59,6 +50,7 @@ bool Starts(std::string_view text, std::string_view prefix, std::string_view& re
 
 int main(int argc, char** argv) {
   using namespace hj;
+  using hj::test::Hex;
   if (const char* path = std::getenv("HJ_CONSOLE_LOG")) {
     LogFd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   }

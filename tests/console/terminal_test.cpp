@@ -24,16 +24,6 @@ std::string DriverCommand(const std::string& log, const std::vector<std::string>
   return command;
 }
 
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (const unsigned char c : bytes) {
-    hex += digits[c >> 4];
-    hex += digits[c & 15];
-  }
-  return hex;
-}
-
 // The driver's command line, with its exit shown on the screen.
 std::string Reported(const std::string& log, const std::vector<std::string>& steps) {
   return WithExitReport(DriverCommand(log, steps));

@@ -45,16 +45,6 @@ DriverRun Drive(const std::vector<std::string>& steps, const std::string& input,
   return {run.output, LogLines(ReadFile(dir.File("log"))), run.exitCode};
 }
 
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (const unsigned char c : bytes) {
-    hex += digits[c >> 4];
-    hex += digits[c & 15];
-  }
-  return hex;
-}
-
 // The log of lines read: each with its CR LF, then EOF and DONE.
 std::vector<std::string> ExpectedLog(const std::vector<std::string>& lines) {
   std::vector<std::string> log;

@@ -18,6 +18,9 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 
 std::string ReadFile(const std::string& path);
 
+// The bytes as lower-case hexadecimal digits, two a byte.
+std::string Hex(const std::string& bytes);
+
 // A fresh directory, removed with what it holds at the end of the scope.
 class TempDir {
  public:
