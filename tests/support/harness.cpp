@@ -42,6 +42,36 @@ int ExitCodeOf(int status) {
   return -1;
 }
 
+// Appends whatever can be read from `fd` now (it is non-blocking); nothing when it is closed.
+void AppendAvailable(int fd, std::string& text) {
+  char buffer[65536];
+  while (fd >= 0) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+// Waits for the child to end, draining its output meanwhile so it never blocks on a full pipe.
+// Gives its exit code (kept in `status` for later calls), or -1 when it did not end in time.
+int ReapWhileDraining(pid_t pid, int& status, const std::function<void()>& drain,
+                      std::chrono::milliseconds limit) {
+  if (status >= 0) return ExitCodeOf(status);
+  if (pid <= 0) return -1;
+  int ended = 0;
+  if (!WaitUntil(
+          [&] {
+            drain();
+            return waitpid(pid, &ended, WNOHANG) == pid;
+          },
+          limit)) {
+    return -1;
+  }
+  status = ended;
+  drain();
+  return ExitCodeOf(status);
+}
+
 }  // namespace
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -296,12 +326,7 @@ void PtySession::Send(const std::string& bytes) {
 }
 
 const std::string& PtySession::Output() {
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n <= 0) break;
-    output_.append(buffer, static_cast<size_t>(n));
-  }
+  AppendAvailable(master_, output_);
   return output_;
 }
 
@@ -310,19 +335,8 @@ bool PtySession::WaitForOutput(const std::string& text, std::chrono::millisecond
 }
 
 int PtySession::Wait(std::chrono::milliseconds limit) {
-  if (status_ >= 0) return ExitCodeOf(status_);
-  if (pid_ <= 0) return -1;
-  int status = 0;
-  const bool ended = WaitUntil(
-      [&] {
-        Output();
-        return waitpid(pid_, &status, WNOHANG) == pid_;
-      },
-      limit);
-  if (!ended) return -1;
-  status_ = status;
-  Output();
-  return ExitCodeOf(status_);
+  return ReapWhileDraining(
+      pid_, status_, [&] { Output(); }, limit);
 }
 
 bool PtySession::WaitStopped(bool stopped, std::chrono::milliseconds limit) {
@@ -408,12 +422,7 @@ void PipeSession::CloseOutput() {
 }
 
 const std::string& PipeSession::Output() {
-  char buffer[65536];
-  while (output_ >= 0) {
-    const ssize_t n = read(output_, buffer, sizeof buffer);
-    if (n <= 0) break;
-    text_.append(buffer, static_cast<size_t>(n));
-  }
+  AppendAvailable(output_, text_);
   return text_;
 }
 
@@ -422,19 +431,8 @@ bool PipeSession::WaitForOutput(const std::string& text, std::chrono::millisecon
 }
 
 int PipeSession::Wait(std::chrono::milliseconds limit) {
-  if (status_ >= 0) return ExitCodeOf(status_);
-  if (pid_ <= 0) return -1;
-  int status = 0;
-  const bool ended = WaitUntil(
-      [&] {
-        Output();
-        return waitpid(pid_, &status, WNOHANG) == pid_;
-      },
-      limit);
-  if (!ended) return -1;
-  status_ = status;
-  Output();
-  return ExitCodeOf(status_);
+  return ReapWhileDraining(
+      pid_, status_, [&] { Output(); }, limit);
 }
 
 // ---- TmuxSession ----
