@@ -12,14 +12,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "optim/search_events.h"
 #include "real/real.h"
 
 namespace hj {
-
-constexpr int kMaxVariables = 10;
-
-// Coordinates 1 to kMaxVariables; element 0 is never used.
-using Point = std::array<Real, kMaxVariables + 1>;
 
 // The Reals read from "1E-8" and "1.7E38".
 constexpr Real kEpsilon = Real::FromParts(false, 102, 737869762948);

@@ -1,6 +1,7 @@
 #include "real/real.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,6 +36,13 @@ Real RealFromInt(int32_t value) {
                                  : static_cast<uint64_t>(value);
   const int shift = std::countl_zero(magnitude) - 24;  // the leading one to bit 39
   return Real::FromParts(value < 0, 129 + 39 - shift, magnitude << shift);
+}
+
+double RealToDouble(Real value) {
+  // The significand's leading one stands at bit 39, and exponent 129 is 2^0.
+  const double magnitude =
+      std::ldexp(static_cast<double>(value.Significand()), value.Exponent() - 129 - 39);
+  return value.Negative() ? -magnitude : magnitude;
 }
 
 void SetRealOverflowHandler(RealOverflowHandler handler) {

@@ -72,6 +72,10 @@ class Real {
 // The exact Real of an integer; every 32-bit integer fits in the 40-bit significand.
 Real RealFromInt(int32_t value);
 
+// The double that is exactly this Real: 40 significand bits and exponents from -128 to 126 always
+// fit a double, so nothing is rounded.
+double RealToDouble(Real value);
+
 // Each returns false on overflow and leaves `out` unchanged then.
 inline bool TryAdd(Real a, Real b, Real& out);
 inline bool TrySub(Real a, Real b, Real& out);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <optional>
@@ -785,6 +786,31 @@ TEST(RealDifferential, ProductCarry) {
   }
   EXPECT_GT(carries, 200);
   ExpectEdgesReached(tally);
+}
+
+// A Real read as a double keeps its exact value: the double's own fields give back the Real's.
+TEST(RealToDouble, IsExactAcrossTheRange) {
+  const struct {
+    bool negative;
+    int exponent;
+    uint64_t significand;
+  } kCases[] = {
+      {false, 1, uint64_t{1} << 39},          // the smallest magnitude, 2^-128
+      {false, 255, (uint64_t{1} << 40) - 1},  // the largest
+      {true, 129, uint64_t{1} << 39},         // -1
+      {false, 130, (uint64_t{1} << 39) | 1},  // 2 plus the last bit
+      {true, 102, 737869762948},              // -1E-8 as read
+  };
+  for (const auto& c : kCases) {
+    const Real r = Real::FromParts(c.negative, c.exponent, c.significand);
+    int exponent = 0;
+    const double fraction = std::frexp(RealToDouble(r), &exponent);
+    // frexp gives a fraction in [0.5, 1); scaled by 2^40 it is the significand exactly.
+    EXPECT_EQ(std::ldexp(std::fabs(fraction), 40), static_cast<double>(c.significand));
+    EXPECT_EQ(exponent, c.exponent - 128);
+    EXPECT_EQ(std::signbit(RealToDouble(r)), c.negative);
+  }
+  EXPECT_EQ(RealToDouble(Real()), 0.0);
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+// What the search reports: one event for each block of its trace, in the order the blocks happen.
+//
+// A block is the start, one probe of a coordinate, a pattern move, a return to the base point or a
+// step reduction. Listeners turn the events into the console's trace, a table, a page or a picture;
+// the search itself writes no text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "real/real.h"
+
+namespace hj {
+
+constexpr int kMaxVariables = 10;
+
+// Coordinates 1 to kMaxVariables; element 0 is never used.
+using Point = std::array<Real, kMaxVariables + 1>;
+
+enum class BlockKind : uint8_t { kStart, kProbe, kPatternMove, kReturnToBase, kStepReduction };
+
+// Where a probe left its coordinate: moved by +Step, by -Step, or back where it was.
+enum class ProbeOutcome : uint8_t { kNone, kPlus, kMinus, kUnchanged };
+
+struct SearchBlock {
+  BlockKind kind = BlockKind::kStart;
+  int coordinate = 0;                          // the probed k (1 to n) of a probe, else 0
+  ProbeOutcome outcome = ProbeOutcome::kNone;  // kNone unless a probe
+  bool patternMode = false;  // true from a pattern move until the next return to the base point
+  int variableCount = 0;     // n
+  Real step;                 // the step in force; for a step reduction, the step after it
+  int64_t evaluations = 0;   // the running count of evaluations after the block
+  // The value and the point the block shows: the trial point, coordinates 1 to n. A step
+  // reduction shows neither, and its pointers are null.
+  Real value;
+  const Point* point = nullptr;
+  const Point* basePoint = nullptr;  // the base point after the block
+};
+
+class SearchListener {
+ public:
+  virtual void OnBlock(const SearchBlock& block) = 0;
+
+ protected:
+  ~SearchListener() = default;
+};
+
+}  // namespace hj
