@@ -737,24 +737,6 @@ class ConsoleLines final : public LineSource {
 
 ConsoleLines TheLines;
 
-// The iconv name of the locale's character set, or nullptr when the output is UTF-8.
-const char* ConverterName(const char* codeset) {
-  char name[32] = {};
-  size_t n = 0;
-  for (const char* p = codeset; *p && n + 1 < sizeof name; ++p) {
-    if (*p == '-' || *p == '_') continue;
-    name[n++] = static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 'a' + 'A' : *p);
-  }
-  if (std::strcmp(name, "KOI8R") == 0) return "KOI8-R//TRANSLIT";
-  if (std::strcmp(name, "IBM866") == 0 || std::strcmp(name, "CP866") == 0) {
-    return "IBM866//TRANSLIT";
-  }
-  if (std::strcmp(name, "CP1251") == 0 || std::strcmp(name, "WINDOWS1251") == 0) {
-    return "CP1251//TRANSLIT";
-  }
-  return nullptr;
-}
-
 void AddTerminal(int fd, const termios& raw, const termios& saved) {
   Terminals[TerminalCount].fd = fd;
   Terminals[TerminalCount].saved = saved;
@@ -778,7 +760,7 @@ void Init() {
   S.initialised = true;
 
   std::setlocale(LC_CTYPE, "");
-  if (const char* name = ConverterName(nl_langinfo(CODESET))) {
+  if (const char* name = OutputConverterName(nl_langinfo(CODESET))) {
     S.converter = iconv_open(name, "UTF-8");
   }
   S.utf8 = S.converter == reinterpret_cast<iconv_t>(-1);
@@ -971,6 +953,23 @@ void WaitForKey() {
 
 LineSource& Lines() {
   return TheLines;
+}
+
+const char* OutputConverterName(const char* codeset) {
+  char name[32] = {};
+  size_t n = 0;
+  for (const char* p = codeset; *p && n + 1 < sizeof name; ++p) {
+    if (*p == '-' || *p == '_') continue;
+    name[n++] = static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 'a' + 'A' : *p);
+  }
+  if (std::strcmp(name, "KOI8R") == 0) return "KOI8-R//TRANSLIT";
+  if (std::strcmp(name, "IBM866") == 0 || std::strcmp(name, "CP866") == 0) {
+    return "IBM866//TRANSLIT";
+  }
+  if (std::strcmp(name, "CP1251") == 0 || std::strcmp(name, "WINDOWS1251") == 0) {
+    return "CP1251//TRANSLIT";
+  }
+  return nullptr;
 }
 
 }  // namespace hj::console

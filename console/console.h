@@ -37,6 +37,13 @@ bool KeyAvailable();
 // Blocks, using no CPU, until KeyAvailable would be true, the input has ended, or a Ctrl-Break.
 void WaitForKey();
 
+// The iconv name of the output character set for a locale's codeset, or nullptr when the output
+// is UTF-8.
+const char* OutputConverterName(const char* codeset);
+// UTF-8 text in the locale's character set, for texts written beside the console (standard
+// error, --help); usable before Init.
+std::string ToLocaleText(std::string_view utf8);
+
 // The console's input as the number readers' line source.
 LineSource& Lines();
 
