@@ -31,10 +31,12 @@ struct SearchBlock {
   Real step;                 // the step in force; for a step reduction, the step after it
   int64_t evaluations = 0;   // the running count of evaluations after the block
   // The value and the point the block shows: the trial point, coordinates 1 to n. A step
-  // reduction shows neither, and its pointers are null.
+  // reduction shows neither: its value is zero and its point null.
   Real value;
   const Point* point = nullptr;
-  const Point* basePoint = nullptr;  // the base point after the block
+  // The base point after the block, for every block: after the last step reduction it is the
+  // point found.
+  const Point* basePoint = nullptr;
 };
 
 class SearchListener {
