@@ -3,9 +3,11 @@
 #include <string_view>
 
 #include "app/failure.h"
+#include "app/fan_out.h"
 #include "console/console.h"
 #include "numtext/numtext.h"
 #include "optim/search.h"
+#include "tracetext/trace_text.h"
 
 namespace hj {
 namespace {
@@ -38,13 +40,17 @@ Real ReadRealStatement(NumberReader& reader) {
 }
 
 // The search's trace goes to the console, each line followed by the check.
-class ConsoleTrace final : public TraceOutput {
+class ConsoleTrace final : public SearchListener, TraceLineSink {
  public:
-  void WriteText(std::string_view text) override { console::WriteText(text); }
-  void WriteLineEnd() override {
+  void OnBlock(const SearchBlock& block) override { writer_.Write(block, *this); }
+
+ private:
+  void Text(std::string_view text) override { console::WriteText(text); }
+  void LineEnd() override {
     console::WriteLineEnd();
     CheckIoError();
   }
+  TraceTextWriter writer_;
 };
 
 void ShowTitle() {
@@ -101,7 +107,9 @@ void RunProgram() {
 
   Run.step = InitialStep;
   ConsoleTrace trace;
-  RunSearch(Run, trace);
+  FanOutListener listeners;
+  listeners.Add(trace);
+  RunSearch(Run, listeners);
 
   ShowReport();
   console::WaitForKey();
