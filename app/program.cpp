@@ -1,9 +1,11 @@
 #include "app/program.h"
 
+#include <cstdlib>
 #include <string_view>
 
 #include "app/failure.h"
 #include "app/fan_out.h"
+#include "app/view_files.h"
 #include "console/console.h"
 #include "numtext/numtext.h"
 #include "optim/search.h"
@@ -98,9 +100,20 @@ void ShowReport() {
 
 }  // namespace
 
-void RunProgram() {
+void RunProgram(const CommandLine& line) {
+  if (!CheckViewFiles(line)) std::_Exit(1);
+  console::SetEndHook(EndViewFiles);
   console::Init();
-  SetRealOverflowHandler([] { AbortWithRunError(kErrorRealOverflow); });
+  SetRealOverflowHandler([] {
+    // The files are completed for the blocks so far; their failures are told once the terminal
+    // is given back, before the run's message.
+    FinishViewFiles({RunEnding::Kind::kRunError, kErrorRealOverflow});
+    if (ViewFilesFailed()) {
+      console::Close();
+      ReportViewFileErrors();
+    }
+    AbortWithRunError(kErrorRealOverflow);
+  });
 
   ShowTitle();
   AskForInputs();
@@ -109,11 +122,14 @@ void RunProgram() {
   ConsoleTrace trace;
   FanOutListener listeners;
   listeners.Add(trace);
+  StartViewFiles(listeners);
   RunSearch(Run, listeners);
+  FinishViewFiles({});
 
   ShowReport();
   console::WaitForKey();
-  EndRun(0);
+  console::Close();
+  EndRun(ReportViewFileErrors() ? 1 : 0);
 }
 
 }  // namespace hj

@@ -131,6 +131,8 @@ volatile sig_atomic_t TerminalRaw = 0;    // and has it so now
 volatile sig_atomic_t BreakRequested = 0;
 volatile sig_atomic_t SizeChanged = 0;
 volatile sig_atomic_t Continued = 0;
+EndHook TheEndHook = nullptr;
+volatile sig_atomic_t Ending = 0;
 
 // ---- The terminal settings (async-signal-safe) ----
 
@@ -156,8 +158,20 @@ void TakeTerminal() {
   TerminalRaw = 1;
 }
 
-[[noreturn]] void EndAtOnce() {
+[[noreturn]] void EndAtOnce(EndCause cause) {
   RestoreTerminal();
+  if (cause != EndCause::kTerminated) {
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGHUP);
+    sigprocmask(SIG_BLOCK, &ending, nullptr);
+  }
+  if (TheEndHook != nullptr && !Ending) {
+    Ending = 1;
+    TheEndHook(cause);
+  }
   _exit(kExitInterrupted);
 }
 
@@ -170,7 +184,7 @@ void OnResize(int) {
   SizeChanged = 1;
 }
 void OnTerminate(int) {
-  EndAtOnce();
+  EndAtOnce(EndCause::kTerminated);
 }
 
 void OnFatal(int signalNumber) {
@@ -268,7 +282,7 @@ void WriteAll(int fd, const char* data, size_t length) {
       ignored = write(STDERR_FILENO, reason, strlen(reason));
       ignored = write(STDERR_FILENO, "\n", 1);
     }
-    EndAtOnce();
+    EndAtOnce(EndCause::kOutputFailed);
   }
 }
 
@@ -390,7 +404,7 @@ void EmitLineEnd() {
   Emit("^C", 2);
   EmitLineEnd();
   Flush();
-  EndAtOnce();
+  EndAtOnce(EndCause::kInterrupted);
 }
 
 void CheckBreak() {
@@ -953,6 +967,10 @@ void WaitForKey() {
 
 LineSource& Lines() {
   return TheLines;
+}
+
+void SetEndHook(EndHook hook) {
+  TheEndHook = hook;
 }
 
 const char* OutputConverterName(const char* codeset) {
