@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <string>
 #include <string_view>
 
 #include "app/failure.h"
@@ -53,6 +54,12 @@ class ConsoleTrace final : public SearchListener, TraceLineSink {
   TraceTextWriter writer_;
 };
 
+// The number readers read the console's lines.
+class ConsoleLines final : public LineSource {
+ public:
+  bool ReadLine(std::string& line) override { return console::ReadLine(line); }
+};
+
 void ShowTitle() {
   console::ClearScreen();
   console::SetCursor(20, 2);
@@ -63,7 +70,8 @@ void ShowTitle() {
 }
 
 void AskForInputs() {
-  NumberReader reader(console::Lines());
+  ConsoleLines lines;
+  NumberReader reader(lines);
   WriteLine("Введите число переменных:");
   Run.variableCount = ReadIntegerStatement(reader);
   // A count the points have no room for ends the run as a range check.
