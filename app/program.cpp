@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "app/failure.h"
@@ -55,6 +56,12 @@ class ConsoleTrace final : public SearchListener, TraceLineSink {
   TraceTextWriter writer_;
 };
 
+// The number readers read the console's lines.
+class ConsoleLines final : public LineSource {
+ public:
+  bool ReadLine(std::string& line) override { return console::ReadLine(line); }
+};
+
 void ShowTitle() {
   console::ClearScreen();
   console::SetCursor(20, 2);
@@ -65,7 +72,8 @@ void ShowTitle() {
 }
 
 void AskForInputs() {
-  NumberReader reader(console::Lines());
+  ConsoleLines lines;
+  NumberReader reader(lines);
   WriteLine("Введите число переменных:");
   Run.variableCount = ReadIntegerStatement(reader);
   // A count the points have no room for ends the run as a range check.
@@ -128,8 +136,13 @@ void RunProgram(const CommandLine& line) {
 
   ShowReport();
   console::WaitForKey();
-  console::Close();
-  EndRun(ReportViewFileErrors() ? 1 : 0);
+  if (ViewFilesFailed()) {
+    // A file that failed is told at the end, with the terminal given back; the run ends 1.
+    console::Close();
+    ReportViewFileErrors();
+    EndRun(1);
+  }
+  EndRun(0);
 }
 
 }  // namespace hj

@@ -13,8 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "numtext/numtext.h"
-
 namespace hj::console {
 
 // Takes the console: output mode, character set, raw mode on a terminal, signal handling.
@@ -32,9 +30,8 @@ void WriteLineEnd();
 // Waits until a line is ended with Enter and gives its characters followed by "\r\n".
 // Returns false at the end of the input.
 bool ReadLine(std::string& line);
-// True when a key or further input is waiting; takes nothing.
-bool KeyAvailable();
-// Blocks, using no CPU, until KeyAvailable would be true, the input has ended, or a Ctrl-Break.
+// Blocks, using no CPU, until a key or further input is waiting, the input has ended, or a
+// Ctrl-Break.
 void WaitForKey();
 
 // The iconv name of the output character set for a locale's codeset, or nullptr when the output
@@ -52,8 +49,5 @@ enum class EndCause { kInterrupted, kOutputFailed, kTerminated };
 // async-signal-safe work; otherwise it runs with SIGINT, SIGTERM and SIGHUP held back.
 using EndHook = void (*)(EndCause cause);
 void SetEndHook(EndHook hook);
-
-// The console's input as the number readers' line source.
-LineSource& Lines();
 
 }  // namespace hj::console
