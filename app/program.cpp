@@ -130,7 +130,7 @@ void RunProgram(const CommandLine& line) {
   ConsoleTrace trace;
   FanOutListener listeners;
   listeners.Add(trace);
-  StartViewFiles(listeners);
+  StartViewFiles(listeners, Run.variableCount);
   RunSearch(Run, listeners);
   FinishViewFiles({});
 

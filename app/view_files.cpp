@@ -92,12 +92,12 @@ bool CheckViewFiles(const CommandLine& line) {
   return true;
 }
 
-void StartViewFiles(FanOutListener& listeners) {
+void StartViewFiles(FanOutListener& listeners, int variableCount) {
   Open(Files.csv, Files.csvPath);
   Open(Files.html, Files.htmlPath);
   Open(Files.svg, Files.svgPath);
   if (IsOpen(Files.csv)) {
-    Files.table = std::make_unique<TableWriter>(Files.csv.Fd());
+    Files.table = std::make_unique<TableWriter>(Files.csv.Fd(), variableCount);
     listeners.Add(*Files.table);
   }
   if (IsOpen(Files.html) || IsOpen(Files.svg)) {

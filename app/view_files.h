@@ -17,8 +17,8 @@ namespace hj {
 // Checks every file the command line names; on a failure writes its one-line error on standard
 // error and returns false.
 bool CheckViewFiles(const CommandLine& line);
-// Creates the files and adds their listeners.
-void StartViewFiles(FanOutListener& listeners);
+// Creates the files for a search of n variables and adds their listeners.
+void StartViewFiles(FanOutListener& listeners, int variableCount);
 // Completes the files for a search that has ended; does nothing before StartViewFiles or twice.
 void FinishViewFiles(const RunEnding& ending);
 // True when a file could not be created or written.

@@ -48,6 +48,11 @@ sigset_t EndingSignals() {
 
 }  // namespace
 
+TableWriter::TableWriter(int fd, int variableCount) : fd_(fd) {
+  WriteHeader(variableCount);
+  complete_.store(length_, std::memory_order_release);
+}
+
 void TableWriter::Append(const char* text, size_t length) {
   std::memcpy(buffer_ + length_, text, length);
   length_ += length;
@@ -78,7 +83,6 @@ void TableWriter::WriteHeader(int variableCount) {
 void TableWriter::OnBlock(const SearchBlock& block) {
   if (error_ != 0) return;
   if (kBufferSize - length_ < 2 * kMaxRow) Flush();
-  if (blockNumber_ == 0) WriteHeader(block.variableCount);
   ++blockNumber_;
   char number[24];
   auto result = std::to_chars(number, number + sizeof number, blockNumber_);

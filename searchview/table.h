@@ -16,7 +16,8 @@ namespace hj {
 
 class TableWriter final : public SearchListener {
  public:
-  explicit TableWriter(int fd) : fd_(fd) {}
+  // The header is buffered at once, so a run that ends before its first block still leaves it.
+  TableWriter(int fd, int variableCount);
   TableWriter(const TableWriter&) = delete;
   TableWriter& operator=(const TableWriter&) = delete;
 
