@@ -1,0 +1,452 @@
+// The command line and the files it names, through the whole program: the options and their
+// errors, the transcript beside the files, and what each way of ending a run leaves on disk.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <ostream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/harness.h"
+
+namespace hj::test {
+namespace {
+
+const std::string kShortRun = "2\n5\n5\n2\n";
+const std::string kLongRun = "2\n53\n83\n13.1899\n";
+
+struct ProgramRun {
+  std::string output;
+  std::string errors;  // standard error
+  int exitCode = -1;
+};
+
+// Runs the program with `args` in `folder` (through a shell that sets the umask and sends
+// standard error to a file), `input` piped in.
+ProgramRun RunIn(const TempDir& folder, const std::vector<std::string>& args,
+                 const std::string& input, const std::string& umask = "022") {
+  const std::string errors = folder.File("stderr.txt");
+  std::vector<std::string> shellArgs = {
+      "-c", "cd \"$HJ_DIR\" && umask " + umask + " && exec \"$0\" \"$@\" 2>\"$HJ_ERR\"", HJ_BINARY};
+  shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+  const PipedRun piped =
+      RunPiped("/bin/sh", shellArgs, input, {"HJ_DIR=" + folder.path(), "HJ_ERR=" + errors});
+  ProgramRun run{piped.output, ReadFile(errors), piped.exitCode};
+  unlink(errors.c_str());
+  return run;
+}
+
+// The names in a folder, the dot files (temporaries) included.
+std::set<std::string> Names(const TempDir& folder) {
+  std::set<std::string> names;
+  DIR* dir = opendir(folder.path().c_str());
+  while (dirent* entry = dir != nullptr ? readdir(dir) : nullptr) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.insert(name);
+  }
+  if (dir != nullptr) closedir(dir);
+  return names;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// A table read back: every row whole (ending in LF, all its fields), numbered 1, 2, ...
+struct Table {
+  bool whole = false;
+  std::string header;
+  size_t rows = 0;
+};
+
+Table ReadTable(const std::string& path, int variables) {
+  const std::string text = ReadFile(path);
+  Table table;
+  if (text.empty() || text.back() != '\n') return table;
+  const std::vector<std::string> lines = Lines(text);
+  table.header = lines[0];
+  table.whole = true;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const auto commas = std::count(lines[i].begin(), lines[i].end(), ',');
+    if (commas != 6 + variables || lines[i].rfind(std::to_string(i) + ",", 0) != 0) {
+      table.whole = false;
+    }
+  }
+  table.rows = lines.size() - 1;
+  return table;
+}
+
+// ---- The command line ----
+
+TEST(CommandLine, HelpNamesTheOptionsAndTheExitCodes) {
+  TempDir folder;
+  const ProgramRun run = RunIn(folder, {"--help"}, "");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.errors, "");
+  for (const char* word : {"--html", "--svg", "--csv", "--help", "--version", "  1 ", "  2 "}) {
+    EXPECT_NE(run.output.find(word), std::string::npos) << word;
+  }
+  // Usage, not the dialogue, and the terminal untouched: no title, no control sequence.
+  EXPECT_EQ(run.output.find("Введите"), std::string::npos);
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+  EXPECT_TRUE(Names(folder).empty());
+}
+
+TEST(CommandLine, VersionFirstLineIsTheNameAndTheVersion) {
+  TempDir folder;
+  const ProgramRun run = RunIn(folder, {"--version"}, "");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(std::regex_match(Lines(run.output).at(0), std::regex("hjsearch [0-9]+\\.[0-9]+.*")))
+      << run.output;
+  // An abbreviation as getopt_long gives it.
+  EXPECT_EQ(RunIn(folder, {"--vers"}, "").output, run.output);
+}
+
+TEST(CommandLine, HelpOrVersionFirstWinsOverWhatFollows) {
+  TempDir folder;
+  EXPECT_EQ(RunIn(folder, {"--help", "--bogus"}, "").exitCode, 0);
+  EXPECT_EQ(RunIn(folder, {"--bogus", "--help"}, "").exitCode, 2);
+}
+
+TEST(CommandLine, HelpThatCannotBeWrittenEndsWithOne) {
+  const PipedRun run =
+      RunPiped("/bin/sh", {"-c", "exec \"$0\" --help >/dev/full 2>/dev/null", HJ_BINARY}, "");
+  EXPECT_EQ(run.exitCode, 1);
+}
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string mentions;  // a word the error line must hold
+  friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UsageErrors : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrors, OneLineAndAPointerToHelpExitTwoBeforeAnyDialogue) {
+  const UsageCase& c = GetParam();
+  TempDir folder;
+  WriteFile(folder.File("existing.csv"), "old");
+  symlink("existing.csv", folder.File("link.svg").c_str());
+  link(folder.File("existing.csv").c_str(), folder.File("hard.html").c_str());
+  mkdir(folder.File("sub").c_str(), 0755);
+  const std::set<std::string> before = Names(folder);
+  const ProgramRun run = RunIn(folder, c.args, kShortRun);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.output, "");
+  const std::vector<std::string> lines = Lines(run.errors);
+  ASSERT_EQ(lines.size(), 2u) << run.errors;
+  EXPECT_EQ(lines[0].rfind("hjsearch: ", 0), 0u);
+  EXPECT_NE(lines[0].find(c.mentions), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("hjsearch --help"), std::string::npos);
+  EXPECT_EQ(Names(folder), before);
+  EXPECT_EQ(ReadFile(folder.File("existing.csv")), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsageErrors,
+    testing::Values(
+        UsageCase{"UnknownLongOption", {"--bogus"}, "«--bogus»"},
+        UsageCase{"UnknownWithValue", {"--bogus=1"}, "«--bogus»"},
+        UsageCase{"UnknownShortOption", {"-x"}, "«-x»"},
+        UsageCase{"Operand", {"run.html"}, "«run.html»"},
+        UsageCase{"OperandAfterOptions", {"--csv", "a.csv", "extra"}, "«extra»"},
+        UsageCase{"MissingFileName", {"--html"}, "«--html»"},
+        UsageCase{"EmptyFileName", {"--csv="}, "«--csv»"},
+        UsageCase{"ValueForHelp", {"--help=yes"}, "«--help»"},
+        UsageCase{"Ambiguous", {"--h"}, "«--h»"},
+        UsageCase{"SameOptionTwice", {"--csv", "a.csv", "--csv", "b.csv"}, "«--csv»"},
+        UsageCase{"SameNewFile", {"--html", "same", "--svg", "same"}, "«--svg»"},
+        UsageCase{"SameFileOtherSpelling", {"--html", "./sub/../same", "--csv=same"}, "«--csv»"},
+        UsageCase{
+            "SameExistingFile", {"--csv", "existing.csv", "--svg", "./existing.csv"}, "«--svg»"},
+        UsageCase{
+            "SymbolicLinkToTheSameFile", {"--csv", "existing.csv", "--svg", "link.svg"}, "«--svg»"},
+        UsageCase{
+            "HardLinkToTheSameFile", {"--csv", "existing.csv", "--html", "hard.html"}, "«--html»"}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
+
+// ---- The files beside the run ----
+
+struct FileSet {
+  const char* name;
+  std::vector<std::string> args;
+  std::set<std::string> files;
+  friend void PrintTo(const FileSet& c, std::ostream* os) { *os << c.name; }
+};
+
+class FileOptions : public testing::TestWithParam<FileSet> {};
+
+TEST_P(FileOptions, TranscriptIsUnchangedAndTheFilesAreComplete) {
+  const FileSet& c = GetParam();
+  TempDir folder;
+  const ProgramRun plain = RunIn(folder, {}, kShortRun);
+  ASSERT_EQ(plain.exitCode, 0);
+  const ProgramRun run = RunIn(folder, c.args, kShortRun);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.output, plain.output);
+  EXPECT_EQ(Names(folder), c.files);  // and no temporary left
+  if (c.files.count("run.csv") != 0) {
+    const Table table = ReadTable(folder.File("run.csv"), 2);
+    EXPECT_TRUE(table.whole);
+    EXPECT_EQ(table.header, "block,kind,coordinate,outcome,step,evaluations,value,x1,x2");
+    EXPECT_EQ(table.rows, 37u);  // 1 start, 24 probes, 2 pattern moves, 1 return, 9 reductions
+  }
+  for (const char* name : {"run.html", "run.svg"}) {
+    if (c.files.count(name) != 0) {
+      EXPECT_FALSE(ReadFile(folder.File(name)).empty()) << name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileOptions,
+    testing::Values(
+        FileSet{"Html", {"--html", "run.html"}, {"run.html"}},
+        FileSet{"Svg", {"--svg", "run.svg"}, {"run.svg"}},
+        FileSet{"Csv", {"--csv", "run.csv"}, {"run.csv"}},
+        FileSet{"HtmlAndSvg", {"--html", "run.html", "--svg", "run.svg"}, {"run.html", "run.svg"}},
+        FileSet{"HtmlAndCsv", {"--html=run.html", "--csv=run.csv"}, {"run.html", "run.csv"}},
+        FileSet{"SvgAndCsv", {"--svg", "run.svg", "--csv", "run.csv"}, {"run.svg", "run.csv"}},
+        FileSet{"All",
+                {"--csv", "run.csv", "--svg", "run.svg", "--html", "run.html"},
+                {"run.html", "run.svg", "run.csv"}},
+        FileSet{"Abbreviated", {"--ht", "run.html", "--cs=run.csv"}, {"run.html", "run.csv"}},
+        FileSet{"AfterDoubleDash", {"--csv", "--", "--"}, {"--"}}),
+    [](const testing::TestParamInfo<FileSet>& info) { return info.param.name; });
+
+TEST(Files, ExistingFileIsReplacedAndKeepsItsPermissions) {
+  TempDir folder;
+  WriteFile(folder.File("run.csv"), "old");
+  chmod(folder.File("run.csv").c_str(), 0640);
+  ASSERT_EQ(RunIn(folder, {"--csv", "run.csv"}, kShortRun).exitCode, 0);
+  EXPECT_EQ(ReadTable(folder.File("run.csv"), 2).rows, 37u);
+  struct stat st {};
+  ASSERT_EQ(stat(folder.File("run.csv").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(Files, NewFileGetsTheUmasksPermissions) {
+  TempDir folder;
+  ASSERT_EQ(RunIn(folder, {"--svg", "run.svg"}, kShortRun, "027").exitCode, 0);
+  struct stat st {};
+  ASSERT_EQ(stat(folder.File("run.svg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(Files, SymbolicLinkIsFollowedAndStays) {
+  TempDir folder;
+  mkdir(folder.File("data").c_str(), 0755);
+  WriteFile(folder.File("data/table.csv"), "old");
+  ASSERT_EQ(symlink("data/table.csv", folder.File("link.csv").c_str()), 0);
+  ASSERT_EQ(RunIn(folder, {"--csv", "link.csv"}, kShortRun).exitCode, 0);
+  struct stat st {};
+  ASSERT_EQ(lstat(folder.File("link.csv").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadTable(folder.File("data/table.csv"), 2).rows, 37u);
+}
+
+struct CreateCase {
+  const char* name;
+  std::vector<std::string> args;
+  friend void PrintTo(const CreateCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FilesThatCannotBeCreated : public testing::TestWithParam<CreateCase> {};
+
+TEST_P(FilesThatCannotBeCreated, OneLineOnStandardErrorAndExitOneBeforeTheDialogue) {
+  TempDir folder;
+  mkdir(folder.File("folder").c_str(), 0755);
+  const ProgramRun run = RunIn(folder, GetParam().args, kShortRun);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(Lines(run.errors).size(), 1u) << run.errors;
+  EXPECT_EQ(run.errors.rfind("hjsearch: ", 0), 0u);
+  EXPECT_EQ(Names(folder), std::set<std::string>{"folder"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FilesThatCannotBeCreated,
+    testing::Values(CreateCase{"MissingFolder", {"--csv", "no/such/folder/run.csv"}},
+                    CreateCase{"AFolder", {"--html", "folder"}},
+                    CreateCase{"FolderThatTakesNoFiles", {"--svg", "/proc/hjsearch-run.svg"}},
+                    CreateCase{"SecondOfTwo", {"--csv", "run.csv", "--html", "no/run.html"}}),
+    [](const testing::TestParamInfo<CreateCase>& info) { return info.param.name; });
+
+TEST(Files, ReadOnlyFolderOrFileCannotBeCreated) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  TempDir folder;
+  mkdir(folder.File("ro").c_str(), 0555);
+  WriteFile(folder.File("ro.csv"), "old");
+  chmod(folder.File("ro.csv").c_str(), 0444);
+  EXPECT_EQ(RunIn(folder, {"--csv", "ro/run.csv"}, kShortRun).exitCode, 1);
+  EXPECT_EQ(RunIn(folder, {"--csv", "ro.csv"}, kShortRun).exitCode, 1);
+  EXPECT_EQ(ReadFile(folder.File("ro.csv")), "old");
+}
+
+// ---- Runs that end before the search: no file, existing ones untouched ----
+
+struct EarlyEnd {
+  const char* name;
+  std::string input;
+  int exitCode;
+  friend void PrintTo(const EarlyEnd& c, std::ostream* os) { *os << c.name; }
+};
+
+class EndsBeforeTheSearch : public testing::TestWithParam<EarlyEnd> {};
+
+TEST_P(EndsBeforeTheSearch, LeaveNoFileAndExistingFilesAsTheyWere) {
+  TempDir folder;
+  WriteFile(folder.File("old.csv"), "old table");
+  const ProgramRun run = RunIn(
+      folder, {"--csv", "old.csv", "--html", "new.html", "--svg", "new.svg"}, GetParam().input);
+  EXPECT_EQ(run.exitCode, GetParam().exitCode);
+  EXPECT_EQ(Names(folder), std::set<std::string>{"old.csv"});
+  EXPECT_EQ(ReadFile(folder.File("old.csv")), "old table");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndsBeforeTheSearch,
+                         testing::Values(EarlyEnd{"NoInput", "", 106},
+                                         EarlyEnd{"BadNumber", "2\n5\nfive\n", 106},
+                                         EarlyEnd{"InputEndsBeforeTheStep", "2\n5\n5\n", 106},
+                                         EarlyEnd{"CountOutOfRange", "11\n", 201}),
+                         [](const testing::TestParamInfo<EarlyEnd>& info) {
+                           return info.param.name;
+                         });
+
+TEST(EndsBeforeTheSearch, CtrlCInTheDialogueLeavesNoFile) {
+  TempDir folder;
+  WriteFile(folder.File("old.csv"), "old table");
+  PipeSession run("/bin/sh",
+                  {"-c", "cd \"$HJ_DIR\" && exec \"$0\" --csv old.csv --html new.html", HJ_BINARY},
+                  {"HJ_DIR=" + folder.path()});
+  run.Send("2\n5\n");
+  ASSERT_TRUE(run.WaitForOutput("5\n"));
+  kill(run.pid(), SIGINT);
+  EXPECT_EQ(run.Wait(), 255);
+  EXPECT_EQ(Names(folder), std::set<std::string>{"old.csv"});
+  EXPECT_EQ(ReadFile(folder.File("old.csv")), "old table");
+}
+
+// ---- Runs ended in the search ----
+
+TEST(EndsInTheSearch, RunErrorLeavesCompleteFilesForTheBlocksSoFar) {
+  TempDir folder;
+  // The start block is written, then the first probe's value overflows.
+  const ProgramRun run =
+      RunIn(folder, {"--csv", "run.csv", "--html", "run.html", "--svg", "run.svg"},
+            "2\n-5E18\n5E18\n4E18\n");
+  EXPECT_EQ(run.exitCode, 205);
+  EXPECT_EQ(Names(folder), (std::set<std::string>{"run.csv", "run.html", "run.svg"}));
+  const Table table = ReadTable(folder.File("run.csv"), 2);
+  EXPECT_TRUE(table.whole);
+  EXPECT_EQ(table.rows, 1u);
+  // The page and the picture say how the run ended.
+  EXPECT_NE(ReadFile(folder.File("run.html")).find("205"), std::string::npos);
+}
+
+// A long run whose output is not read: it stops in a write mid-search, where the test ends it.
+class LongRun {
+ public:
+  LongRun(const TempDir& folder, const std::string& options)
+      : session_("/bin/sh", {"-c", "cd \"$HJ_DIR\" && exec \"$0\" " + options, HJ_BINARY},
+                 {"HJ_DIR=" + folder.path()}) {
+    session_.Send(kLongRun);
+    session_.CloseInput();
+  }
+  PipeSession& session() { return session_; }
+
+ private:
+  PipeSession session_;
+};
+
+TEST(EndsInTheSearch, TerminatingSignalsKeepWholeRowsAndDropThePageAndThePicture) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    TempDir folder;
+    WriteFile(folder.File("run.html"), "old page");
+    LongRun run(folder, "--csv run.csv --html run.html --svg run.svg");
+    ASSERT_TRUE(run.session().WaitForOutput("Пробный шаг"));
+    usleep(200 * 1000);  // well into the search, its output blocked in a full pipe
+    kill(run.session().pid(), signal);
+    EXPECT_EQ(run.session().Wait(), 255);
+    EXPECT_EQ(Names(folder), (std::set<std::string>{"run.csv", "run.html"}));
+    EXPECT_EQ(ReadFile(folder.File("run.html")), "old page");
+    const Table table = ReadTable(folder.File("run.csv"), 2);
+    EXPECT_TRUE(table.whole);
+    EXPECT_GT(table.rows, 100u);
+  }
+}
+
+TEST(EndsInTheSearch, CtrlCAndAClosedOutputLeaveCompleteFiles) {
+  for (const bool closeOutput : {false, true}) {
+    SCOPED_TRACE(closeOutput ? "closed output" : "Ctrl-C");
+    TempDir folder;
+    LongRun run(folder, "--csv run.csv --html run.html --svg run.svg");
+    ASSERT_TRUE(run.session().WaitForOutput("Пробный шаг"));
+    if (closeOutput) {
+      run.session().CloseOutput();
+    } else {
+      kill(run.session().pid(), SIGINT);
+    }
+    EXPECT_EQ(run.session().Wait(30s), 255);
+    EXPECT_EQ(Names(folder), (std::set<std::string>{"run.csv", "run.html", "run.svg"}));
+    const Table table = ReadTable(folder.File("run.csv"), 2);
+    EXPECT_TRUE(table.whole);
+    EXPECT_GT(table.rows, 0u);
+    if (!closeOutput) {
+      EXPECT_NE(run.session().Output().find("^C\n"), std::string::npos);
+    }
+  }
+}
+
+// ---- A file that fails while it is written ----
+
+TEST(FailedWrites, RunGoesOnTheErrorIsToldAtTheEndAndTheRunEndsOne) {
+  TempDir folder;
+  const ProgramRun plain = RunIn(folder, {}, kShortRun);
+  ASSERT_EQ(symlink("/dev/full", folder.File("full.csv").c_str()), 0);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--csv", "/dev/full"},
+                                               {"--csv", "full.csv", "--svg", "run.svg"},
+                                               {"--html", "/dev/full"}}) {
+    SCOPED_TRACE(args[1]);
+    const ProgramRun run = RunIn(folder, args, kShortRun);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, plain.output);
+    ASSERT_EQ(Lines(run.errors).size(), 1u) << run.errors;
+    EXPECT_NE(run.errors.find("/dev/full"), std::string::npos);
+  }
+  // The other file of the run is complete all the same.
+  EXPECT_FALSE(ReadFile(folder.File("run.svg")).empty());
+}
+
+TEST(FailedWrites, AnErrorExitCodeStands) {
+  TempDir folder;
+  const ProgramRun run = RunIn(folder, {"--csv", "/dev/full"}, "2\n-5E18\n5E18\n4E18\n");
+  EXPECT_EQ(run.exitCode, 205);
+  EXPECT_NE(run.errors.find("/dev/full"), std::string::npos);
+  EXPECT_NE(run.output.find("Runtime error 205"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace hj::test
