@@ -1,0 +1,157 @@
+// The table's rows for blocks given directly: fields, numbers, buffering and failures.
+#include "searchview/table.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "numtext/numtext.h"
+#include "tests/support/harness.h"
+
+namespace hj {
+namespace {
+
+Real R(const char* text) {
+  return *ParseReal(text);
+}
+
+struct BlockCase {
+  BlockKind kind;
+  int coordinate;
+  ProbeOutcome outcome;
+  const char* step;
+  int64_t evaluations;
+  const char* value;  // nullptr for a step reduction
+  std::vector<const char*> point;
+};
+
+class TableFile {
+ public:
+  TableFile() : path_(folder_.File("t.csv")), fd_(open(path_.c_str(), O_WRONLY | O_CREAT, 0644)) {}
+  ~TableFile() { close(fd_); }
+  int fd() const { return fd_; }
+  std::string Text() const { return test::ReadFile(path_); }
+
+ private:
+  test::TempDir folder_;
+  std::string path_;
+  int fd_;
+};
+
+void Feed(TableWriter& table, const BlockCase& c, int n) {
+  Point point{}, base{};
+  for (size_t i = 0; i < c.point.size(); ++i) point[i + 1] = R(c.point[i]);
+  SearchBlock block;
+  block.kind = c.kind;
+  block.coordinate = c.coordinate;
+  block.outcome = c.outcome;
+  block.variableCount = n;
+  block.step = R(c.step);
+  block.evaluations = c.evaluations;
+  if (c.value != nullptr) {
+    block.value = R(c.value);
+    block.point = &point;
+  }
+  block.basePoint = &base;
+  table.OnBlock(block);
+}
+
+TEST(TableWriter, RowsForEachKindOfBlock) {
+  TableFile file;
+  TableWriter table(file.fd(), 3);
+  const BlockCase blocks[] = {
+      {BlockKind::kStart, 0, ProbeOutcome::kNone, "2", 1, "300", {"5", "5", "-1"}},
+      {BlockKind::kProbe, 1, ProbeOutcome::kMinus, "2", 4, "212", {"3", "5", "-1"}},
+      {BlockKind::kProbe, 2, ProbeOutcome::kPlus, "2", 6, "108", {"3", "3", "-1"}},
+      {BlockKind::kProbe, 3, ProbeOutcome::kUnchanged, "2", 9, "108", {"3", "3", "-1"}},
+      {BlockKind::kPatternMove, 0, ProbeOutcome::kNone, "2", 10, "1.7E38", {"1", "1", "-1"}},
+      {BlockKind::kReturnToBase, 0, ProbeOutcome::kNone, "2", 11, "44", {"3", "1", "0"}},
+      {BlockKind::kStepReduction, 0, ProbeOutcome::kNone, "0.2", 11, nullptr, {}},
+      {BlockKind::kProbe,
+       10,
+       ProbeOutcome::kPlus,
+       "0.2",
+       2147483650,
+       "44.5",
+       {"3.2", "1E-9", "-0.5"}},
+  };
+  for (const BlockCase& c : blocks) Feed(table, c, 3);
+  ASSERT_TRUE(table.Finish());
+  // Every number is the shortest text of the double that is exactly the Real: 0.2 and 3.2 are
+  // not, so their Reals show their own digits.
+  EXPECT_EQ(file.Text(),
+            "block,kind,coordinate,outcome,step,evaluations,value,x1,x2,x3\n"
+            "1,start,,,2,1,300,5,5,-1\n"
+            "2,probe,1,-,2,4,212,3,5,-1\n"
+            "3,probe,2,+,2,6,108,3,3,-1\n"
+            "4,probe,3,0,2,9,108,3,3,-1\n"
+            "5,pattern,,,2,10,1.7000000000000157e+38,1,1,-1\n"
+            "6,base,,,2,11,44,3,1,0\n"
+            "7,reduce,,,0.20000000000004547,11,,,,\n"
+            "8,probe,10,+,0.20000000000004547,2147483650,44.5,3.2000000000007276,"
+            "1.0000000000004986e-09,-0.5\n");
+}
+
+TEST(TableWriter, NumbersReadBackToTheExactReal) {
+  TableFile file;
+  TableWriter table(file.fd(), 1);
+  const char* texts[] = {"0.1", "-13.1899", "1E-38", "1.7E38", "3.0000000001", "2.9999999999"};
+  for (const char* text : texts) {
+    Feed(table, {BlockKind::kProbe, 1, ProbeOutcome::kPlus, text, 1, text, {text}}, 1);
+  }
+  ASSERT_TRUE(table.Finish());
+  const std::string text = file.Text();
+  size_t row = text.find('\n') + 1;
+  for (const char* expected : texts) {
+    const size_t end = text.find('\n', row);
+    const std::string line = text.substr(row, end - row);
+    const std::string last = line.substr(line.rfind(',') + 1);
+    EXPECT_EQ(std::stod(last), RealToDouble(R(expected))) << expected;
+    row = end + 1;
+  }
+}
+
+TEST(TableWriter, RowsBeyondTheBufferArriveInOrder) {
+  TableFile file;
+  TableWriter table(file.fd(), 2);
+  std::string expected = "block,kind,coordinate,outcome,step,evaluations,value,x1,x2\n";
+  for (int i = 1; i <= 20000; ++i) {
+    Feed(table, {BlockKind::kProbe, 1 + i % 2, ProbeOutcome::kMinus, "2", i, "44", {"3", "1"}}, 2);
+    expected += std::to_string(i) + ",probe," + std::to_string(1 + i % 2) + ",-,2," +
+                std::to_string(i) + ",44,3,1\n";
+  }
+  ASSERT_TRUE(table.Finish());
+  EXPECT_EQ(file.Text(), expected);
+}
+
+TEST(TableWriter, FlushFromASignalWritesWholeRowsOnlyOnce) {
+  TableFile file;
+  TableWriter table(file.fd(), 1);
+  std::string expected = "block,kind,coordinate,outcome,step,evaluations,value,x1\n";
+  for (int i = 1; i <= 5000; ++i) {
+    Feed(table, {BlockKind::kProbe, 1, ProbeOutcome::kPlus, "1", i, "48", {"4"}}, 1);
+    expected += std::to_string(i) + ",probe,1,+,1," + std::to_string(i) + ",48,4\n";
+  }
+  table.FlushFromSignal();
+  EXPECT_EQ(file.Text(), expected);
+}
+
+TEST(TableWriter, AFailedWriteIsKeptAndStopsTheRows) {
+  const int fd = open("/dev/full", O_WRONLY);
+  if (fd < 0) GTEST_SKIP() << "no /dev/full";
+  TableWriter table(fd, 2);
+  for (int i = 1; i <= 5000; ++i) {
+    Feed(table, {BlockKind::kProbe, 1, ProbeOutcome::kPlus, "1", i, "48", {"4", "0"}}, 2);
+  }
+  EXPECT_FALSE(table.Finish());
+  EXPECT_TRUE(table.Failed());
+  EXPECT_EQ(table.Error(), ENOSPC);
+  close(fd);
+}
+
+}  // namespace
+}  // namespace hj
