@@ -10,20 +10,26 @@
 namespace hj {
 namespace {
 
-const char* KindName(BlockKind kind) {
+// The kind's name, padded to 8 bytes so that it is copied whole, and its length.
+struct KindName {
+  char text[8];
+  size_t length;
+};
+
+KindName NameOf(BlockKind kind) {
   switch (kind) {
     case BlockKind::kStart:
-      return "start";
+      return {"start", 5};
     case BlockKind::kProbe:
-      return "probe";
+      return {"probe", 5};
     case BlockKind::kPatternMove:
-      return "pattern";
+      return {"pattern", 7};
     case BlockKind::kReturnToBase:
-      return "base";
+      return {"base", 4};
     case BlockKind::kStepReduction:
       break;
   }
-  return "reduce";
+  return {"reduce", 6};
 }
 
 char OutcomeSign(ProbeOutcome outcome) {
@@ -58,7 +64,7 @@ void TableWriter::Append(const char* text, size_t length) {
   length_ += length;
 }
 
-void TableWriter::AppendNumber(CachedNumber& cache, Real value) {
+char* TableWriter::AppendNumber(char* out, CachedNumber& cache, Real value) {
   if (!cache.valid || !(cache.value == value)) {
     const auto result =
         std::to_chars(cache.text, cache.text + sizeof cache.text, RealToDouble(value));
@@ -66,7 +72,10 @@ void TableWriter::AppendNumber(CachedNumber& cache, Real value) {
     cache.value = value;
     cache.valid = true;
   }
-  Append(cache.text, cache.length);
+  // The whole cache is copied, a fixed size, and the row goes on after the text: the buffer
+  // always has room for it (see kMaxRow).
+  std::memcpy(out, cache.text, sizeof cache.text);
+  return out + cache.length;
 }
 
 void TableWriter::WriteHeader(int variableCount) {
@@ -83,37 +92,37 @@ void TableWriter::WriteHeader(int variableCount) {
 void TableWriter::OnBlock(const SearchBlock& block) {
   if (error_ != 0) return;
   if (kBufferSize - length_ < 2 * kMaxRow) Flush();
-  ++blockNumber_;
-  char number[24];
-  auto result = std::to_chars(number, number + sizeof number, blockNumber_);
-  Append(number, static_cast<size_t>(result.ptr - number));
-  Append(",", 1);
-  const char* kind = KindName(block.kind);
-  Append(kind, std::strlen(kind));
+  char* out = buffer_ + length_;
+  char* const end = buffer_ + kBufferSize;
+  out = std::to_chars(out, end, ++blockNumber_).ptr;
+  *out++ = ',';
+  const KindName kind = NameOf(block.kind);
+  std::memcpy(out, kind.text, sizeof kind.text);
+  out += kind.length;
+  *out++ = ',';
   if (block.kind == BlockKind::kProbe) {
-    Append(",", 1);
-    result = std::to_chars(number, number + sizeof number, block.coordinate);
-    Append(number, static_cast<size_t>(result.ptr - number));
-    const char outcome[] = {',', OutcomeSign(block.outcome), ','};
-    Append(outcome, 3);
+    out = std::to_chars(out, end, block.coordinate).ptr;
+    *out++ = ',';
+    *out++ = OutcomeSign(block.outcome);
   } else {
-    Append(",,,", 3);
+    *out++ = ',';
   }
-  AppendNumber(step_, block.step);
-  Append(",", 1);
-  result = std::to_chars(number, number + sizeof number, block.evaluations);
-  Append(number, static_cast<size_t>(result.ptr - number));
-  Append(",", 1);
+  *out++ = ',';
+  out = AppendNumber(out, step_, block.step);
+  *out++ = ',';
+  out = std::to_chars(out, end, block.evaluations).ptr;
+  *out++ = ',';
   if (block.point != nullptr) {
-    AppendNumber(value_, block.value);
+    out = AppendNumber(out, value_, block.value);
     for (int i = 1; i <= block.variableCount; ++i) {
-      Append(",", 1);
-      AppendNumber(coordinates_[i], (*block.point)[i]);
+      *out++ = ',';
+      out = AppendNumber(out, coordinates_[i], (*block.point)[i]);
     }
   } else {
-    for (int i = 1; i <= block.variableCount; ++i) Append(",", 1);
+    for (int i = 1; i <= block.variableCount; ++i) *out++ = ',';
   }
-  Append("\n", 1);
+  *out++ = '\n';
+  length_ = static_cast<size_t>(out - buffer_);
   complete_.store(length_, std::memory_order_release);
 }
 

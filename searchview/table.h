@@ -31,7 +31,8 @@ class TableWriter final : public SearchListener {
   int Error() const { return error_; }
 
  private:
-  // A row is at most: 7 fixed fields and 10 coordinates, each number at most 24 characters.
+  // A row is at most 7 fixed fields and 10 coordinates, each at most 24 characters, and a
+  // number's text is copied as its whole 32-byte cache: 32 bytes a field is room for all.
   static constexpr size_t kMaxRow = 32 * 18;
   static constexpr size_t kBufferSize = 1 << 16;
 
@@ -45,7 +46,8 @@ class TableWriter final : public SearchListener {
 
   void WriteHeader(int variableCount);
   void Append(const char* text, size_t length);
-  void AppendNumber(CachedNumber& cache, Real value);
+  // Writes the number's text at `out` and returns its end.
+  char* AppendNumber(char* out, CachedNumber& cache, Real value);
   void Flush();
   // Writes bytes to the file; false (and error_ set) when it failed.
   bool WriteOut(const char* data, size_t length);
