@@ -136,9 +136,9 @@ bool ReportViewFileErrors() {
 void EndViewFiles(console::EndCause cause) {
   switch (cause) {
     case console::EndCause::kTerminated:
-      // In the signal handler: the table's whole rows are kept, the page and the picture go.
-      if (!Files.started || Files.finished) return;
-      Files.finished = 1;
+      // In the signal handler: the table's whole rows are kept, the page and the picture go,
+      // also while they are being completed (a file already renamed stays).
+      if (!Files.started) return;
       if (Files.table != nullptr && !Files.table->Failed()) {
         Files.table->FlushFromSignal();
         if (!Files.table->Failed()) {
