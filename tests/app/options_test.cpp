@@ -59,18 +59,6 @@ void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // A table read back: every row whole (ending in LF, all its fields), numbered 1, 2, ...
 struct Table {
   bool whole = false;
@@ -82,7 +70,7 @@ Table ReadTable(const std::string& path, int variables) {
   const std::string text = ReadFile(path);
   Table table;
   if (text.empty() || text.back() != '\n') return table;
-  const std::vector<std::string> lines = Lines(text);
+  const std::vector<std::string> lines = SplitLines(text);
   table.header = lines[0];
   table.whole = true;
   for (size_t i = 1; i < lines.size(); ++i) {
@@ -115,7 +103,8 @@ TEST(CommandLine, VersionFirstLineIsTheNameAndTheVersion) {
   TempDir folder;
   const ProgramRun run = RunIn(folder, {"--version"}, "");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(std::regex_match(Lines(run.output).at(0), std::regex("hjsearch [0-9]+\\.[0-9]+.*")))
+  EXPECT_TRUE(
+      std::regex_match(SplitLines(run.output).at(0), std::regex("hjsearch [0-9]+\\.[0-9]+.*")))
       << run.output;
   // An abbreviation as getopt_long gives it.
   EXPECT_EQ(RunIn(folder, {"--vers"}, "").output, run.output);
@@ -153,7 +142,7 @@ TEST_P(UsageErrors, OneLineAndAPointerToHelpExitTwoBeforeAnyDialogue) {
   const ProgramRun run = RunIn(folder, c.args, kShortRun);
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.output, "");
-  const std::vector<std::string> lines = Lines(run.errors);
+  const std::vector<std::string> lines = SplitLines(run.errors);
   ASSERT_EQ(lines.size(), 2u) << run.errors;
   EXPECT_EQ(lines[0].rfind("hjsearch: ", 0), 0u);
   EXPECT_NE(lines[0].find(c.mentions), std::string::npos) << lines[0];
@@ -280,7 +269,7 @@ TEST_P(FilesThatCannotBeCreated, OneLineOnStandardErrorAndExitOneBeforeTheDialog
   const ProgramRun run = RunIn(folder, GetParam().args, kShortRun);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(Lines(run.errors).size(), 1u) << run.errors;
+  EXPECT_EQ(SplitLines(run.errors).size(), 1u) << run.errors;
   EXPECT_EQ(run.errors.rfind("hjsearch: ", 0), 0u);
   EXPECT_EQ(Names(folder), std::set<std::string>{"folder"});
 }
@@ -433,7 +422,7 @@ TEST(FailedWrites, RunGoesOnTheErrorIsToldAtTheEndAndTheRunEndsOne) {
     const ProgramRun run = RunIn(folder, args, kShortRun);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, plain.output);
-    ASSERT_EQ(Lines(run.errors).size(), 1u) << run.errors;
+    ASSERT_EQ(SplitLines(run.errors).size(), 1u) << run.errors;
     EXPECT_NE(run.errors.find("/dev/full"), std::string::npos);
   }
   // The other file of the run is complete all the same.

@@ -16,19 +16,6 @@ PipedRun RunProgram(const std::string& input) {
   return RunPiped(HJ_BINARY, {}, input);
 }
 
-// Splits text at LF; a last line without an end is a line too.
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 const std::string kTitle = "\n" + std::string(19, ' ') + "Модифицированный метод Хука-Дживса\n" +
                            std::string(22, ' ') + "( при наличии ограничений )\n\n";
 const std::string kAskCount = "Введите число переменных:\n";
@@ -162,9 +149,9 @@ TEST(Trace, OneVariableLineByLine) {
                                  "Количество вычислений функции равно 35"}) {
     expected.push_back(line);
   }
-  const std::vector<std::string> lines = Lines(run.output);
+  const std::vector<std::string> lines = SplitLines(run.output);
   const size_t dialogueLines =
-      Lines(kTitle + kAskCount + "1\n\n" + kAskPoint + "6\n\n" + kAskStep + "2\n\n").size();
+      SplitLines(kTitle + kAskCount + "1\n\n" + kAskPoint + "6\n\n" + kAskStep + "2\n\n").size();
   ASSERT_EQ(lines.size(), dialogueLines + expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(lines[dialogueLines + i], expected[i]) << "trace line " << i + 1;

@@ -21,6 +21,9 @@ std::string ReadFile(const std::string& path);
 // The bytes as lower-case hexadecimal digits, two a byte.
 std::string Hex(const std::string& bytes);
 
+// Text split at LF; a last line without an end is a line too.
+std::vector<std::string> SplitLines(const std::string& text);
+
 // A fresh directory, removed with what it holds at the end of the scope.
 class TempDir {
  public:
