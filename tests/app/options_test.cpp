@@ -12,6 +12,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/harness.h"
@@ -407,6 +408,38 @@ TEST(EndsInTheSearch, CtrlCAndAClosedOutputLeaveCompleteFiles) {
       EXPECT_NE(run.session().Output().find("^C\n"), std::string::npos);
     }
   }
+}
+
+// ---- On a terminal ----
+
+// The screen's bytes of a run on a terminal, typing each input after its prompt.
+std::string ScreenOfARun(const std::vector<std::string>& args, int& exitCode) {
+  PtySession run(HJ_BINARY, args, {"TERM=xterm"});
+  if (!run.started()) return {};
+  for (const auto& [prompt, typed] : std::vector<std::pair<std::string, std::string>>{
+           {"Введите число переменных:", "2\r"},
+           {"Введите начальную точку x1,x2,...,xN", "5\r5\r"},
+           {"Введите длину шага", "2\r"},
+           {"Количество вычислений функции равно 74", " "}}) {
+    if (!run.WaitForOutput(prompt)) return {};
+    run.Send(typed);
+  }
+  exitCode = run.Wait();
+  return run.Output();
+}
+
+TEST(OnATerminal, ScreenWithTheOptionsIsTheScreenWithout) {
+  TempDir folder;
+  int plainExit = -1, shownExit = -1;
+  const std::string plain = ScreenOfARun({}, plainExit);
+  const std::string shown =
+      ScreenOfARun({"--csv", folder.File("run.csv"), "--svg", folder.File("run.svg")}, shownExit);
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(plainExit, 0);
+  EXPECT_EQ(shownExit, 0);
+  EXPECT_EQ(Hex(shown), Hex(plain));
+  EXPECT_EQ(ReadTable(folder.File("run.csv"), 2).rows, 37u);
+  EXPECT_FALSE(ReadFile(folder.File("run.svg")).empty());
 }
 
 // ---- A file that fails while it is written ----
