@@ -437,10 +437,27 @@ int PipeSession::Wait(std::chrono::milliseconds limit) {
 
 // ---- TmuxSession ----
 
+const std::string& TmuxPath() {
+  static const std::string path = [] {
+    const char* searchPath = std::getenv("PATH");
+    std::string dirs = searchPath ? searchPath : "/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+      size_t end = dirs.find(':', start);
+      if (end == std::string::npos) end = dirs.size();
+      const std::string candidate =
+          (end > start ? dirs.substr(start, end - start) : std::string(".")) + "/tmux";
+      if (access(candidate.c_str(), X_OK) == 0) return candidate;
+      start = end + 1;
+    }
+    return std::string();
+  }();
+  return path;
+}
+
 TmuxSession::TmuxSession(const std::string& command, int columns, int rows) {
   static std::atomic<int> counter{0};
   socket_ = "hjconsole-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-  const auto created = Capture({"/usr/bin/tmux",
+  const auto created = Capture({TmuxPath(),
                                 "-L",
                                 socket_,
                                 "-f",
@@ -471,7 +488,7 @@ TmuxSession::~TmuxSession() {
 }
 
 std::vector<std::string> TmuxSession::Tmux(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {"/usr/bin/tmux", "-L", socket_, "-f", "/dev/null"};
+  std::vector<std::string> argv = {TmuxPath(), "-L", socket_, "-f", "/dev/null"};
   argv.insert(argv.end(), args.begin(), args.end());
   const std::string text = Capture(argv);
   std::vector<std::string> lines;

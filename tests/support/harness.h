@@ -117,6 +117,17 @@ class PtySession {
   std::string before_;
 };
 
+// The tmux program found on PATH; empty when there is none.
+const std::string& TmuxPath();
+
+// Ends the current test as skipped when tmux is not installed; the first statement of every test
+// that opens a TmuxSession, so that a missing tool never passes for a passing test.
+#define HJ_SKIP_WITHOUT_TMUX()               \
+  if (::hj::test::TmuxPath().empty()) {      \
+    GTEST_SKIP() << "tmux is not installed"; \
+  }                                          \
+  static_assert(true)
+
 // A private tmux server with one session, its pane running `command` (a shell command line).
 class TmuxSession {
  public:
