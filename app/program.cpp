@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/diagnostics.h"
 #include "app/failure.h"
 #include "console/console.h"
 #include "numtext/numtext.h"
@@ -25,14 +26,19 @@ void WriteEmptyLine() {
   WriteLine({});
 }
 
-int16_t ReadIntegerStatement(NumberReader& reader) {
+// A read that fails says which input it was and what it took.
+int16_t ReadIntegerStatement(NumberReader& reader, DialogueInput input) {
   const int16_t value = reader.ReadInteger(PendingIoError);
+  if (PendingIoError != 0) SetFailureExplanation(ExplainBadInput(input, 0, reader.LastText()));
   CheckIoError();
   return value;
 }
 
-Real ReadRealStatement(NumberReader& reader) {
+Real ReadRealStatement(NumberReader& reader, DialogueInput input, int coordinate = 0) {
   const Real value = reader.ReadReal(PendingIoError);
+  if (PendingIoError != 0) {
+    SetFailureExplanation(ExplainBadInput(input, coordinate, reader.LastText()));
+  }
   CheckIoError();
   return value;
 }
@@ -59,17 +65,20 @@ void ShowTitle() {
 void AskForInputs() {
   NumberReader reader(console::Lines());
   WriteLine("Введите число переменных:");
-  Run.variableCount = ReadIntegerStatement(reader);
+  Run.variableCount = ReadIntegerStatement(reader, DialogueInput::kCount);
   // A count the points have no room for ends the run as a range check.
   if (Run.variableCount < 1 || Run.variableCount > kMaxVariables) {
+    SetFailureExplanation(ExplainCountOutOfRange(reader.LastText(), Run.variableCount));
     AbortWithRunError(kErrorRangeCheck);
   }
   WriteEmptyLine();
   WriteLine("Введите начальную точку x1,x2,...,xN");
-  for (int i = 1; i <= Run.variableCount; ++i) Run.trialPoint[i] = ReadRealStatement(reader);
+  for (int i = 1; i <= Run.variableCount; ++i) {
+    Run.trialPoint[i] = ReadRealStatement(reader, DialogueInput::kCoordinate, i);
+  }
   WriteEmptyLine();
   WriteLine("Введите длину шага");
-  InitialStep = ReadRealStatement(reader);
+  InitialStep = ReadRealStatement(reader, DialogueInput::kStep);
   WriteEmptyLine();
 }
 
@@ -94,7 +103,10 @@ void ShowReport() {
 
 void RunProgram() {
   console::Init();
-  SetRealOverflowHandler([] { AbortWithRunError(kErrorRealOverflow); });
+  SetRealOverflowHandler([](RealOperation operation, Real a, Real b) {
+    SetFailureExplanation(ExplainOverflow({}, operation, a, b));
+    AbortWithRunError(kErrorRealOverflow);
+  });
 
   ShowTitle();
   AskForInputs();

@@ -40,7 +40,8 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra)
 
 struct PipedRun {
   std::string output;
-  int exitCode = -1;  // or 128 + the signal that ended it
+  std::string errors;  // standard error, from RunPipedWithErrors only
+  int exitCode = -1;   // or 128 + the signal that ended it
   bool timedOut = false;
 };
 
@@ -49,6 +50,11 @@ struct PipedRun {
 PipedRun RunPiped(const std::string& program, const std::vector<std::string>& args,
                   const std::string& input, const std::vector<std::string>& environment = {},
                   std::chrono::seconds limit = 30s);
+// The same, with standard error taken into `errors` instead of left to the test's own.
+PipedRun RunPipedWithErrors(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& input,
+                            const std::vector<std::string>& environment = {},
+                            std::chrono::seconds limit = 30s);
 
 // A program with both standard streams pipes that the test feeds and reads as it goes.
 class PipeSession {
