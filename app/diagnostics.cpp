@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "console/console.h"
-#include "optim/search_events.h"
 
 namespace hj {
 namespace {
@@ -20,6 +19,23 @@ std::string InputName(DialogueInput input, int coordinate) {
       break;
   }
   return "длина шага";
+}
+
+// The part of the search as words that follow "переполнение", with a blank in front.
+std::string_view PartName(SearchPart part) {
+  switch (part) {
+    case SearchPart::kNone:
+      break;
+    case SearchPart::kEvaluation:
+      return " при вычислении функции";
+    case SearchPart::kProbe:
+      return " в пробном шаге";
+    case SearchPart::kPatternMove:
+      return " в поиске по образцу";
+    case SearchPart::kStepReduction:
+      return " при уменьшении длины шага";
+  }
+  return {};
 }
 
 // The shortest decimal text that reads back as the same double; every Real is exactly one.
@@ -53,14 +69,11 @@ std::string ExplainCountOutOfRange(std::string_view text, int value) {
                            std::to_string(kMaxVariables));
 }
 
-std::string ExplainOverflow(std::string_view where, RealOperation operation, Real a, Real b) {
+std::string ExplainOverflow(SearchPart part, RealOperation operation, Real a, Real b) {
   const bool zeroDivisor = operation == RealOperation::kDivide && b.IsZero();
   std::string text(kProgram);
   text += zeroDivisor ? "деление на ноль" : "переполнение";
-  if (!where.empty()) {
-    text += ' ';
-    text += where;
-  }
+  text += PartName(part);
   text += ": " + Shortest(a);
   switch (operation) {
     case RealOperation::kAdd:

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "optim/search.h"
 #include "real/real.h"
 
 namespace hj {
@@ -17,8 +18,7 @@ enum class DialogueInput { kCount, kCoordinate, kStep };
 std::string ExplainBadInput(DialogueInput input, int coordinate, std::string_view text);
 // A variable count outside 1 to 10: its text and the value it was read as.
 std::string ExplainCountOutOfRange(std::string_view text, int value);
-// An overflow of `a operation b`; `where` names the part of the search in words (UTF-8), or is
-// empty.
-std::string ExplainOverflow(std::string_view where, RealOperation operation, Real a, Real b);
+// An overflow of `a operation b` in that part of the search.
+std::string ExplainOverflow(SearchPart part, RealOperation operation, Real a, Real b);
 
 }  // namespace hj

@@ -118,7 +118,7 @@ void ShowReport() {
 void RunProgram() {
   console::Init();
   SetRealOverflowHandler([](RealOperation operation, Real a, Real b) {
-    SetFailureExplanation(ExplainOverflow({}, operation, a, b));
+    SetFailureExplanation(ExplainOverflow(Run.part, operation, a, b));
     AbortWithRunError(kErrorRealOverflow);
   });
 
