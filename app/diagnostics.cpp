@@ -47,8 +47,10 @@ std::string Shortest(Real value) {
 
 // "name: "text"..." with the typed text between converted parts.
 std::string WithTypedText(std::string_view before, std::string_view typed, std::string_view after) {
-  return console::ToLocaleText(std::string(kProgram) + std::string(before) + "\"") +
-         std::string(typed) + console::ToLocaleText("\"" + std::string(after));
+  std::string text = console::ToLocaleText(std::string(kProgram).append(before) + '"');
+  text.append(typed);
+  text += console::ToLocaleText(std::string(1, '"').append(after));
+  return text;
 }
 
 }  // namespace
@@ -74,7 +76,8 @@ std::string ExplainOverflow(SearchPart part, RealOperation operation, Real a, Re
   std::string text(kProgram);
   text += zeroDivisor ? "деление на ноль" : "переполнение";
   text += PartName(part);
-  text += ": " + Shortest(a);
+  text += ": ";
+  text += Shortest(a);
   switch (operation) {
     case RealOperation::kAdd:
       text += " + ";
@@ -90,7 +93,13 @@ std::string ExplainOverflow(SearchPart part, RealOperation operation, Real a, Re
       break;
   }
   // A negative right operand in parentheses, so that "1 - -2" reads "1 - (-2)".
-  text += b.Negative() ? "(" + Shortest(b) + ")" : Shortest(b);
+  if (b.Negative()) {
+    text += '(';
+    text += Shortest(b);
+    text += ')';
+  } else {
+    text += Shortest(b);
+  }
   return console::ToLocaleText(text);
 }
 
