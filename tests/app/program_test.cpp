@@ -348,6 +348,30 @@ TEST(Failures, ExplanationIsInTheLocalesCharacterSetWithTheTypedBytesAsTheyCame)
   }
 }
 
+TEST(Failures, ExplanationReachesTheTerminalWhenTheOutputIsAFile) {
+  HJ_SKIP_WITHOUT_TMUX();
+  TempDir dir;
+  const std::string output = dir.File("run.txt");
+  TmuxSession pane(WithExitReport(ShellQuote(HJ_BINARY) + " > " + ShellQuote(output)), 120);
+  ASSERT_TRUE(WaitUntil([&] { return EndsWith(ReadFile(output), kAskCount); }));
+  pane.Keys({"-l", "12x"});
+  pane.Keys({"Enter"});
+  ASSERT_TRUE(pane.WaitForText("[exit 106]")) << TrimRight(pane.Screen()[0]);
+  // A row of its own: whatever the terminal shows of the typing stands above it.
+  const std::string explanation = "hjsearch: число переменных: \"12x\"" + kNotANumber;
+  std::string screen;
+  bool shown = false;
+  for (const auto& row : pane.Screen()) {
+    shown = shown || TrimRight(row) == explanation;
+    screen += TrimRight(row) + "\n";
+  }
+  EXPECT_TRUE(shown) << screen;
+  // The file holds the transcript and the message only.
+  const Failure failure = SplitFailure(ReadFile(output));
+  EXPECT_EQ(failure.number, 106);
+  EXPECT_EQ(failure.before, kTitle + kAskCount + "12x\n");
+}
+
 TEST(Failures, PlaceIsTheSameInEveryRun) {
   for (const std::string input : {"x\n", "0\n", "2\n1E20\n0\n1\n"}) {
     const PipedRun first = RunProgram(input);
