@@ -78,20 +78,9 @@ std::string ExplainOverflow(SearchPart part, RealOperation operation, Real a, Re
   text += PartName(part);
   text += ": ";
   text += Shortest(a);
-  switch (operation) {
-    case RealOperation::kAdd:
-      text += " + ";
-      break;
-    case RealOperation::kSubtract:
-      text += " - ";
-      break;
-    case RealOperation::kMultiply:
-      text += " * ";
-      break;
-    case RealOperation::kDivide:
-      text += " / ";
-      break;
-  }
+  // In the order of RealOperation.
+  constexpr std::string_view kSigns[] = {" + ", " - ", " * ", " / "};
+  text += kSigns[static_cast<size_t>(operation)];
   // A negative right operand in parentheses, so that "1 - -2" reads "1 - (-2)".
   if (b.Negative()) {
     text += '(';
