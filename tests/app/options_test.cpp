@@ -355,6 +355,19 @@ TEST(EndsInTheSearch, RunErrorLeavesCompleteFilesForTheBlocksSoFar) {
   EXPECT_NE(ReadFile(folder.File("run.html")).find("205"), std::string::npos);
 }
 
+TEST(EndsAfterTheSearch, CtrlCInTheKeyWaitKeepsTheCompleteFiles) {
+  TempDir folder;
+  PipeSession run("/bin/sh",
+                  {"-c", "cd \"$HJ_DIR\" && exec \"$0\" --csv run.csv --svg run.svg", HJ_BINARY},
+                  {"HJ_DIR=" + folder.path()});
+  run.Send(kShortRun);  // the input stays open: the run waits for a key
+  ASSERT_TRUE(run.WaitForOutput("Количество вычислений функции равно 74\n"));
+  kill(run.pid(), SIGINT);
+  EXPECT_EQ(run.Wait(), 255);
+  EXPECT_EQ(Names(folder), (std::set<std::string>{"run.csv", "run.svg"}));
+  EXPECT_EQ(ReadTable(folder.File("run.csv"), 2).rows, 37u);
+}
+
 // A long run whose output is not read: it stops in a write mid-search, where the test ends it.
 class LongRun {
  public:
@@ -440,6 +453,23 @@ TEST(OnATerminal, ScreenWithTheOptionsIsTheScreenWithout) {
   EXPECT_EQ(Hex(shown), Hex(plain));
   EXPECT_EQ(ReadTable(folder.File("run.csv"), 2).rows, 37u);
   EXPECT_FALSE(ReadFile(folder.File("run.svg")).empty());
+}
+
+TEST(OnATerminal, CtrlCInTheSearchGivesTheTerminalBackAndLeavesCompleteFiles) {
+  TempDir folder;
+  PtySession run(HJ_BINARY, {"--csv", folder.File("run.csv"), "--html", folder.File("run.html")},
+                 {"TERM=xterm"});
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.WaitForOutput("Введите число переменных:"));
+  run.Send("2\r53\r83\r13.1899\r");
+  ASSERT_TRUE(run.WaitForOutput("Пробный шаг"));
+  run.Send("\x03");
+  EXPECT_EQ(run.Wait(30s), 255);
+  EXPECT_EQ(run.SttySettings(), run.SettingsBefore());
+  EXPECT_EQ(Names(folder), (std::set<std::string>{"run.csv", "run.html"}));
+  const Table table = ReadTable(folder.File("run.csv"), 2);
+  EXPECT_TRUE(table.whole);
+  EXPECT_GT(table.rows, 0u);
 }
 
 // ---- A file that fails while it is written ----
