@@ -65,7 +65,7 @@ bool WriteOut(const char* utf8) {
 
 ParseOutcome UsageError(const std::string& message) {
   const std::string text =
-      console::ToLocaleText("hjsearch: " + message + "\nПодробнее: «hjsearch --help».\n");
+      console::ToLocaleText("hjsearch: " + message + "\nПодробнее: \"hjsearch --help\".\n");
   std::fwrite(text.data(), 1, text.size(), stderr);
   return {false, 2};
 }
@@ -92,13 +92,13 @@ int Matches(std::string_view name) {
 // The error for the argument getopt_long refused.
 ParseOutcome RefusedArgument(const char* argument, bool missingValue) {
   const std::string word(OptionWord(argument));
-  if (missingValue) return UsageError("параметру «" + word + "» нужно имя файла");
+  if (missingValue) return UsageError("параметру \"" + word + "\" нужно имя файла");
   if (word.size() > 2 && word.compare(0, 2, "--") == 0) {
     const int matches = Matches(std::string_view(word).substr(2));
-    if (matches > 1) return UsageError("неоднозначный параметр «" + word + "»");
-    if (matches == 1) return UsageError("параметр «" + word + "» не принимает значения");
+    if (matches > 1) return UsageError("неоднозначный параметр \"" + word + "\"");
+    if (matches == 1) return UsageError("параметр \"" + word + "\" не принимает значения");
   }
-  return UsageError("неизвестный параметр «" + word + "»");
+  return UsageError("неизвестный параметр \"" + word + "\"");
 }
 
 // The file a path names, for comparing two options: the same device and inode when it exists,
@@ -161,9 +161,9 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CommandLine& line) {
       case kCsv: {
         const Named& n = named[code - kHtml];
         if (!n.path->empty())
-          return UsageError(std::string("параметр «") + n.option + "» указан дважды");
+          return UsageError(std::string("параметр \"") + n.option + "\" указан дважды");
         if (*optarg == '\0')
-          return UsageError(std::string("пустое имя файла у «") + n.option + "»");
+          return UsageError(std::string("пустое имя файла у \"") + n.option + "\"");
         *n.path = optarg;
         break;
       }
@@ -173,13 +173,13 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CommandLine& line) {
         return RefusedArgument(argument, false);
     }
   }
-  if (optind < argc) return UsageError(std::string("лишний аргумент «") + argv[optind] + "»");
+  if (optind < argc) return UsageError(std::string("лишний аргумент \"") + argv[optind] + "\"");
   for (size_t i = 0; i < std::size(named); ++i) {
     for (size_t j = i + 1; j < std::size(named); ++j) {
       if (named[i].path->empty() || named[j].path->empty()) continue;
       if (SameFile(IdentityOf(*named[i].path), IdentityOf(*named[j].path))) {
-        return UsageError(std::string("«") + named[i].option + "» и «" + named[j].option +
-                          "» называют один и тот же файл");
+        return UsageError(std::string("\"") + named[i].option + "\" и \"" + named[j].option +
+                          "\" называют один и тот же файл");
       }
     }
   }

@@ -54,7 +54,7 @@ void Commit(OutputFile& file) {
 
 void WriteFailed(OutputFile& file, int error) {
   file.Discard();
-  Files.errors.push_back("не удалось записать «" + file.Target() + "»: " + std::strerror(error));
+  Files.errors.push_back("не удалось записать \"" + file.Target() + "\": " + std::strerror(error));
 }
 
 // Writes the page or the picture through a stream of its own over the file.

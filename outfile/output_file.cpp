@@ -13,7 +13,7 @@ namespace hj {
 namespace {
 
 std::string Reason(const std::string& path, int error) {
-  return "«" + path + "»: " + std::strerror(error);
+  return "\"" + path + "\": " + std::strerror(error);
 }
 
 // The permissions a new file gets under the process's umask.

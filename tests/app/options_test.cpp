@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <regex>
@@ -123,6 +124,24 @@ TEST(CommandLine, HelpThatCannotBeWrittenEndsWithOne) {
   EXPECT_EQ(run.exitCode, 1);
 }
 
+TEST(CommandLine, TextsAreInTheLocalesCharacterSet) {
+  TempDir dir;
+  std::system(
+      ("localedef -c -f KOI8-R -i ru_RU " + dir.File("ru_RU.KOI8-R") + " >/dev/null 2>&1").c_str());
+  if (ReadFile(dir.File("ru_RU.KOI8-R/LC_CTYPE")).empty()) GTEST_SKIP() << "no localedef";
+  const std::vector<std::string> koi8 = {"LOCPATH=" + dir.path(), "LC_ALL=ru_RU.KOI8-R"};
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"--version"}, {"--bogus"}, {"--csv", "no/such/x"}}) {
+    SCOPED_TRACE(args[0]);
+    const PipedRun utf8 = RunPipedWithErrors(HJ_BINARY, args, "");
+    const PipedRun converted = RunPipedWithErrors(HJ_BINARY, args, "", koi8);
+    EXPECT_EQ(converted.exitCode, utf8.exitCode);
+    EXPECT_NE(utf8.output + utf8.errors, ToCharset(utf8.output + utf8.errors, "KOI8-R"));
+    EXPECT_EQ(Hex(converted.output), Hex(ToCharset(utf8.output, "KOI8-R")));
+    EXPECT_EQ(Hex(converted.errors), Hex(ToCharset(utf8.errors, "KOI8-R")));
+  }
+}
+
 struct UsageCase {
   const char* name;
   std::vector<std::string> args;
@@ -155,24 +174,26 @@ TEST_P(UsageErrors, OneLineAndAPointerToHelpExitTwoBeforeAnyDialogue) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UsageErrors,
     testing::Values(
-        UsageCase{"UnknownLongOption", {"--bogus"}, "«--bogus»"},
-        UsageCase{"UnknownWithValue", {"--bogus=1"}, "«--bogus»"},
-        UsageCase{"UnknownShortOption", {"-x"}, "«-x»"},
-        UsageCase{"Operand", {"run.html"}, "«run.html»"},
-        UsageCase{"OperandAfterOptions", {"--csv", "a.csv", "extra"}, "«extra»"},
-        UsageCase{"MissingFileName", {"--html"}, "«--html»"},
-        UsageCase{"EmptyFileName", {"--csv="}, "«--csv»"},
-        UsageCase{"ValueForHelp", {"--help=yes"}, "«--help»"},
-        UsageCase{"Ambiguous", {"--h"}, "«--h»"},
-        UsageCase{"SameOptionTwice", {"--csv", "a.csv", "--csv", "b.csv"}, "«--csv»"},
-        UsageCase{"SameNewFile", {"--html", "same", "--svg", "same"}, "«--svg»"},
-        UsageCase{"SameFileOtherSpelling", {"--html", "./sub/../same", "--csv=same"}, "«--csv»"},
+        UsageCase{"UnknownLongOption", {"--bogus"}, "\"--bogus\""},
+        UsageCase{"UnknownWithValue", {"--bogus=1"}, "\"--bogus\""},
+        UsageCase{"UnknownShortOption", {"-x"}, "\"-x\""},
+        UsageCase{"Operand", {"run.html"}, "\"run.html\""},
+        UsageCase{"OperandAfterOptions", {"--csv", "a.csv", "extra"}, "\"extra\""},
+        UsageCase{"MissingFileName", {"--html"}, "\"--html\""},
+        UsageCase{"EmptyFileName", {"--csv="}, "\"--csv\""},
+        UsageCase{"ValueForHelp", {"--help=yes"}, "\"--help\""},
+        UsageCase{"Ambiguous", {"--h"}, "\"--h\""},
+        UsageCase{"SameOptionTwice", {"--csv", "a.csv", "--csv", "b.csv"}, "\"--csv\""},
+        UsageCase{"SameNewFile", {"--html", "same", "--svg", "same"}, "\"--svg\""},
+        UsageCase{"SameFileOtherSpelling", {"--html", "./sub/../same", "--csv=same"}, "\"--csv\""},
         UsageCase{
-            "SameExistingFile", {"--csv", "existing.csv", "--svg", "./existing.csv"}, "«--svg»"},
-        UsageCase{
-            "SymbolicLinkToTheSameFile", {"--csv", "existing.csv", "--svg", "link.svg"}, "«--svg»"},
-        UsageCase{
-            "HardLinkToTheSameFile", {"--csv", "existing.csv", "--html", "hard.html"}, "«--html»"}),
+            "SameExistingFile", {"--csv", "existing.csv", "--svg", "./existing.csv"}, "\"--svg\""},
+        UsageCase{"SymbolicLinkToTheSameFile",
+                  {"--csv", "existing.csv", "--svg", "link.svg"},
+                  "\"--svg\""},
+        UsageCase{"HardLinkToTheSameFile",
+                  {"--csv", "existing.csv", "--html", "hard.html"},
+                  "\"--html\""}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
 // ---- The files beside the run ----

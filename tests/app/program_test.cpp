@@ -1,7 +1,6 @@
 // The whole program through pipes: the dialogue's bytes, the search's results and trace, the
 // report, and every way a run ends.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <charconv>
 #include <cstdlib>
@@ -287,20 +286,6 @@ TEST(Failures, OverflowInAPatternMoveNamesIt) {
 }
 
 // UTF-8 text in a single-byte character set, by iconv.
-std::string Converted(const std::string& utf8, const char* charset) {
-  iconv_t converter = iconv_open(charset, "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return "(no converter)";
-  std::string out(utf8.size(), '\0');
-  char* in = const_cast<char*>(utf8.data());
-  char* to = out.data();
-  size_t inLeft = utf8.size(), outLeft = out.size();
-  const size_t done = iconv(converter, &in, &inLeft, &to, &outLeft);
-  iconv_close(converter);
-  if (done == static_cast<size_t>(-1)) return "(not convertible)";
-  out.resize(out.size() - outLeft);
-  return out;
-}
-
 TEST(Failures, ExplanationIsInTheLocalesCharacterSetWithTheTypedBytesAsTheyCame) {
   TempDir dir;
   std::system(
@@ -328,7 +313,7 @@ TEST(Failures, ExplanationIsInTheLocalesCharacterSetWithTheTypedBytesAsTheyCame)
     EXPECT_EQ(run.exitCode, c.exitCode) << c.before;
     EXPECT_EQ(SplitFailure(run.output).number, c.exitCode) << c.before;
     const std::string expected =
-        Converted(c.before, "KOI8-R") + c.typed + Converted(c.after, "KOI8-R");
+        ToCharset(c.before, "KOI8-R") + c.typed + ToCharset(c.after, "KOI8-R");
     // The overflow's operands follow the words; the words are checked here.
     const std::string got = c.exitCode == 205 ? run.errors.substr(0, expected.size()) : run.errors;
     EXPECT_EQ(Hex(got), Hex(c.exitCode == 205 ? expected : expected + "\n")) << c.before;

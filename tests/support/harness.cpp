@@ -1,6 +1,7 @@
 #include "tests/support/harness.h"
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -82,6 +83,20 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     if (Clock::now() >= deadline) return false;
     std::this_thread::sleep_for(10ms);
   }
+}
+
+std::string ToCharset(const std::string& utf8, const char* charset) {
+  iconv_t converter = iconv_open(charset, "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return "(no converter)";
+  std::string out(utf8.size(), '\0');
+  char* in = const_cast<char*>(utf8.data());
+  char* to = out.data();
+  size_t inLeft = utf8.size(), outLeft = out.size();
+  const size_t done = iconv(converter, &in, &inLeft, &to, &outLeft);
+  iconv_close(converter);
+  if (done == static_cast<size_t>(-1)) return "(not convertible)";
+  out.resize(out.size() - outLeft);
+  return out;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

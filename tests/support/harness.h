@@ -21,6 +21,10 @@ std::string ReadFile(const std::string& path);
 // The bytes as lower-case hexadecimal digits, two a byte.
 std::string Hex(const std::string& bytes);
 
+// UTF-8 text in another character set, by iconv; "(no converter)" or "(not convertible)" when
+// it cannot be.
+std::string ToCharset(const std::string& utf8, const char* charset);
+
 // Text split at LF; a last line without an end is a line too.
 std::vector<std::string> SplitLines(const std::string& text);
 
