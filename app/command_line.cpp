@@ -3,6 +3,7 @@
 #include <getopt.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -174,7 +175,19 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CommandLine& line) {
     }
   }
   if (optind < argc) return UsageError(std::string("лишний аргумент \"") + argv[optind] + "\"");
+  // A file that is also the transcript's (a regular file or a pipe) would be mixed into it or
+  // replace it; a device such as /dev/null may be both.
+  struct stat output {};
+  const bool outputIsFile =
+      fstat(STDOUT_FILENO, &output) == 0 && (S_ISREG(output.st_mode) || S_ISFIFO(output.st_mode));
   for (size_t i = 0; i < std::size(named); ++i) {
+    if (outputIsFile && !named[i].path->empty()) {
+      const FileIdentity id = IdentityOf(*named[i].path);
+      if (id.exists && id.device == output.st_dev && id.inode == output.st_ino) {
+        return UsageError(std::string("\"") + named[i].option +
+                          "\" называет файл стандартного вывода");
+      }
+    }
     for (size_t j = i + 1; j < std::size(named); ++j) {
       if (named[i].path->empty() || named[j].path->empty()) continue;
       if (SameFile(IdentityOf(*named[i].path), IdentityOf(*named[j].path))) {

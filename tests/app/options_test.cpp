@@ -124,6 +124,31 @@ TEST(CommandLine, HelpThatCannotBeWrittenEndsWithOne) {
   EXPECT_EQ(run.exitCode, 1);
 }
 
+TEST(CommandLine, FileOfTheTranscriptIsAUsageError) {
+  TempDir folder;
+  WriteFile(folder.File("run.txt"), "");
+  // The exit code of the pipeline's program is shown on standard error after its own errors.
+  for (const char* command :
+       {"\"$0\" --csv /dev/stdout > run.txt", "\"$0\" --svg=run.txt >> run.txt",
+        "{ \"$0\" --html /dev/stdout; echo \"exit $?\" >&2; } | cat"}) {
+    SCOPED_TRACE(command);
+    const PipedRun run = RunPipedWithErrors(
+        "/bin/sh",
+        {"-c", std::string("cd \"$HJ_DIR\" && { ") + command + "; echo \"exit $?\" >&2; }",
+         HJ_BINARY},
+        kShortRun, {"HJ_DIR=" + folder.path()});
+    EXPECT_NE(run.errors.find("hjsearch --help\".\nexit 2\n"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.output, "");
+  }
+  EXPECT_EQ(Names(folder), std::set<std::string>{"run.txt"});
+  EXPECT_EQ(ReadFile(folder.File("run.txt")), "");
+  // A device may take both.
+  EXPECT_EQ(RunPipedWithErrors(
+                "/bin/sh", {"-c", "exec \"$0\" --csv /dev/null > /dev/null", HJ_BINARY}, kShortRun)
+                .exitCode,
+            0);
+}
+
 TEST(CommandLine, TextsAreInTheLocalesCharacterSet) {
   TempDir dir;
   std::system(
