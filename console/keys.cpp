@@ -57,13 +57,15 @@ bool FillInput(int timeoutMs) {
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
     CheckBreak();
-    if (Continued) {
+    if (SizeChanged) ReadScreenSize();
+    // A terminal is neither read nor written to for the line in the background.
+    const bool ours = !S.inputTerminal || ClaimTerminal();
+    if (ours && Continued) {
       Continued = 0;
       ShowLineAgain();
     }
-    if (SizeChanged) ReadScreenSize();
     if (S.inputTerminal) {
-      if (!ClaimTerminal()) {
+      if (!ours) {
         if (!WaitInBackground()) return false;
         if (S.inputEnd > S.inputStart) return true;
         continue;

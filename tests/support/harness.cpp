@@ -343,10 +343,8 @@ bool PtySession::WaitStopped(bool stopped, std::chrono::milliseconds limit) {
   return WaitUntil(
       [&] {
         Output();
-        const std::string stat = ReadFile("/proc/" + std::to_string(job_) + "/stat");
-        const size_t paren = stat.rfind(')');
-        return paren != std::string::npos && paren + 2 < stat.size() &&
-               (stat[paren + 2] == 'T') == stopped;
+        const char state = ProcessState(job_);
+        return state != 0 && (state == 'T') == stopped;
       },
       limit);
 }
@@ -532,6 +530,11 @@ int TmuxSession::ReportedExit() {
   return -1;
 }
 
+std::string TmuxSession::Tty() {
+  const auto lines = Tmux({"display", "-p", "-t", "t", "#{pane_tty}"});
+  return lines.empty() ? std::string() : lines[0];
+}
+
 std::string ShellQuote(const std::string& word) {
   std::string quoted = "'";
   for (const char c : word) {
@@ -552,6 +555,21 @@ std::string WithExitReport(const std::string& command) {
 std::string TrimRight(const std::string& row) {
   const size_t end = row.find_last_not_of(' ');
   return end == std::string::npos ? std::string() : row.substr(0, end + 1);
+}
+
+std::string SttyOf(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string settings = Capture({"/bin/stty", "-g"}, fd);
+  close(fd);
+  return settings;
+}
+
+char ProcessState(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t paren = stat.rfind(')');
+  if (paren == std::string::npos || paren + 2 >= stat.size()) return 0;
+  return stat[paren + 2];
 }
 
 }  // namespace hj::test

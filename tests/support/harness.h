@@ -141,6 +141,8 @@ class TmuxSession {
   std::pair<int, int> Cursor();
   // The exit status that a command run through WithExitReport has shown, else -1.
   int ReportedExit();
+  // The pane's terminal device.
+  std::string Tty();
 
  private:
   std::vector<std::string> Tmux(const std::vector<std::string>& args);
@@ -157,5 +159,12 @@ std::string WithExitReport(const std::string& command);
 
 // Rows of a screen with trailing blanks removed.
 std::string TrimRight(const std::string& row);
+
+// `stty -g` of the terminal device at `path`, read from outside; empty if it cannot be read.
+std::string SttyOf(const std::string& path);
+
+// The process's state letter from /proc ('T' stopped, 'S' sleeping, 'R' running ...), or 0 when
+// there is no such process.
+char ProcessState(pid_t pid);
 
 }  // namespace hj::test
