@@ -360,6 +360,24 @@ std::string PtySession::SttySettings() {
   return Capture({"/bin/stty", "-g"}, slave_);
 }
 
+std::string PtySession::PendingInput() {
+  // A line not yet ended is not readable in canonical mode: the terminal is read raw for this.
+  termios settings{}, raw{};
+  if (tcgetattr(slave_, &settings) != 0) return {};
+  raw = settings;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(slave_, TCSANOW, &raw);
+  std::string pending;
+  char buffer[256];
+  for (ssize_t n; (n = read(slave_, buffer, sizeof buffer)) > 0;) {
+    pending.append(buffer, static_cast<size_t>(n));
+  }
+  tcsetattr(slave_, TCSANOW, &settings);
+  return pending;
+}
+
 std::string PtySession::SttyAll() {
   return Capture({"/bin/stty", "-a"}, slave_);
 }

@@ -105,6 +105,9 @@ class PtySession {
   // `stty -g` of the terminal now, and as it was before the program started.
   std::string SttySettings();
   std::string SttyAll();  // stty -a
+  // What is waiting to be read from the terminal, as the next reader (the shell) would get it;
+  // taken. For once the program has ended.
+  std::string PendingInput();
   const std::string& SettingsBefore() const { return before_; }
 
  private:
