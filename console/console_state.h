@@ -167,6 +167,9 @@ void EchoPut(int index);
 void EchoErase(int from, int to);
 // Before the transcript's copy of the line: the echo ended (a file) or erased (a pipe).
 void EchoLineEnd();
+// A Ctrl-Break while a line is typed: the mark and a line end after an echo that stays, an
+// echo through a pipe erased.
+void EchoBreak();
 // After a continue: the first `count` characters shown again on a fresh row.
 void EchoShowAgain(int count);
 

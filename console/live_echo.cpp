@@ -159,6 +159,18 @@ void EchoLineEnd() {
   StartModel();
 }
 
+void EchoBreak() {
+  // A file gets the mark after the echo; through a pipe the echo gives way to the transcript's
+  // "^C", as at a line end.
+  if (!LiveEchoOn()) return;
+  if (!E.keep) {
+    EchoLineEnd();
+    return;
+  }
+  E.out += "^C\r\n";
+  Send();
+}
+
 void EchoShowAgain(int count) {
   if (!LiveEchoOn()) return;
   E.out += "\r\x1b[K";

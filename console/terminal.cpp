@@ -245,6 +245,7 @@ void CheckBreak() {
   BreakRequested = 0;
   if (S.inputTerminal && InForeground(STDIN_FILENO)) tcflush(STDIN_FILENO, TCIFLUSH);
   S.inputStart = S.inputEnd = 0;
+  if (S.editing) EchoBreak();
   Emit("^C", 2);
   EmitLineEnd();
   Flush();

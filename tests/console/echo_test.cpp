@@ -121,9 +121,11 @@ TEST(TypingIntoAFile, ShowsAsTypedAndStaysAndTheFileIsTheTranscript) {
 struct EchoCase {
   const char* name;
   bool pipe;                                   // tee, else a file
-  std::vector<std::vector<std::string>> keys;  // send-keys calls; Enter after them
-  std::vector<std::string> whileTyping;        // the rows before Enter
+  std::vector<std::vector<std::string>> keys;  // send-keys calls
+  std::vector<std::string> whileTyping;        // the rows before the last key
   std::vector<std::string> afterwards;         // the rows at the end
+  std::string lastKey = "Enter";
+  int exitCode = 0;
 };
 
 void PrintTo(const EchoCase& c, std::ostream* out) {
@@ -153,8 +155,8 @@ TEST_P(LiveEcho, FollowsTheEditing) {
   }
   EXPECT_TRUE(WaitUntil([&] { return Trimmed(pane.Screen()) == c.whileTyping; }))
       << testing::PrintToString(Trimmed(pane.Screen()));
-  pane.Keys({"Enter"});
-  ASSERT_TRUE(WaitUntil([&] { return pane.ReportedExit() == 0; }));
+  pane.Keys({c.lastKey});
+  ASSERT_TRUE(WaitUntil([&] { return pane.ReportedExit() == c.exitCode; }));
   EXPECT_EQ(Trimmed(pane.Screen()), c.afterwards);
 }
 
@@ -191,7 +193,21 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {{"-l", "hello"}, {"C-a"}, {"-l", "J"}, {"C-f"}},
                  {"p", "Jello"},
-                 {"p", "Jello", "[exit 0]"}}),
+                 {"p", "Jello", "[exit 0]"}},
+        EchoCase{"PipeCtrlCAfterTheEcho",
+                 true,
+                 {{"-l", "12"}},
+                 {"p", "12"},
+                 {"p", "[exit 130]"},  // the Ctrl-C has ended tee too
+                 "C-c",
+                 130},
+        EchoCase{"FileCtrlCAfterTheEcho",
+                 false,
+                 {{"-l", "12"}},
+                 {"12"},
+                 {"12^C", "[exit 255]"},
+                 "C-c",
+                 255}),
     [](const testing::TestParamInfo<EchoCase>& info) { return info.param.name; });
 
 }  // namespace
