@@ -58,10 +58,12 @@ class JobShell {
     pane_.Keys({"Enter"});
   }
 
-  // Runs the program as the shell's foreground job, up to its first prompt.
-  bool StartProgram() {
+  // Runs the program as the shell's foreground job (its output through tee if asked), up to its
+  // first prompt.
+  bool StartProgram(bool throughTee) {
     const std::string pidFile = dir_.File("pid");
-    Type("sh -c " + ShellQuote("echo $$ > " + pidFile + "; exec " + ShellQuote(HJ_BINARY)));
+    Type("sh -c " + ShellQuote("echo $$ > " + pidFile + "; exec " + ShellQuote(HJ_BINARY)) +
+         (throughTee ? " | tee " + dir_.File("copy") : ""));
     if (!WaitUntil([&] { return !ReadFile(pidFile).empty(); })) return false;
     pid_ = std::atoi(ReadFile(pidFile).c_str());
     return pane_.WaitForText(kCountPrompt);
@@ -145,6 +147,7 @@ struct JobCase {
   const char* name;
   Phase phase;
   std::vector<Step> steps;
+  bool throughTee = false;  // the output a pipe: the line being typed is a live echo
 };
 
 void PrintTo(const JobCase& c, std::ostream* out) {
@@ -158,7 +161,7 @@ TEST_P(JobControl, TerminalIsRawInTheForegroundAndGivenBackAtTheEnd) {
   const JobCase& c = GetParam();
   JobShell shell;
   ASSERT_TRUE(shell.Start());
-  ASSERT_TRUE(shell.StartProgram());
+  ASSERT_TRUE(shell.StartProgram(c.throughTee));
   TmuxSession& pane = shell.pane();
   std::string raw;
   ASSERT_TRUE(WaitUntil([&] {
@@ -257,6 +260,11 @@ INSTANTIATE_TEST_SUITE_P(
         JobCase{"DialogueContinuedFromOutsideThenFg",
                 Phase::kDialogue,
                 {Step::kCtrlZ, Step::kContinue, Step::kFg}},
+        JobCase{"TeeDialogueCtrlZThenFg", Phase::kDialogue, {Step::kCtrlZ, Step::kFg}, true},
+        JobCase{"TeeDialogueBgStopsForInputThenFg",
+                Phase::kDialogue,
+                {Step::kCtrlZ, Step::kBg, Step::kFg},
+                true},
         JobCase{"DialogueStoppedTwiceInAnyOrder",
                 Phase::kDialogue,
                 {Step::kCtrlZ, Step::kFg, Step::kCtrlZ, Step::kBg, Step::kContinue, Step::kFg}},
