@@ -55,6 +55,18 @@ void TypeWithCorrection(TmuxSession& pane, const std::string& text) {
   pane.Keys({"Enter"});
 }
 
+// The command with `stty -g` written to `before` and `after` around it; its exit status kept.
+std::string BetweenSettings(const std::string& command, const TempDir& dir) {
+  return "stty -g > " + ShellQuote(dir.File("before")) + "; " + command + "; status=$?; stty -g > " +
+         ShellQuote(dir.File("after")) + "; (exit $status)";
+}
+
+void ExpectSettingsKept(const TempDir& dir) {
+  const std::string before = ReadFile(dir.File("before"));
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(ReadFile(dir.File("after")), before);
+}
+
 struct Dialogue {
   const char* prompt;
   const char* line;
@@ -71,7 +83,8 @@ TEST(TypingThroughAPipe, ShowsAsTypedAndEachLineOnceAndTheCopyIsTheTranscript) {
   if (TmuxMissing()) GTEST_SKIP() << "needs tmux";
   TempDir dir;
   const std::string copy = dir.File("run.txt");
-  TmuxSession pane(WithExitReport(ShellQuote(HJ_BINARY) + " | tee " + ShellQuote(copy)));
+  TmuxSession pane(
+      WithExitReport(BetweenSettings(ShellQuote(HJ_BINARY) + " | tee " + ShellQuote(copy), dir)));
   ASSERT_TRUE(pane.started());
   for (const Dialogue& step : kDialogue) {
     // tee's writes and the program's own to the terminal are not ordered: each prompt first.
@@ -86,6 +99,7 @@ TEST(TypingThroughAPipe, ShowsAsTypedAndEachLineOnceAndTheCopyIsTheTranscript) {
 
   const PipedRun piped = RunPiped(HJ_BINARY, {}, kInput);
   ASSERT_EQ(piped.exitCode, 0);
+  ExpectSettingsKept(dir);
   EXPECT_EQ(ReadFile(copy), piped.output);
   // The screen is the transcript line for line: every typed line once, where tee put it.
   std::vector<std::string> expected = Lines(piped.output);
@@ -98,7 +112,8 @@ TEST(TypingIntoAFile, ShowsAsTypedAndStaysAndTheFileIsTheTranscript) {
   TempDir dir;
   const std::string file = dir.File("run.txt");
   // Standard error goes to the file too: the echo is not written there.
-  TmuxSession pane(WithExitReport(ShellQuote(HJ_BINARY) + " > " + ShellQuote(file) + " 2>&1"));
+  TmuxSession pane(WithExitReport(
+      BetweenSettings(ShellQuote(HJ_BINARY) + " > " + ShellQuote(file) + " 2>&1", dir)));
   ASSERT_TRUE(pane.started());
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(file).find(kCountPrompt) != std::string::npos; }));
   for (const Dialogue& step : kDialogue) {
@@ -111,6 +126,7 @@ TEST(TypingIntoAFile, ShowsAsTypedAndStaysAndTheFileIsTheTranscript) {
   pane.Keys({"q"});
   ASSERT_TRUE(WaitUntil([&] { return pane.ReportedExit() == 0; }));
 
+  ExpectSettingsKept(dir);
   const PipedRun piped = RunPiped(HJ_BINARY, {}, kInput);
   EXPECT_EQ(ReadFile(file), piped.output);
   EXPECT_EQ(Trimmed(pane.Screen()), (std::vector<std::string>{"2", "4", "5", "1", "[exit 0]"}));
