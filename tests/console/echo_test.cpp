@@ -57,8 +57,8 @@ void TypeWithCorrection(TmuxSession& pane, const std::string& text) {
 
 // The command with `stty -g` written to `before` and `after` around it; its exit status kept.
 std::string BetweenSettings(const std::string& command, const TempDir& dir) {
-  return "stty -g > " + ShellQuote(dir.File("before")) + "; " + command + "; status=$?; stty -g > " +
-         ShellQuote(dir.File("after")) + "; (exit $status)";
+  return "stty -g > " + ShellQuote(dir.File("before")) + "; " + command +
+         "; status=$?; stty -g > " + ShellQuote(dir.File("after")) + "; (exit $status)";
 }
 
 void ExpectSettingsKept(const TempDir& dir) {
@@ -185,14 +185,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EchoCase{"PipeEraseAcrossTheWrap",
                  true,
-                 {{"-l", k25}, {"BSpace", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace",
-                                "BSpace", "BSpace"}},
+                 {{"-l", k25},
+                  {"BSpace", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace"}},
                  {"p", k17},
                  {"p", k17, "[exit 0]"}},
         EchoCase{"FileEraseAcrossTheWrap",
                  false,
-                 {{"-l", k25}, {"BSpace", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace",
-                                "BSpace", "BSpace"}},
+                 {{"-l", k25},
+                  {"BSpace", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace"}},
                  {k17},
                  {k17, "[exit 0]"}},
         EchoCase{"PipeWrappedLineKeptWhole",

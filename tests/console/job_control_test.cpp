@@ -269,9 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
                 Phase::kDialogue,
                 {Step::kCtrlZ, Step::kFg, Step::kCtrlZ, Step::kBg, Step::kContinue, Step::kFg}},
         JobCase{"TraceCtrlZThenFg", Phase::kTrace, {Step::kCtrlZ, Step::kFg}},
-        JobCase{"TraceBgThenFgOfTheRunningJob",
-                Phase::kTrace,
-                {Step::kCtrlZ, Step::kBg, Step::kFg}},
+        JobCase{
+            "TraceBgThenFgOfTheRunningJob", Phase::kTrace, {Step::kCtrlZ, Step::kBg, Step::kFg}},
         JobCase{"TraceContinuedFromOutsideThenFg",
                 Phase::kTrace,
                 {Step::kCtrlZ, Step::kContinue, Step::kFg}},
