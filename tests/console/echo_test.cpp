@@ -3,7 +3,6 @@
 // gives way to the transcript's own copy of the line, so that no line shows twice; to a file it
 // stays. The transcript itself is the one a piped run writes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <thread>
@@ -16,10 +15,6 @@ namespace {
 
 const std::string kCountPrompt = "Введите число переменных:";
 const std::string kReport = "Количество вычислений функции равно";
-
-bool TmuxMissing() {
-  return access("/usr/bin/tmux", X_OK) != 0;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -80,7 +75,7 @@ const std::vector<Dialogue> kDialogue = {
 const std::string kInput = "2\n4\n5\n1\n";
 
 TEST(TypingThroughAPipe, ShowsAsTypedAndEachLineOnceAndTheCopyIsTheTranscript) {
-  if (TmuxMissing()) GTEST_SKIP() << "needs tmux";
+  HJ_SKIP_WITHOUT_TMUX();
   TempDir dir;
   const std::string copy = dir.File("run.txt");
   TmuxSession pane(
@@ -108,7 +103,7 @@ TEST(TypingThroughAPipe, ShowsAsTypedAndEachLineOnceAndTheCopyIsTheTranscript) {
 }
 
 TEST(TypingIntoAFile, ShowsAsTypedAndStaysAndTheFileIsTheTranscript) {
-  if (TmuxMissing()) GTEST_SKIP() << "needs tmux";
+  HJ_SKIP_WITHOUT_TMUX();
   TempDir dir;
   const std::string file = dir.File("run.txt");
   // Standard error goes to the file too: the echo is not written there.
@@ -151,7 +146,7 @@ void PrintTo(const EchoCase& c, std::ostream* out) {
 class LiveEcho : public testing::TestWithParam<EchoCase> {};
 
 TEST_P(LiveEcho, FollowsTheEditing) {
-  if (TmuxMissing()) GTEST_SKIP() << "needs tmux";
+  HJ_SKIP_WITHOUT_TMUX();
   const EchoCase& c = GetParam();
   TempDir dir;
   const std::string log = dir.File("log"), out = dir.File("out");

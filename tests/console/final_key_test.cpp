@@ -74,9 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // In an interactive shell an Up arrow that reached the prompt would bring back the last command.
 TEST(FinalKeyAtAShell, UpArrowDoesNotRecallTheLastCommand) {
-  if (access("/usr/bin/tmux", X_OK) != 0 || access("/bin/bash", X_OK) != 0) {
-    GTEST_SKIP() << "needs tmux and bash";
-  }
+  HJ_SKIP_WITHOUT_TMUX();
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "bash is not installed";
   TmuxSession pane("env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i");
   ASSERT_TRUE(pane.started());
   ASSERT_TRUE(pane.WaitForText("$"));

@@ -132,8 +132,8 @@ class JobShell {
   pid_t pid_ = -1;
 };
 
-bool ToolsMissing() {
-  return access("/usr/bin/tmux", X_OK) != 0 || access("/bin/bash", X_OK) != 0;
+bool BashMissing() {
+  return access("/bin/bash", X_OK) != 0;
 }
 
 // The row the cursor stands on, trailing blanks removed.
@@ -157,7 +157,8 @@ void PrintTo(const JobCase& c, std::ostream* out) {
 class JobControl : public testing::TestWithParam<JobCase> {};
 
 TEST_P(JobControl, TerminalIsRawInTheForegroundAndGivenBackAtTheEnd) {
-  if (ToolsMissing()) GTEST_SKIP() << "needs tmux and bash";
+  HJ_SKIP_WITHOUT_TMUX();
+  if (BashMissing()) GTEST_SKIP() << "bash is not installed";
   const JobCase& c = GetParam();
   JobShell shell;
   ASSERT_TRUE(shell.Start());
