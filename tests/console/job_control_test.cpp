@@ -60,10 +60,10 @@ class JobShell {
 
   // Runs the program as the shell's foreground job (its output through tee if asked), up to its
   // first prompt.
-  bool StartProgram(bool throughTee) {
+  bool StartProgram(bool throughTee, bool inBackground = false) {
     const std::string pidFile = dir_.File("pid");
     Type("sh -c " + ShellQuote("echo $$ > " + pidFile + "; exec " + ShellQuote(HJ_BINARY)) +
-         (throughTee ? " | tee " + dir_.File("copy") : ""));
+         (throughTee ? " | tee " + dir_.File("copy") : "") + (inBackground ? " &" : ""));
     if (!WaitUntil([&] { return !ReadFile(pidFile).empty(); })) return false;
     pid_ = std::atoi(ReadFile(pidFile).c_str());
     return pane_.WaitForText(kCountPrompt);
@@ -282,6 +282,35 @@ INSTANTIATE_TEST_SUITE_P(
                 Phase::kFinalWait,
                 {Step::kCtrlZ, Step::kContinue, Step::kShellKey, Step::kFg}}),
     [](const testing::TestParamInfo<JobCase>& info) { return info.param.name; });
+
+TEST(JobControlFromTheStart, ProgramStartedInTheBackgroundWaitsForTheForeground) {
+  HJ_SKIP_WITHOUT_TMUX();
+  if (BashMissing()) GTEST_SKIP() << "bash is not installed";
+  JobShell shell;
+  ASSERT_TRUE(shell.Start());
+  ASSERT_TRUE(shell.StartProgram(false, true));
+  // It wants input: it stops, the terminal as the shell has it.
+  ASSERT_TRUE(WaitUntil([&] { return shell.Stopped(); }));
+  ASSERT_TRUE(shell.JobsShow("Stopped  "));
+  shell.Type("fg");
+  ASSERT_TRUE(WaitUntil([&] { return !shell.Stopped(); }));
+  std::string raw;
+  EXPECT_TRUE(WaitUntil([&] {
+    raw = shell.Stty();
+    return !raw.empty() && raw != shell.before();
+  }));
+  TmuxSession& pane = shell.pane();
+  pane.Keys({"1"});
+  ASSERT_TRUE(WaitUntil([&] { return CursorRow(pane) == "1"; })) << CursorRow(pane);
+  pane.Keys({"Enter"});
+  for (const char* line : {"4", "1"}) shell.Type(line);
+  ASSERT_TRUE(pane.WaitForText(kReport));
+  EXPECT_EQ(shell.Stty(), raw);
+  pane.Keys({"q"});
+  std::string after;
+  EXPECT_EQ(shell.ExitCode(after), 0);
+  EXPECT_EQ(after, shell.before());
+}
 
 }  // namespace
 }  // namespace hj::test
