@@ -251,7 +251,7 @@ void ClaimTerminalNowAndThen() {
   // Only once the terminal has been given back, and then at every 256th call: a run that goes on
   // in the background writes many lines.
   static unsigned calls = 0;
-  if (TerminalRaw || !TerminalOwned || (++calls & 255) != 0) return;
+  if (TerminalRaw || !TerminalOwned || TerminalCount == 0 || (++calls & 255) != 0) return;
   ClaimTerminal();
 }
 

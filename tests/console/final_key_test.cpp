@@ -25,14 +25,6 @@ void PrintTo(const FinalKeyCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-// Types a line and waits for its echo.
-void Line(PtySession& run, const std::string& text) {
-  const size_t before = run.Output().size();
-  run.Send(text + "\r");
-  ASSERT_TRUE(
-      WaitUntil([&] { return run.Output().find(text + "\r\n", before) != std::string::npos; }));
-}
-
 class FinalKey : public testing::TestWithParam<FinalKeyCase> {};
 
 TEST_P(FinalKey, IsTakenWholeAndNothingIsLeftForTheShell) {
@@ -40,12 +32,12 @@ TEST_P(FinalKey, IsTakenWholeAndNothingIsLeftForTheShell) {
   PtySession run(HJ_BINARY, {}, {"TERM=xterm"});
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.WaitForOutput(kCountPrompt));
-  Line(run, "1");
-  Line(run, "4");
+  ASSERT_TRUE(run.TypeLine("1"));
+  ASSERT_TRUE(run.TypeLine("4"));
   if (c.typedAhead) {
     run.Send("1\r");
   } else {
-    Line(run, "1");
+    ASSERT_TRUE(run.TypeLine("1"));
     ASSERT_TRUE(run.WaitForOutput(kReport));
   }
   for (const auto& piece : c.pieces) {

@@ -354,6 +354,12 @@ void PtySession::Send(const std::string& bytes) {
   }
 }
 
+bool PtySession::TypeLine(const std::string& text) {
+  const size_t before = Output().size();
+  Send(text + "\r");
+  return WaitUntil([&] { return Output().find(text + "\r\n", before) != std::string::npos; });
+}
+
 const std::string& PtySession::Output() {
   AppendAvailable(master_, output_);
   return output_;

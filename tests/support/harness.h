@@ -99,6 +99,8 @@ class PtySession {
   // The program's process id.
   pid_t pid() const { return job_; }
   void Send(const std::string& bytes);
+  // Types `text` and Enter; true once the program has echoed the line and its end.
+  bool TypeLine(const std::string& text);
   // All that the program has written so far.
   const std::string& Output();
   bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit = 10s);
