@@ -118,6 +118,11 @@ void Install(int signalNumber, void (*handler)(int), int flags, bool keepIgnored
   sigaddset(&action.sa_mask, SIGTTOU);
   sigaddset(&action.sa_mask, SIGTTIN);
   sigaddset(&action.sa_mask, SIGTSTP);
+  // One ending at a time: a SIGHUP does not cut into the end a SIGTERM began.
+  if (handler == OnTerminate) {
+    sigaddset(&action.sa_mask, SIGTERM);
+    sigaddset(&action.sa_mask, SIGHUP);
+  }
   sigaction(signalNumber, &action, nullptr);
 }
 
