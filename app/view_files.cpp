@@ -64,6 +64,7 @@ void WriteView(OutputFile& file, bool (*write)(const BlockRecord&, const RunEndi
   errno = 0;
   const int fd = dup(file.Fd());
   std::FILE* out = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  if (out == nullptr && fd >= 0) close(fd);
   bool written = out != nullptr && write(*Files.record, ending, out);
   if (out != nullptr) written = std::fclose(out) == 0 && written;
   if (!written) {
