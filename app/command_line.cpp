@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,11 +58,18 @@ const option kOptions[] = {
     {"csv", required_argument, nullptr, kCsv},   {nullptr, 0, nullptr, 0},
 };
 
-// Writes a text to standard output; false when it could not be written.
-bool WriteOut(const char* utf8) {
+// Writes a text to standard output and ends: 0, or 1 with a line on standard error when it
+// could not be written.
+ParseOutcome WriteOutAndEnd(const char* utf8) {
   const std::string text = console::ToLocaleText(utf8);
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-         std::fflush(stdout) == 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
+    return {false, 0};
+  }
+  const std::string error =
+      console::ToLocaleText(std::string("hjsearch: не удалось записать стандартный вывод: ") +
+                            std::strerror(errno) + "\n");
+  std::fwrite(error.data(), 1, error.size(), stderr);
+  return {false, 1};
 }
 
 ParseOutcome UsageError(const std::string& message) {
@@ -154,9 +162,9 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CommandLine& line) {
     const char* argument = optopt > ' ' && optopt < 127 ? letter : argv[optind - 1];
     switch (code) {
       case kHelp:
-        return WriteOut(kUsageText) ? ParseOutcome{false, 0} : ParseOutcome{false, 1};
+        return WriteOutAndEnd(kUsageText);
       case kVersion:
-        return WriteOut(kVersionText) ? ParseOutcome{false, 0} : ParseOutcome{false, 1};
+        return WriteOutAndEnd(kVersionText);
       case kHtml:
       case kSvg:
       case kCsv: {

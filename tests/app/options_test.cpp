@@ -119,9 +119,12 @@ TEST(CommandLine, HelpOrVersionFirstWinsOverWhatFollows) {
 }
 
 TEST(CommandLine, HelpThatCannotBeWrittenEndsWithOne) {
-  const PipedRun run =
-      RunPiped("/bin/sh", {"-c", "exec \"$0\" --help >/dev/full 2>/dev/null", HJ_BINARY}, "");
-  EXPECT_EQ(run.exitCode, 1);
+  for (const char* option : {"--help", "--version"}) {
+    const PipedRun run = RunPipedWithErrors(
+        "/bin/sh", {"-c", std::string("exec \"$0\" ") + option + " >/dev/full", HJ_BINARY}, "");
+    EXPECT_EQ(run.exitCode, 1) << option;
+    EXPECT_EQ(SplitLines(run.errors).size(), 1u) << run.errors;
+  }
 }
 
 TEST(CommandLine, FileOfTheTranscriptIsAUsageError) {
