@@ -4,7 +4,8 @@ same run, block by block, with a real CSV parser and the independent model's num
     python3 table_agrees.py --binary PATH [--runs N] [--seed S]
 
 For each run: the transcript with --csv is byte for byte the transcript without; the header names
-x1 to xn; rows are numbered from 1; each row's kind is its block's title; each number reads back
+x1 to xn; rows are numbered from 1; each row's kind is its block's title; probes sweep x1 to xn
+and their outcome is where the coordinate went from the point shown before; each number reads back
 to a double that is exactly a Real, and that Real written with 3 decimals by the model is the
 transcript's text; a reduce row has no value and no point; the evaluation count of the last row is
 the report's. Runs that end in error 205 leave the rows of the blocks written so far.
@@ -100,16 +101,16 @@ def check_run(binary, data, n, folder):
     outputs = []
     for options in ([], ["--csv", table]):
         with tempfile.TemporaryFile() as out:
-            code = subprocess.run([binary] + options, input=data.encode(), stdout=out,
-                                  timeout=20).returncode
+            run = subprocess.run([binary] + options, input=data.encode(), stdout=out,
+                                 stderr=subprocess.PIPE, timeout=20)
             if out.tell() > LIMIT:
                 raise subprocess.TimeoutExpired(binary, 20)
             out.seek(0)
-            outputs.append((out.read(), code))
-    (plain, plain_code), (shown, code) = outputs
+            outputs.append((out.read(), run.stderr, run.returncode))
+    (plain, plain_errors, plain_code), (shown, errors, code) = outputs
     problems = []
-    if shown != plain or code != plain_code:
-        return ["the transcript or the exit code differs with --csv"]
+    if shown != plain or code != plain_code or errors != plain_errors:
+        return ["the transcript, standard error or the exit code differs with --csv"]
     if code not in (0, 205):
         return problems  # ended before the search: no table
     text = shown.decode("utf-8", "replace")
@@ -135,6 +136,8 @@ def check_run(binary, data, n, folder):
     if len(rows) != len(blocks):
         return ["%d rows for %d blocks" % (len(rows), len(blocks))]
     evaluations = 0
+    shown = None  # the point of the last block that showed one: the current point
+    next_coordinate = 1
     for number, (row, (kind, texts)) in enumerate(zip(rows, blocks), 1):
         where = "block %d" % number
         if len(row) != len(header) or row[0] != str(number) or row[1] != kind:
@@ -148,6 +151,17 @@ def check_run(binary, data, n, folder):
         if int(row[5]) < evaluations:
             problems.append("%s: the count goes back" % where)
         evaluations = int(row[5])
+        point = [float(x) for x in row[7:]] if kind != "reduce" else None
+        if kind == "probe" and row[2] and point is not None and shown is not None:
+            k = int(row[2])
+            if k != next_coordinate:
+                problems.append("%s: probe of x%d, x%d expected" % (where, k, next_coordinate))
+            next_coordinate = k % n + 1
+            moved = "+" if point[k - 1] > shown[k - 1] else "-" if point[k - 1] < shown[k - 1] else "0"
+            if row[3] != moved:
+                problems.append("%s: outcome %s, the point moved %s" % (where, row[3], moved))
+        if point is not None:
+            shown = point
         if kind == "reduce":
             if any(row[6:]):
                 problems.append("%s: a reduce row with numbers" % where)
