@@ -144,7 +144,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "8.000"},
                    "44.000",
                    std::to_string(1 + 9 * (2 * 3 + 8 * 3))},
-        SearchCase{"WrappedCountIsTwo", "65538\n5\n5\n2\n", {"3.000", "1.000"}, "44.000", "74"}),
+        SearchCase{"WrappedCountIsTwo", "65538\n5\n5\n2\n", {"3.000", "1.000"}, "44.000", "74"},
+        // With a step this small a probe moves the point but gains less than the search asks
+        // for: the report must show the pattern point and the base value, not the last trial.
+        SearchCase{"TinyStepReportsThePatternPoint",
+                   "2\n4.0005\n5\n5E-11\n",
+                   {"4.001", "5.000"},
+                   "253.022",
+                   "7"},
+        SearchCase{"TinyStepReportsTheBaseValue",
+                   "2\n5.000010000054\n5\n5E-11\n",
+                   {"5.000", "5.000"},
+                   "300.001",
+                   "7"}),
     [](const testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
 
 TEST(Trace, OneVariableLineByLine) {
@@ -201,6 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"MalformedCount", "x\n5\n5\n2\n", kTitle + kAskCount + "x\n", 106},
         FailureCase{"FractionalCount", "2.0\n", kTitle + kAskCount + "2.0\n", 106},
         FailureCase{"CommaInCount", "3,1\n", kTitle + kAskCount + "3,1\n", 106},
+        // A no-break space is a character of the number's text, not a control character.
+        FailureCase{"NoBreakSpaceInCount", "2\xc2\xa0\n5\n5\n2\n",
+                    kTitle + kAskCount + "2\xc2\xa0\n", 106},
         FailureCase{"MalformedCoordinate", "2\n5\n1,5\n2\n", kUpToPoint + "5\n1,5\n", 106},
         FailureCase{"MalformedStep", "2\n5\n5\n--2\n", kUpToStep + "--2\n", 106},
         FailureCase{"NoInput", "", kTitle + kAskCount, 106},

@@ -191,6 +191,37 @@ INSTANTIATE_TEST_SUITE_P(
                    kCountPrompt + "\r\n"}),
     [](const testing::TestParamInfo<ProgramEnd>& info) { return info.param.name; });
 
+TEST(ProgramOnTerminal, InterruptDuringTheRunDiscardsTheKeysTypedAhead) {
+  // A shell that runs the program and then reads a line, as the next command would.
+  PtySession run(
+      "/bin/sh",
+      {"-c", "\"$0\"; echo \"EXIT[$?]\"; IFS= read -r line; echo \"GOT[$line]\"", HJ_BINARY},
+      {"TERM=xterm"});
+  ASSERT_TRUE(run.WaitForOutput(kCountPrompt));
+  // Ten variables far from the minimum with a small step: a run of many seconds.
+  Line(run, "10");
+  for (const char* coordinate : {"1000", "1000", "1", "1", "1", "1", "1", "1", "1", "1"}) {
+    Line(run, coordinate);
+  }
+  Line(run, "0.0000001");
+  ASSERT_TRUE(run.WaitForOutput("Пробный шаг"));
+  // Typed while the search runs, so the keys wait in the terminal; then a Ctrl-Break from
+  // outside (a typed Ctrl-C would have the terminal discard them by itself).
+  run.Send("abc\r");
+  pid_t program = -1;
+  ASSERT_TRUE(WaitUntil([&] { return (program = ChildOf(run.pid())) > 0; }));
+  kill(program, SIGINT);
+  ASSERT_TRUE(run.WaitForOutput("EXIT[", 30s));
+  EXPECT_NE(run.Output().find("^C\r\nEXIT[255]"), std::string::npos);
+  EXPECT_EQ(run.Output().find("Минимум найден"), std::string::npos) << "the run ended first";
+  // The shell's read gets only what is typed after the program has ended.
+  std::this_thread::sleep_for(200ms);
+  run.Send("zz\r");
+  ASSERT_TRUE(run.WaitForOutput("GOT["));
+  EXPECT_TRUE(run.WaitForOutput("GOT[zz]", 1s)) << run.Output().substr(run.Output().rfind("EXIT["));
+  EXPECT_EQ(run.Wait(), 0);
+}
+
 TEST(ProgramOnTerminal, ErrorMessageFollowsTheTypedLineWithCrLf) {
   PtySession run(HJ_BINARY, {}, {"TERM=xterm"});
   ASSERT_TRUE(run.WaitForOutput(kCountPrompt));

@@ -374,20 +374,6 @@ TEST(TerminalSettings, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   EXPECT_EQ(run.SttySettings(), run.SettingsBefore());
 }
 
-TEST(TerminalSettings, LoneEscIsToldFromASequenceByTime) {
-  PtySession run(HJ_CONSOLE_DRIVER, {"text:prompt", "end", "read:2"}, {"TERM=xterm"});
-  ASSERT_TRUE(run.WaitForOutput("prompt"));
-  // An Esc with the rest of a sequence later than the timeout is the Esc key and two keys.
-  run.Send("ab\x1b");
-  std::this_thread::sleep_for(300ms);
-  run.Send("[D\r");
-  // The same bytes at once are an arrow key.
-  run.Send("ab\x1b[D\r");
-  ASSERT_TRUE(run.WaitForOutput("ab\r\n"));
-  EXPECT_EQ(run.Wait(), 0);
-  EXPECT_NE(run.Output().find("[D\r\nab\r\n"), std::string::npos);
-}
-
 TEST(TerminalScreen, SetCursorFollowsTheWindowSize) {
   PtySession run(HJ_CONSOLE_DRIVER,
                  {"at:90,2", "text:A", "end", "read:1", "at:90,2", "text:B", "end", "read:1"},

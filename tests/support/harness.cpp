@@ -532,6 +532,20 @@ int TmuxSession::ReportedExit() {
   return -1;
 }
 
+pid_t ChildOf(pid_t parent) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // pid (comm) state ppid ...: the name may hold blanks and parentheses, so read after the last.
+    const std::string stat = ReadFile(entry.path().string() + "/stat");
+    const size_t paren = stat.rfind(')');
+    if (paren == std::string::npos || paren + 4 >= stat.size()) continue;
+    if (std::atol(stat.c_str() + paren + 4) == parent) return static_cast<pid_t>(std::stol(name));
+  }
+  return -1;
+}
+
 std::string ShellQuote(const std::string& word) {
   std::string quoted = "'";
   for (const char c : word) {

@@ -148,6 +148,9 @@ class TmuxSession {
   bool started_ = false;
 };
 
+// The process id of a child of `parent`, or -1 when it has none (yet).
+pid_t ChildOf(pid_t parent);
+
 // A word quoted for the shell.
 std::string ShellQuote(const std::string& word);
 
