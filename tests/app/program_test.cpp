@@ -144,6 +144,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "8.000"},
                    "44.000",
                    std::to_string(1 + 9 * (2 * 3 + 8 * 3))},
+        // A UTF-8 sequence cut short is two characters: two Backspaces leave the count.
+        SearchCase{"CutShortUtf8ErasedByteByByte",
+                   "2\xe9\xb9\b\b\n5\n5\n2\n",
+                   {"3.000", "1.000"},
+                   "44.000",
+                   "74"},
         SearchCase{"WrappedCountIsTwo", "65538\n5\n5\n2\n", {"3.000", "1.000"}, "44.000", "74"},
         // With a step this small a probe moves the point but gains less than the search asks
         // for: the report must show the pattern point and the base value, not the last trial.

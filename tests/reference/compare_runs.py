@@ -70,6 +70,10 @@ def real_text(rng, kind):
                                "5E18", "4E18", ".", "-."])
         if r < 0.8:
             return "%d.%s" % (rng.randint(0, 9), digits(rng, rng.randint(0, 12)))
+        if r < 0.88:
+            # Halfway between two texts of three decimals: a probe of a tiny step, too small to
+            # count as a gain, still changes the text the point shows.
+            return "%d.%03d5" % (rng.randint(0, 9), rng.randint(0, 999))
         if r < 0.95:
             return digits(rng, rng.randint(15, 70))
     return rng.choice(["1,5", "1.2.3", "1E", "1E64", "1E39", "--1", "+", "-", "0x10", "1e5.5",
