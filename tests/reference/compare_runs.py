@@ -177,10 +177,26 @@ def make_input(rng):
     return data.encode("latin-1")
 
 
-def program_run(binary, data):
+def program_run(binary, data, limit):
+    """The program's transcript and exit code. A program that writes more than `limit` bytes (it
+    took the input otherwise than the model did, into a run the model would not make) is ended
+    there, and its exit code shows as -1."""
     env = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
-    done = subprocess.run([binary], input=data, stdout=subprocess.PIPE, env=env, timeout=120)
-    return PLACE.sub(b"at ????:????.\r\n", done.stdout), done.returncode
+    with subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env) as run:
+        run.stdin.write(data)  # a few lines: the pipe takes them whole
+        run.stdin.close()
+        output = bytearray()
+        while len(output) <= limit:
+            block = run.stdout.read1(1 << 16)
+            if not block:
+                break
+            output += block
+        if len(output) > limit:
+            run.kill()
+        code = run.wait(timeout=120)
+        if len(output) > limit:
+            code = -1
+    return PLACE.sub(b"at ????:????.\r\n", bytes(output)), code
 
 
 def compare(binary, data):
@@ -188,7 +204,7 @@ def compare(binary, data):
         expected = run_model.run(data, evaluation_limit=20000)
     except run_model.TooLong:
         return data, None, None
-    got = program_run(binary, data)
+    got = program_run(binary, data, limit=len(expected[0]) + 4096)
     return data, expected, got
 
 
