@@ -13,6 +13,7 @@
 
 #include "tests/reference/exact_real.h"
 #include "tests/reference/number_text_model.h"
+#include "tests/support/stored_form.h"
 
 namespace hj {
 namespace {
@@ -23,6 +24,7 @@ using reference::ModelPowerOfTen;
 using reference::ModelReadInteger;
 using reference::ModelReadReal;
 using reference::MustRound;
+using test::FromHex;
 
 // Lines handed out one by one; counts the calls so a test sees what was fetched.
 class FakeLineSource final : public LineSource {
@@ -47,24 +49,6 @@ std::string Typed(const std::string& text) {
   return text + "\r\n";
 }
 
-Real FromHex(const std::string& hex) {
-  std::array<uint8_t, 6> bytes{};
-  for (size_t i = 0; i < 6; ++i) {
-    bytes[i] = static_cast<uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
-  }
-  return Real::FromBytes(bytes);
-}
-
-std::string ToHex(Real value) {
-  std::string hex;
-  char byte[3];
-  for (const uint8_t b : value.ToBytes()) {
-    std::snprintf(byte, sizeof byte, "%02x", b);
-    hex += byte;
-  }
-  return hex;
-}
-
 // The Real nearest to num/den.
 Real Nearest(long num, long den = 1) {
   return MustRound(mpq_class(num, den));
@@ -76,7 +60,7 @@ std::string ReadRealLine(const std::string& text) {
   NumberReader reader(source);
   int16_t error = 0;
   const Real value = reader.ReadReal(error);
-  return error != 0 ? std::to_string(error) : ToHex(value);
+  return error != 0 ? std::to_string(error) : test::Hex(value);
 }
 
 std::string ReadIntegerLine(const std::string& text) {
@@ -217,7 +201,7 @@ TEST(ParseReal, Values) {
   for (const auto& c : cases) {
     const std::optional<Real> value = ParseReal(c.text);
     ASSERT_TRUE(value.has_value()) << c.text;
-    EXPECT_EQ(ToHex(*value), ToHex(c.value)) << c.text;
+    EXPECT_EQ(test::Hex(*value), test::Hex(c.value)) << c.text;
   }
 }
 
@@ -286,7 +270,7 @@ TEST(ParseReal, ManyFractionDigitsAreDividedInTwoSteps) {
 
 TEST(PowerOfTen, TableEntriesAreNearestReals) {
   for (int k = 0; k <= 38; ++k) {
-    EXPECT_EQ(ToHex(PowerOfTen(k)), ToHex(ModelPowerOfTen(k))) << k;
+    EXPECT_EQ(test::Hex(PowerOfTen(k)), test::Hex(ModelPowerOfTen(k))) << k;
   }
   // Up to 10^16 the powers are exact (5^16 < 2^40).
   for (int k = 0; k <= 16; ++k) {
@@ -319,7 +303,7 @@ TEST(FormatReal, WritingTable) {
       {*ParseReal("0.0005"), "0.000"},
       {*ParseReal("1.0005"), "1.001"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FormatReal(c.value, 2, 3), c.text) << ToHex(c.value);
+  for (const auto& c : cases) EXPECT_EQ(FormatReal(c.value, 2, 3), c.text) << test::Hex(c.value);
 }
 
 TEST(FormatReal, RoundingOnTheDigitString) {
@@ -348,7 +332,8 @@ TEST(FormatReal, RoundingOnTheDigitString) {
       {Nearest(1), 11, "1.00000000000"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FormatReal(c.value, 0, c.decimals), c.text) << ToHex(c.value) << " " << c.decimals;
+    EXPECT_EQ(FormatReal(c.value, 0, c.decimals), c.text)
+        << test::Hex(c.value) << " " << c.decimals;
   }
 }
 
@@ -477,10 +462,10 @@ TEST(NumberReader, TextLimits) {
       {false, std::string(32, '0') + "5 6", "0"},
       {false, "-" + std::string(31, '0') + "5", "0"},
       {false, "1" + std::string(32, '0') + "x", "106"},  // 32 digits beyond the 32-bit range
-      {true, std::string(64, '0') + "7", ToHex(Real())},
-      {true, std::string(63, '0') + "7", ToHex(Nearest(7))},
-      {true, std::string(64, '0') + ",", ToHex(Real())},  // the comma is never looked at
-      {true, std::string(60, '0') + ".5E1", ToHex(Nearest(5))},
+      {true, std::string(64, '0') + "7", test::Hex(Real())},
+      {true, std::string(63, '0') + "7", test::Hex(Nearest(7))},
+      {true, std::string(64, '0') + ",", test::Hex(Real())},  // the comma is never looked at
+      {true, std::string(60, '0') + ".5E1", test::Hex(Nearest(5))},
       {true, std::string(61, '0') + ".5E1", "106"},  // "...5E" is taken: an E without digits
   };
   for (const auto& c : cases) {
@@ -488,7 +473,7 @@ TEST(NumberReader, TextLimits) {
     NumberReader reader(source);
     int16_t error = 0;
     const std::string got =
-        c.real ? ToHex(reader.ReadReal(error)) : std::to_string(reader.ReadInteger(error));
+        c.real ? test::Hex(reader.ReadReal(error)) : std::to_string(reader.ReadInteger(error));
     EXPECT_EQ(error != 0 ? "106" : got, c.value) << c.line;
     if (error == 0) {
       EXPECT_EQ(reader.ReadInteger(error), 8) << "the rest of " << c.line << " is dropped";
@@ -598,8 +583,8 @@ std::vector<Real> SampleReals() {
 TEST(FormatRealModel, ScaledValueIsBetweenOneAndTen) {
   for (const Real value : SampleReals()) {
     const reference::Scaled scaled = reference::ModelScale(value);
-    ASSERT_GE(scaled.q, 1) << ToHex(value);
-    ASSERT_LT(scaled.q, 10) << ToHex(value);
+    ASSERT_GE(scaled.q, 1) << test::Hex(value);
+    ASSERT_LT(scaled.q, 10) << test::Hex(value);
   }
 }
 
@@ -608,7 +593,7 @@ TEST(FormatRealModel, MatchesExactModel) {
   for (const Real value : SampleReals()) {
     const int decimals = i++ % 14 - 1;
     ASSERT_EQ(FormatReal(value, 2, decimals), ModelFormatReal(value, 2, decimals))
-        << ToHex(value) << " decimals " << decimals;
+        << test::Hex(value) << " decimals " << decimals;
   }
 }
 
@@ -624,7 +609,7 @@ TEST(FormatRealModel, CorrectlyRoundedExceptNextToAMidpoint) {
     const std::string text = FormatReal(value, 0, decimals);
     if (text != correct) {
       ++nearMidpoint;
-      EXPECT_LT(distance, 1e-11) << ToHex(value) << " " << decimals << ": " << text << " vs "
+      EXPECT_LT(distance, 1e-11) << test::Hex(value) << " " << decimals << ": " << text << " vs "
                                  << correct;
     }
   }
@@ -713,14 +698,14 @@ TEST(ReadRealModel, MatchesExactModel) {
     ASSERT_EQ(value.has_value(), expected.has_value()) << "[" << text << "]";
     if (expected) {
       ++valid;
-      ASSERT_EQ(ToHex(*value), ToHex(*expected)) << "[" << text << "]";
+      ASSERT_EQ(test::Hex(*value), test::Hex(*expected)) << "[" << text << "]";
     } else {
       ++invalid;
     }
     // Through the reader only the first 64 characters count, and a blank ends the text.
     if (text.find(' ') == std::string::npos && !text.empty()) {
       const std::optional<Real> taken = ModelReadReal(text.substr(0, 64));
-      ASSERT_EQ(ReadRealLine(text), taken ? ToHex(*taken) : "106") << "[" << text << "]";
+      ASSERT_EQ(ReadRealLine(text), taken ? test::Hex(*taken) : "106") << "[" << text << "]";
     }
   }
   // The generator reaches both outcomes in good number.
