@@ -3,6 +3,7 @@
 //
 // A terminal is read a byte at a time, so that keys typed ahead of a line stay in the terminal
 // (where a Ctrl-Break can discard them); a pipe or a file is read in blocks.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
@@ -15,6 +16,20 @@
 
 namespace hj::console::detail {
 namespace {
+
+// A Ctrl-C makes the terminal discard the input waiting in it, so a key that ended the wait
+// may be gone when it is read. The terminal is read through an open file of its own that does
+// not block: the read then comes back to the wait, which sees the Ctrl-Break, instead of
+// blocking until the next key. (Standard input itself stays as the shell set it.)
+int TerminalReader() {
+  if (S.terminalReader >= 0) return S.terminalReader;
+  char name[256];
+  if (ttyname_r(STDIN_FILENO, name, sizeof name) == 0) {
+    S.terminalReader = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  }
+  if (S.terminalReader < 0) S.terminalReader = STDIN_FILENO;
+  return S.terminalReader;
+}
 
 // Reads more input. Returns false when nothing came: the input has ended, or (with a timeout
 // on a terminal) the time is up.
@@ -54,7 +69,7 @@ bool FillInput(int timeoutMs) {
         S.inputEnded = true;
         return false;
       }
-      const ssize_t n = read(STDIN_FILENO, S.input + S.inputEnd, 1);
+      const ssize_t n = read(TerminalReader(), S.input + S.inputEnd, 1);
       if (n > 0) {
         ++S.inputEnd;
         return true;
