@@ -260,6 +260,19 @@ TEST(TerminalBreak, CtrlCDuringTheKeyWaitShowsTheMarkAndEndsWith255) {
   EXPECT_FALSE(LogHas(dir.File("log"), "WAITED"));
 }
 
+TEST(TerminalBreak, CtrlCRightAfterAKeyIsActedOnAtOnce) {
+  // The terminal discards its waiting input on a Ctrl-C, also a key the console has seen
+  // waiting and not yet read: the read must not then block until a further key. The window is
+  // narrow, so the keys are sent many times.
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    PtySession run(HJ_CONSOLE_DRIVER, {"text:prompt", "end", "read:1"}, {"TERM=xterm"});
+    ASSERT_TRUE(run.WaitForOutput("prompt\r\n"));
+    run.Send("\x02");
+    run.Send("\x03");
+    ASSERT_EQ(run.Wait(2s), 255) << "attempt " << attempt;
+  }
+}
+
 // ---- Terminal settings on a pseudo-terminal of the test's own ----
 
 struct EndCase {
@@ -335,18 +348,73 @@ INSTANTIATE_TEST_SUITE_P(
                 128 + SIGUSR1, "prompt\r\n"}),
     [](const testing::TestParamInfo<EndCase>& info) { return info.param.name; });
 
-TEST(TerminalSettings, RawModeIsAsTheConsoleNeedsIt) {
-  PtySession run(HJ_CONSOLE_DRIVER, kPromptRead, {"TERM=xterm"});
-  ASSERT_TRUE(run.WaitForOutput("prompt"));
-  const std::string settings = run.SttyAll();
-  for (const char* flag : {"-icanon", "-echo ", "-iexten", "-ixon", "-opost", "intr = ^C;",
-                           "quit = <undef>;", "susp = <undef>;", "min = 1;", "time = 0;"}) {
-    EXPECT_NE(settings.find(flag), std::string::npos) << flag << "\n" << settings;
-  }
-  EXPECT_EQ(settings.find("-isig"), std::string::npos) << settings;
-  run.Send("1\rx");
-  EXPECT_EQ(run.Wait(), 0);
+// Keys as the terminal delivers them in raw mode: one at a time, not echoed by the terminal,
+// control keys passed on to the editor rather than acted on by the terminal.
+struct RawKeyCase {
+  const char* name;
+  std::string keys;  // typed after the prompt, a key at a time
+  int exitCode;
+  std::string line;  // the line read (exit 0), or the output's end
+};
+
+void PrintTo(const RawKeyCase& c, std::ostream* out) {
+  *out << c.name;
 }
+
+class RawMode : public testing::TestWithParam<RawKeyCase> {};
+
+TEST_P(RawMode, KeysReachTheEditorOneAtATime) {
+  const RawKeyCase& c = GetParam();
+  TempDir dir;
+  PtySession run(HJ_CONSOLE_DRIVER, kPromptRead,
+                 {"TERM=xterm", "HJ_CONSOLE_LOG=" + dir.File("log")});
+  ASSERT_TRUE(run.WaitForOutput("prompt\r\n"));
+  for (const char key : c.keys) {
+    // Each key reaches the editor before Enter: its echo (or erase) follows at once.
+    const size_t before = run.Output().size();
+    run.Send(std::string(1, key));
+    if (key >= ' ') {
+      ASSERT_TRUE(WaitUntil([&] { return run.Output().size() > before; })) << c.name;
+    }
+  }
+  if (c.exitCode == 0) {
+    run.Send("\r");
+    ASSERT_TRUE(WaitUntil([&] { return LoggedLines(dir.File("log")).size() == 1; }));
+    EXPECT_EQ(LoggedLines(dir.File("log"))[0], Hex(c.line + "\r\n"));
+    run.Send("x");
+  }
+  EXPECT_EQ(run.Wait(), c.exitCode);
+  const std::string& output = run.Output();
+  if (c.exitCode == 0) {
+    // The terminal echoes nothing and adds nothing to the editor's own CR LF.
+    EXPECT_EQ(output.substr(0, 8), "prompt\r\n");
+    EXPECT_EQ(output.find(c.line + c.line), std::string::npos) << output;
+    EXPECT_EQ(output.find("\r\r\n"), std::string::npos) << output;
+  } else {
+    ASSERT_GE(output.size(), c.line.size());
+    EXPECT_EQ(output.substr(output.size() - c.line.size()), c.line);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RawMode,
+    testing::Values(RawKeyCase{"TypedKeysAreEchoedOnlyByTheEditor", "ab", 0, "ab"},
+                    // Flow control is off: Ctrl-S erases instead of stopping the output.
+                    RawKeyCase{"CtrlSIsAKeyNotAStop",
+                               "ab\x13"
+                               "c",
+                               0, "ac"},
+                    RawKeyCase{"CtrlBackslashIsAKeyNotAQuit",
+                               "a\x1c"
+                               "b",
+                               0, "ab"},
+                    RawKeyCase{"CtrlZIsAKeyNotASuspend",
+                               "a\x1a"
+                               "b",
+                               0, "ab"},
+                    // Ctrl-V quotes nothing: the Ctrl-C after it is still the Ctrl-Break.
+                    RawKeyCase{"CtrlVDoesNotQuoteCtrlC", "a\x16\x03", 255, "a^C\r\n"}),
+    [](const testing::TestParamInfo<RawKeyCase>& info) { return info.param.name; });
 
 TEST(TerminalSettings, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   PtySession run(HJ_CONSOLE_DRIVER, kPromptRead, {"TERM=xterm"});
