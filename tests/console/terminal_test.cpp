@@ -354,7 +354,8 @@ struct RawKeyCase {
   const char* name;
   std::string keys;  // typed after the prompt, a key at a time
   int exitCode;
-  std::string line;  // the line read (exit 0), or the output's end
+  std::string line;    // the line read (exit 0), or the output's end
+  std::string screen;  // all the output after the prompt (exit 0)
 };
 
 void PrintTo(const RawKeyCase& c, std::ostream* out) {
@@ -386,10 +387,9 @@ TEST_P(RawMode, KeysReachTheEditorOneAtATime) {
   EXPECT_EQ(run.Wait(), c.exitCode);
   const std::string& output = run.Output();
   if (c.exitCode == 0) {
-    // The terminal echoes nothing and adds nothing to the editor's own CR LF.
-    EXPECT_EQ(output.substr(0, 8), "prompt\r\n");
-    EXPECT_EQ(output.find(c.line + c.line), std::string::npos) << output;
-    EXPECT_EQ(output.find("\r\r\n"), std::string::npos) << output;
+    // The terminal echoes nothing, not even the key that ends the wait, and adds nothing to
+    // the editor's own CR LF.
+    EXPECT_EQ(output, "prompt\r\n" + c.screen);
   } else {
     ASSERT_GE(output.size(), c.line.size());
     EXPECT_EQ(output.substr(output.size() - c.line.size()), c.line);
@@ -398,22 +398,22 @@ TEST_P(RawMode, KeysReachTheEditorOneAtATime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RawMode,
-    testing::Values(RawKeyCase{"TypedKeysAreEchoedOnlyByTheEditor", "ab", 0, "ab"},
+    testing::Values(RawKeyCase{"TypedKeysAreEchoedOnlyByTheEditor", "ab", 0, "ab", "ab\r\n"},
                     // Flow control is off: Ctrl-S erases instead of stopping the output.
                     RawKeyCase{"CtrlSIsAKeyNotAStop",
                                "ab\x13"
                                "c",
-                               0, "ac"},
+                               0, "ac", "ab\x1b[2G \x1b[2Gc\r\n"},
                     RawKeyCase{"CtrlBackslashIsAKeyNotAQuit",
                                "a\x1c"
                                "b",
-                               0, "ab"},
+                               0, "ab", "ab\r\n"},
                     RawKeyCase{"CtrlZIsAKeyNotASuspend",
                                "a\x1a"
                                "b",
-                               0, "ab"},
+                               0, "ab", "ab\r\n"},
                     // Ctrl-V quotes nothing: the Ctrl-C after it is still the Ctrl-Break.
-                    RawKeyCase{"CtrlVDoesNotQuoteCtrlC", "a\x16\x03", 255, "a^C\r\n"}),
+                    RawKeyCase{"CtrlVDoesNotQuoteCtrlC", "a\x16\x03", 255, "a^C\r\n", ""}),
     [](const testing::TestParamInfo<RawKeyCase>& info) { return info.param.name; });
 
 TEST(TerminalSettings, StopGivesTheTerminalBackAndContinueTakesItAgain) {
