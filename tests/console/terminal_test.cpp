@@ -232,35 +232,48 @@ TEST(TerminalKeyWait, KeyTypedDuringTheRunEndsTheWaitAtOnce) {
   EXPECT_TRUE(pane.WaitForText("GOT[k]"));
 }
 
-TEST(TerminalBreak, CtrlCAtAPromptShowsTheMarkAndEndsWith255) {
+// A Ctrl-C typed in a pane: the mark where it was typed, and nothing more from the step it cut.
+struct PaneBreakCase {
+  const char* name;
+  std::vector<std::string> steps;
+  std::string typed;  // before the Ctrl-C
+  std::vector<std::string> rows;
+  std::string notLogged;  // what the cut step would have logged
+};
+
+void PrintTo(const PaneBreakCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TerminalBreak : public testing::TestWithParam<PaneBreakCase> {};
+
+TEST_P(TerminalBreak, ShowsTheMarkAndEndsWith255) {
+  const PaneBreakCase& c = GetParam();
   TempDir dir;
-  TmuxSession pane(Reported(dir.File("log"), {"text:Введите", "end", "read:1"}));
-  ASSERT_TRUE(pane.WaitForText("Введите"));
-  pane.Keys({"-l", "12"});
-  ASSERT_TRUE(pane.WaitForText("12"));
+  TmuxSession pane(Reported(dir.File("log"), c.steps));
+  ASSERT_TRUE(pane.WaitForText(c.rows[0]));
+  if (!c.typed.empty()) {
+    pane.Keys({"-l", c.typed});
+    ASSERT_TRUE(pane.WaitForText(c.typed));
+  }
   pane.Keys({"C-c"});
   ASSERT_TRUE(WaitUntil([&] { return pane.ReportedExit() == 255; }));
   const auto screen = pane.ScreenWithHistory();
-  ASSERT_GE(screen.size(), 2u);
-  EXPECT_EQ(TrimRight(screen[0]), "Введите");
-  EXPECT_EQ(TrimRight(screen[1]), "12^C");
-  EXPECT_FALSE(LogHas(dir.File("log"), "LINE"));
+  ASSERT_GE(screen.size(), c.rows.size());
+  for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(TrimRight(screen[i]), c.rows[i]);
+  EXPECT_FALSE(LogHas(dir.File("log"), c.notLogged));
 }
 
-TEST(TerminalBreak, CtrlCDuringTheKeyWaitShowsTheMarkAndEndsWith255) {
-  TempDir dir;
-  TmuxSession pane(Reported(dir.File("log"), {"text:report", "end", "wait"}));
-  ASSERT_TRUE(pane.WaitForText("report"));
-  pane.Keys({"C-c"});
-  ASSERT_TRUE(WaitUntil([&] { return pane.ReportedExit() == 255; }));
-  const auto screen = pane.ScreenWithHistory();
-  ASSERT_GE(screen.size(), 2u);
-  EXPECT_EQ(TrimRight(screen[0]), "report");
-  EXPECT_EQ(TrimRight(screen[1]), "^C");
-  EXPECT_FALSE(LogHas(dir.File("log"), "WAITED"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalBreak,
+    testing::Values(
+        PaneBreakCase{
+            "AtAPrompt", {"text:Введите", "end", "read:1"}, "12", {"Введите", "12^C"}, "LINE"},
+        PaneBreakCase{
+            "DuringTheKeyWait", {"text:report", "end", "wait"}, "", {"report", "^C"}, "WAITED"}),
+    [](const testing::TestParamInfo<PaneBreakCase>& info) { return info.param.name; });
 
-TEST(TerminalBreak, CtrlCRightAfterAKeyIsActedOnAtOnce) {
+TEST(TerminalBreakTiming, CtrlCRightAfterAKeyIsActedOnAtOnce) {
   // The terminal discards its waiting input on a Ctrl-C, also a key the console has seen
   // waiting and not yet read: the read must not then block until a further key. The window is
   // narrow, so the keys are sent many times.
