@@ -648,31 +648,17 @@ std::string RandomRealText(std::mt19937_64& random) {
         return pick(45);
     }
   };
-  std::string text;
-  switch (pick(3)) {
-    case 0:
-      text += '-';
-      break;
-    case 1:
-      text += '+';
-      break;
-    default:
-      break;
-  }
+  // A sign, or none.
+  const auto sign = [&]() -> const char* {
+    const uint64_t which = pick(3);
+    return which == 0 ? "-" : which == 1 ? "+" : "";
+  };
+  std::string text = sign();
   text += digits(count());
   if (pick(3) != 0) text += '.' + digits(count());
   if (pick(2) == 0) {
     text += pick(2) ? 'e' : 'E';
-    switch (pick(3)) {
-      case 0:
-        text += '-';
-        break;
-      case 1:
-        text += '+';
-        break;
-      default:
-        break;
-    }
+    text += sign();
     if (pick(3) == 0) {
       static const char* const hex[] = {"$",  "$1f",         "$3F",       "$40",
                                         "$0", "$FFFFFFC1",   "$ffffffff", "$100000000",
