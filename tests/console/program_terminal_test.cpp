@@ -24,6 +24,7 @@ std::string TrimmedRow(const std::vector<std::string>& screen, size_t row) {
 }
 
 TEST(ProgramOnTerminal, DialogueShowsTheTitleAndPromptsAndEndsAfterAKey) {
+  HJ_SKIP_WITHOUT_TMUX();
   TmuxSession pane(WithExitReport(ShellQuote(HJ_BINARY)));
   ASSERT_TRUE(pane.started());
   ASSERT_TRUE(pane.WaitForText(kCountPrompt));
@@ -80,6 +81,7 @@ void PrintTo(const PaneEndCase& c, std::ostream* out) {
 class ProgramEndsInAPane : public testing::TestWithParam<PaneEndCase> {};
 
 TEST_P(ProgramEndsInAPane, ShowsTheEndBelowTheLastLine) {
+  HJ_SKIP_WITHOUT_TMUX();
   const PaneEndCase& c = GetParam();
   TmuxSession pane(WithExitReport(ShellQuote(HJ_BINARY)));
   ASSERT_TRUE(pane.started());
@@ -143,14 +145,6 @@ void PrintTo(const ProgramEnd& c, std::ostream* out) {
   *out << c.name;
 }
 
-// Types a line and waits for its echo.
-void Line(PtySession& run, const std::string& text) {
-  const size_t before = run.Output().size();
-  run.Send(text + "\r");
-  ASSERT_TRUE(
-      WaitUntil([&] { return run.Output().find(text + "\r\n", before) != std::string::npos; }));
-}
-
 class ProgramTerminalSettings : public testing::TestWithParam<ProgramEnd> {};
 
 TEST_P(ProgramTerminalSettings, AreGivenBackAsTheyWereFound) {
@@ -174,10 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ProgramEnd{"NormalEnd",
                    [](PtySession& run) {
-                     Line(run, "2");
-                     Line(run, "3");
-                     Line(run, "1");
-                     Line(run, "3");
+                     ASSERT_TRUE(run.TypeLine("2"));
+                     ASSERT_TRUE(run.TypeLine("3"));
+                     ASSERT_TRUE(run.TypeLine("1"));
+                     ASSERT_TRUE(run.TypeLine("3"));
                      ASSERT_TRUE(run.WaitForOutput("Количество вычислений функции равно 55\r\n"));
                      run.Send("x");
                    },
@@ -186,16 +180,16 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramEnd{"CountOutOfRange", [](PtySession& run) { run.Send("0\r"); }, 201, ""},
         ProgramEnd{"CtrlCAtAPrompt",
                    [](PtySession& run) {
-                     Line(run, "2");
+                     ASSERT_TRUE(run.TypeLine("2"));
                      ASSERT_TRUE(run.WaitForOutput(kPointPrompt));
                      run.Send("\x03");
                    },
                    255, "^C\r\n"},
         ProgramEnd{"CtrlCDuringTheKeyWait",
                    [](PtySession& run) {
-                     Line(run, "1");
-                     Line(run, "4");
-                     Line(run, "1");
+                     ASSERT_TRUE(run.TypeLine("1"));
+                     ASSERT_TRUE(run.TypeLine("4"));
+                     ASSERT_TRUE(run.TypeLine("1"));
                      ASSERT_TRUE(run.WaitForOutput("Количество вычислений функции равно"));
                      std::this_thread::sleep_for(100ms);
                      run.Send("\x03");
@@ -215,11 +209,11 @@ TEST(ProgramOnTerminal, InterruptDuringTheRunDiscardsTheKeysTypedAhead) {
       {"TERM=xterm"});
   ASSERT_TRUE(run.WaitForOutput(kCountPrompt));
   // Ten variables far from the minimum with a small step: a run of many seconds.
-  Line(run, "10");
+  ASSERT_TRUE(run.TypeLine("10"));
   for (const char* coordinate : {"1000", "1000", "1", "1", "1", "1", "1", "1", "1", "1"}) {
-    Line(run, coordinate);
+    ASSERT_TRUE(run.TypeLine(coordinate));
   }
-  Line(run, "0.0000001");
+  ASSERT_TRUE(run.TypeLine("0.0000001"));
   ASSERT_TRUE(run.WaitForOutput("Пробный шаг"));
   // Typed while the search runs, so the keys wait in the terminal; then a Ctrl-Break from
   // outside (a typed Ctrl-C would have the terminal discard them by itself).

@@ -47,6 +47,7 @@ std::vector<std::string> LoggedLines(const std::string& log) {
 }
 
 TEST(TerminalScreen, TitleStandsOnRowsTwoAndThreeAtColumns20And23) {
+  HJ_SKIP_WITHOUT_TMUX();
   TempDir dir;
   TmuxSession pane(Reported(dir.File("log"), {"title", "text:Введите", "end", "wait"}));
   ASSERT_TRUE(pane.started());
@@ -64,6 +65,7 @@ TEST(TerminalScreen, TitleStandsOnRowsTwoAndThreeAtColumns20And23) {
 }
 
 TEST(TerminalScreen, ClearScreenErasesWhatWasThere) {
+  HJ_SKIP_WITHOUT_TMUX();
   TempDir dir;
   TmuxSession pane(Reported(
       dir.File("log"), {"text:old text", "end", "read:1", "clear", "at:5,3", "text:new", "wait"}));
@@ -107,6 +109,7 @@ void PrintTo(const KeyCase& c, std::ostream* out) {
 class TerminalEditor : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(TerminalEditor, GivesTheLineAndShowsIt) {
+  HJ_SKIP_WITHOUT_TMUX();
   const KeyCase& c = GetParam();
   TempDir dir;
   const std::string log = dir.File("log");
@@ -172,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"[D"},
                 {"[D"}},
         KeyCase{"ControlKeysAreIgnored",
-                {Keys({"1", "C-z", "C-\\", "C-q", "C-v", "C-b", "Tab", "2"})},
+                {Keys({"1", "C-\\", "C-q", "C-v", "C-b", "Tab", "2"})},
                 {"12"},
                 {"12"}},
         KeyCase{"CtrlDAndCtrlFBringBackThePreviousLine",
@@ -202,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {k80, "bc"}}),
     [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
-TEST(TerminalKeyWait, KeyTypedAheadEndsTheWaitAndStaysForTheShell) {
+TEST(TerminalKeyWait, KeyTypedDuringTheWaitEndsItAndIsTaken) {
+  HJ_SKIP_WITHOUT_TMUX();
   TempDir dir;
   const std::string script = DriverCommand(dir.File("log"), {"text:report", "end", "wait"}) +
                              "; echo \"EXIT[$?]\"; read x; echo \"GOT[$x]\"; sleep 30";
@@ -214,22 +218,23 @@ TEST(TerminalKeyWait, KeyTypedAheadEndsTheWaitAndStaysForTheShell) {
   ASSERT_TRUE(pane.WaitForText("EXIT[0]"));
   pane.Keys({"-l", "rest"});
   pane.Keys({"Enter"});
-  EXPECT_TRUE(pane.WaitForText("GOT[qrest]"));
+  EXPECT_TRUE(pane.WaitForText("GOT[rest]"));
   EXPECT_TRUE(LogHas(dir.File("log"), "WAITED"));
 }
 
-TEST(TerminalKeyWait, KeyTypedDuringTheRunEndsTheWaitAtOnce) {
+TEST(TerminalKeyWait, KeyTypedAheadEndsTheWaitAtOnceAndIsTaken) {
+  HJ_SKIP_WITHOUT_TMUX();
   TempDir dir;
   const std::string script =
       DriverCommand(dir.File("log"), {"text:go", "end", "read:1", "lines:2000", "wait"}) +
       "; echo \"EXIT[$?]\"; read x; echo \"GOT[$x]\"; sleep 30";
   TmuxSession pane("sh -c " + ShellQuote(script));
   ASSERT_TRUE(pane.WaitForText("go"));
-  // The line and a key after it come together: the key is left for the wait and the shell.
+  // The line and a key after it come together: the key is left for the wait, which takes it.
   pane.Bytes("1\rk");
   ASSERT_TRUE(pane.WaitForText("EXIT[0]"));
   pane.Keys({"Enter"});
-  EXPECT_TRUE(pane.WaitForText("GOT[k]"));
+  EXPECT_TRUE(pane.WaitForText("GOT[]"));
 }
 
 // A Ctrl-C typed in a pane: the mark where it was typed, and nothing more from the step it cut.
@@ -248,6 +253,7 @@ void PrintTo(const PaneBreakCase& c, std::ostream* out) {
 class TerminalBreak : public testing::TestWithParam<PaneBreakCase> {};
 
 TEST_P(TerminalBreak, ShowsTheMarkAndEndsWith255) {
+  HJ_SKIP_WITHOUT_TMUX();
   const PaneBreakCase& c = GetParam();
   TempDir dir;
   TmuxSession pane(Reported(dir.File("log"), c.steps));
@@ -419,10 +425,6 @@ INSTANTIATE_TEST_SUITE_P(
                                0, "ac", "ab\x1b[2G \x1b[2Gc\r\n"},
                     RawKeyCase{"CtrlBackslashIsAKeyNotAQuit",
                                "a\x1c"
-                               "b",
-                               0, "ab", "ab\r\n"},
-                    RawKeyCase{"CtrlZIsAKeyNotASuspend",
-                               "a\x1a"
                                "b",
                                0, "ab", "ab\r\n"},
                     // Ctrl-V quotes nothing: the Ctrl-C after it is still the Ctrl-Break.

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -134,9 +135,12 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   _exit(127);
 }
 
-PipedRun RunPiped(const std::string& program, const std::vector<std::string>& args,
-                  const std::string& input, const std::vector<std::string>& environment,
-                  std::chrono::seconds limit) {
+namespace {
+
+// RunPiped, with the child's standard error on `errorsFd` when it is not -1.
+PipedRun RunPipedErrorsTo(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& input, const std::vector<std::string>& environment,
+                          std::chrono::seconds limit, int errorsFd) {
   PipedRun result;
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0) return result;
@@ -146,7 +150,7 @@ PipedRun RunPiped(const std::string& program, const std::vector<std::string>& ar
     return result;
   }
   const pid_t pid =
-      Spawn(CommandLine(program, args), ChildEnvironment(environment), {in[0], out[1], -1});
+      Spawn(CommandLine(program, args), ChildEnvironment(environment), {in[0], out[1], errorsFd});
   close(in[0]);
   close(out[1]);
   signal(SIGPIPE, SIG_IGN);
@@ -186,6 +190,30 @@ PipedRun RunPiped(const std::string& program, const std::vector<std::string>& ar
   int status = 0;
   waitpid(pid, &status, 0);
   result.exitCode = ExitCodeOf(status);
+  return result;
+}
+
+}  // namespace
+
+PipedRun RunPiped(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& input, const std::vector<std::string>& environment,
+                  std::chrono::seconds limit) {
+  return RunPipedErrorsTo(program, args, input, environment, limit, -1);
+}
+
+PipedRun RunPipedWithErrors(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& input, const std::vector<std::string>& environment,
+                            std::chrono::seconds limit) {
+  // A file, not a pipe: the child may write as much as it likes while its output is drained.
+  FILE* errors = std::tmpfile();
+  if (errors == nullptr) return {};
+  PipedRun result = RunPipedErrorsTo(program, args, input, environment, limit, fileno(errors));
+  std::rewind(errors);
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, errors)) > 0;) {
+    result.errors.append(buffer, n);
+  }
+  std::fclose(errors);
   return result;
 }
 
@@ -306,6 +334,12 @@ void PtySession::Send(const std::string& bytes) {
   }
 }
 
+bool PtySession::TypeLine(const std::string& text) {
+  const size_t before = Output().size();
+  Send(text + "\r");
+  return WaitUntil([&] { return Output().find(text + "\r\n", before) != std::string::npos; });
+}
+
 const std::string& PtySession::Output() {
   AppendAvailable(master_, output_);
   return output_;
@@ -324,10 +358,8 @@ bool PtySession::WaitStopped(bool stopped, std::chrono::milliseconds limit) {
   return WaitUntil(
       [&] {
         Output();
-        const std::string stat = ReadFile("/proc/" + std::to_string(job_) + "/stat");
-        const size_t paren = stat.rfind(')');
-        return paren != std::string::npos && paren + 2 < stat.size() &&
-               (stat[paren + 2] == 'T') == stopped;
+        const char state = ProcessState(job_);
+        return state != 0 && (state == 'T') == stopped;
       },
       limit);
 }
@@ -341,6 +373,24 @@ void PtySession::Resize(int columns, int rows) {
 
 std::string PtySession::SttySettings() {
   return Capture({"/bin/stty", "-g"}, slave_);
+}
+
+std::string PtySession::PendingInput() {
+  // A line not yet ended is not readable in canonical mode: the terminal is read raw for this.
+  termios settings{}, raw{};
+  if (tcgetattr(slave_, &settings) != 0) return {};
+  raw = settings;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(slave_, TCSANOW, &raw);
+  std::string pending;
+  char buffer[256];
+  for (ssize_t n; (n = read(slave_, buffer, sizeof buffer)) > 0;) {
+    pending.append(buffer, static_cast<size_t>(n));
+  }
+  tcsetattr(slave_, TCSANOW, &settings);
+  return pending;
 }
 
 std::string PtySession::SttyAll() {
@@ -407,10 +457,27 @@ int PipeSession::Wait(std::chrono::milliseconds limit) {
 
 // ---- TmuxSession ----
 
+const std::string& TmuxPath() {
+  static const std::string path = [] {
+    const char* searchPath = std::getenv("PATH");
+    std::string dirs = searchPath ? searchPath : "/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+      size_t end = dirs.find(':', start);
+      if (end == std::string::npos) end = dirs.size();
+      const std::string candidate =
+          (end > start ? dirs.substr(start, end - start) : std::string(".")) + "/tmux";
+      if (access(candidate.c_str(), X_OK) == 0) return candidate;
+      start = end + 1;
+    }
+    return std::string();
+  }();
+  return path;
+}
+
 TmuxSession::TmuxSession(const std::string& command, int columns, int rows) {
   static std::atomic<int> counter{0};
   socket_ = "hjconsole-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-  const auto created = Capture({"/usr/bin/tmux",
+  const auto created = Capture({TmuxPath(),
                                 "-L",
                                 socket_,
                                 "-f",
@@ -441,7 +508,7 @@ TmuxSession::~TmuxSession() {
 }
 
 std::vector<std::string> TmuxSession::Tmux(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {"/usr/bin/tmux", "-L", socket_, "-f", "/dev/null"};
+  std::vector<std::string> argv = {TmuxPath(), "-L", socket_, "-f", "/dev/null"};
   argv.insert(argv.end(), args.begin(), args.end());
   const std::string text = Capture(argv);
   std::vector<std::string> lines;
@@ -515,6 +582,11 @@ pid_t ChildOf(pid_t parent) {
   return -1;
 }
 
+std::string TmuxSession::Tty() {
+  const auto lines = Tmux({"display", "-p", "-t", "t", "#{pane_tty}"});
+  return lines.empty() ? std::string() : lines[0];
+}
+
 std::string ShellQuote(const std::string& word) {
   std::string quoted = "'";
   for (const char c : word) {
@@ -535,6 +607,21 @@ std::string WithExitReport(const std::string& command) {
 std::string TrimRight(const std::string& row) {
   const size_t end = row.find_last_not_of(' ');
   return end == std::string::npos ? std::string() : row.substr(0, end + 1);
+}
+
+std::string SttyOf(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string settings = Capture({"/bin/stty", "-g"}, fd);
+  close(fd);
+  return settings;
+}
+
+char ProcessState(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t paren = stat.rfind(')');
+  if (paren == std::string::npos || paren + 2 >= stat.size()) return 0;
+  return stat[paren + 2];
 }
 
 }  // namespace hj::test
