@@ -53,21 +53,27 @@ Real Nearest(long num, long den = 1) {
   return MustRound(mpq_class(num, den));
 }
 
+// One read, 'i' of an integer or 'r' of a real: the value's text (a Real's stored form).
+std::string ReadValue(NumberReader& reader, char kind, int16_t& error) {
+  return kind == 'i' ? std::to_string(reader.ReadInteger(error))
+                     : test::Hex(reader.ReadReal(error));
+}
+
 // What a read of a line holding just `text` gives: the value's text, or "106".
-std::string ReadRealLine(const std::string& text) {
+std::string ReadLineAs(char kind, const std::string& text) {
   FakeLineSource source({Typed(text)});
   NumberReader reader(source);
   int16_t error = 0;
-  const Real value = reader.ReadReal(error);
-  return error != 0 ? std::to_string(error) : test::Hex(value);
+  const std::string value = ReadValue(reader, kind, error);
+  return error != 0 ? std::to_string(error) : value;
+}
+
+std::string ReadRealLine(const std::string& text) {
+  return ReadLineAs('r', text);
 }
 
 std::string ReadIntegerLine(const std::string& text) {
-  FakeLineSource source({Typed(text)});
-  NumberReader reader(source);
-  int16_t error = 0;
-  const int16_t value = reader.ReadInteger(error);
-  return error != 0 ? std::to_string(error) : std::to_string(value);
+  return ReadLineAs('i', text);
 }
 
 // The lines of a vector file, without its heading, split at the tabs.
@@ -441,8 +447,7 @@ TEST_P(NumberReads, GiveTheValuesAndErrors) {
   std::vector<std::string> results;
   for (const char kind : c.reads) {
     if (!c.errorPending) error = 0;
-    const std::string value =
-        kind == 'i' ? std::to_string(reader.ReadInteger(error)) : test::Hex(reader.ReadReal(error));
+    const std::string value = ReadValue(reader, kind, error);
     results.push_back(error != 0 ? std::to_string(error) + " " + value : value);
   }
   EXPECT_EQ(results, c.results);
@@ -511,8 +516,7 @@ TEST(NumberReader, TextLimits) {
     FakeLineSource source({Typed(c.line), "8\r\n"});
     NumberReader reader(source);
     int16_t error = 0;
-    const std::string got =
-        c.real ? test::Hex(reader.ReadReal(error)) : std::to_string(reader.ReadInteger(error));
+    const std::string got = ReadValue(reader, c.real ? 'r' : 'i', error);
     EXPECT_EQ(error != 0 ? "106" : got, c.value) << c.line;
     if (error == 0) {
       EXPECT_EQ(reader.ReadInteger(error), 8) << "the rest of " << c.line << " is dropped";
