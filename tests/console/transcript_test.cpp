@@ -340,31 +340,42 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"AtCloseInPlaceOfAnErrorExit", {"interrupt", "exit:106"}, "^C\n", {"DONE"}}),
     [](const testing::TestParamInfo<BreakCase>& info) { return info.param.name; });
 
-TEST(PipedBreak, InterruptAtAKeyReadWritesTheMarkAndEndsWith255) {
-  PipeSession run(HJ_CONSOLE_DRIVER, {"text:prompt", "end", "read:1"});
-  ASSERT_TRUE(run.WaitForOutput("prompt\n"));
-  kill(run.pid(), SIGINT);
-  EXPECT_EQ(run.Wait(), 255);
-  EXPECT_EQ(run.Output(), "prompt\n^C\n");
+// A signal from outside while the driver waits: for a line or for a key.
+struct SignalCase {
+  const char* name;
+  std::vector<std::string> steps;
+  int signal;
+  std::string output;  // all of it: the mark for a Ctrl-Break, nothing for the others
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-TEST(PipedBreak, InterruptDuringTheKeyWaitEndsWith255) {
-  PipeSession run(HJ_CONSOLE_DRIVER, {"text:report", "end", "wait"});
-  ASSERT_TRUE(run.WaitForOutput("report\n"));
-  kill(run.pid(), SIGINT);
+class PipedSignal : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(PipedSignal, EndsWith255) {
+  const SignalCase& c = GetParam();
+  PipeSession run(HJ_CONSOLE_DRIVER, c.steps);
+  ASSERT_TRUE(run.WaitForOutput(c.steps[0].substr(5) + "\n"));
+  kill(run.pid(), c.signal);
   EXPECT_EQ(run.Wait(), 255);
-  EXPECT_EQ(run.Output(), "report\n^C\n");
+  EXPECT_EQ(run.Output(), c.output);
 }
 
-TEST(PipedEnd, TerminatingSignalsEndWith255AndNoMark) {
-  for (const int signal : {SIGTERM, SIGHUP}) {
-    PipeSession run(HJ_CONSOLE_DRIVER, {"text:prompt", "end", "read:1"});
-    ASSERT_TRUE(run.WaitForOutput("prompt\n"));
-    kill(run.pid(), signal);
-    EXPECT_EQ(run.Wait(), 255) << signal;
-    EXPECT_EQ(run.Output(), "prompt\n") << signal;
-  }
-}
+const std::vector<std::string> kPromptThenRead = {"text:prompt", "end", "read:1"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PipedSignal,
+    testing::Values(SignalCase{"InterruptAtAKeyReadWritesTheMark", kPromptThenRead, SIGINT,
+                               "prompt\n^C\n"},
+                    SignalCase{"InterruptDuringTheKeyWaitWritesTheMark",
+                               {"text:report", "end", "wait"},
+                               SIGINT,
+                               "report\n^C\n"},
+                    SignalCase{"TerminateWritesNoMark", kPromptThenRead, SIGTERM, "prompt\n"},
+                    SignalCase{"HangUpWritesNoMark", kPromptThenRead, SIGHUP, "prompt\n"}),
+    [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
 
 TEST(PipedEnd, GoneReaderEndsWith255) {
   PipeSession run(HJ_CONSOLE_DRIVER, {"lines:10000000"});
