@@ -79,7 +79,7 @@ double RealToDouble(Real value);
 // Each returns false on overflow and leaves `out` unchanged then.
 inline bool TryAdd(Real a, Real b, Real& out);
 inline bool TrySub(Real a, Real b, Real& out);
-inline bool TryMul(Real a, Real b, Real& out);
+constexpr bool TryMul(Real a, Real b, Real& out);
 inline bool TryDiv(Real a, Real b, Real& out);  // a zero divisor counts as an overflow
 
 // Called by the operators below on overflow. It must not return.

@@ -46,7 +46,7 @@ struct RealBits {
 // nearest with halves away from zero: only bit 7 decides, so a half and anything above it both
 // round up, and bits 0-6 do not matter. A result whose exponent, after the rounding, is below 1
 // is zero; above 255 it is an overflow, reported by returning false with `out` untouched.
-inline bool RoundAndPack(uint64_t sign, int exponent, uint64_t significand, Real& out) {
+constexpr bool RoundAndPack(uint64_t sign, int exponent, uint64_t significand, Real& out) {
   // The exponent less 2 above bit 47, plus the significand with its leading one: the leading one
   // adds 1, and when rounding carried all ones up to 2^48 it adds 2, which is the renormalised
   // exponent with a zero fraction. So `packed` is (exponent - 1) * 2^47 + fraction * 2^8 (+ bits
@@ -113,7 +113,7 @@ inline bool TrySub(Real a, Real b, Real& out) {
                            out);
 }
 
-inline bool TryMul(Real a, Real b, Real& out) {
+constexpr bool TryMul(Real a, Real b, Real& out) {
   using namespace detail;
   const uint64_t bitsA = RealBits::Of(a), bitsB = RealBits::Of(b);
   const int exponentA = static_cast<int>(bitsA & 0xff), exponentB = static_cast<int>(bitsB & 0xff);

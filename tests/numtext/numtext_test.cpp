@@ -346,6 +346,13 @@ TEST(FormatReal, RoundingOnTheDigitString) {
       {Nearest(99999999999), 0, "99999999999"},
       {Nearest(999999999999), 0, "1000000000000"},
       {Nearest(1), 11, "1.00000000000"},
+      // Texts of 4 to 12 characters with 1 to 11 digits are put together in a register.
+      {Nearest(3), 2, "3.00"},
+      {Nearest(-3), 2, "-3.00"},
+      {Nearest(12345678901, 1000), 3, "12345678.901"},
+      {Nearest(999999996, 10000), 3, "100000.000"},        // the carry lengthens the text
+      {Nearest(999999999996, 10000), 3, "100000000.000"},  // to 12 digits
+      {Nearest(-999999999996, 10000), 2, "-100000000.00"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatReal(c.value, 0, c.decimals), c.text) << ToHex(c.value) << " " << c.decimals;
