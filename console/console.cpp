@@ -33,6 +33,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -100,12 +101,45 @@ void SetCursor(int column, int row) {
   if (column > S.column) PlaceCursor(S.row, column);
 }
 
+namespace {
+
+constexpr uint64_t kEveryByte = 0x0101'0101'0101'0101;
+constexpr uint64_t kTopBits = 0x8080'8080'8080'8080;
+
+// Bit 7 set in each byte of `word` that is a control character (below 32, or 127). Each byte is
+// computed on its own: its low 7 bits plus 0x60 reach bit 7 exactly when they are 32 or more,
+// plus 1 exactly when they are 127, and neither sum carries into the next byte.
+uint64_t ControlBytes(uint64_t word) {
+  const uint64_t low = word & ~kTopBits;
+  return (~(low + 0x60 * kEveryByte) | (low + kEveryByte)) & ~word & kTopBits;
+}
+
+// The number of bytes of `word` that begin a character: all but the UTF-8 continuation bytes
+// (10xxxxxx). The flags, one a byte, are summed into the top byte by the multiplication.
+size_t CharacterStarts(uint64_t word) {
+  const uint64_t continuations = word & ~(word << 1) & kTopBits;
+  return 8 - static_cast<size_t>(((continuations >> 7) * kEveryByte) >> 56);
+}
+
+}  // namespace
+
 void WriteText(std::string_view text) {
   const char* data = text.data();
   const size_t length = text.size();
   size_t runStart = 0;
   size_t chars = 0;
-  for (size_t i = 0; i < length; ++i) {
+  size_t i = 0;
+  while (i < length) {
+    // Eight bytes at a time while they hold no control character.
+    if (i + 8 <= length) {
+      uint64_t word;
+      std::memcpy(&word, data + i, 8);
+      if (ControlBytes(word) == 0) {
+        chars += CharacterStarts(word);
+        i += 8;
+        continue;
+      }
+    }
     const auto byte = static_cast<unsigned char>(data[i]);
     if (byte < 32 || byte == kDelete) {
       EmitText(data + runStart, i - runStart);
@@ -116,6 +150,7 @@ void WriteText(std::string_view text) {
     } else {
       chars += (byte & 0xC0) != 0x80;
     }
+    ++i;
   }
   EmitText(data + runStart, length - runStart);
   AdvanceCursor(chars);
