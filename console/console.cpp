@@ -114,11 +114,11 @@ uint64_t ControlBytes(uint64_t word) {
   return (~(low + 0x60 * kEveryByte) | (low + kEveryByte)) & ~word & kTopBits;
 }
 
-// The number of bytes of `word` that begin a character: all but the UTF-8 continuation bytes
-// (10xxxxxx). The flags, one a byte, are summed into the top byte by the multiplication.
-size_t CharacterStarts(uint64_t word) {
-  const uint64_t continuations = word & ~(word << 1) & kTopBits;
-  return 8 - static_cast<size_t>(((continuations >> 7) * kEveryByte) >> 56);
+// The number of UTF-8 continuation bytes (10xxxxxx) in `word`: their flags, one a byte, are
+// summed into the top byte by the multiplication.
+size_t Continuations(uint64_t word) {
+  const uint64_t flags = word & ~(word << 1) & kTopBits;
+  return static_cast<size_t>(((flags >> 7) * kEveryByte) >> 56);
 }
 
 }  // namespace
@@ -130,13 +130,28 @@ void WriteText(std::string_view text) {
   size_t chars = 0;
   size_t i = 0;
   while (i < length) {
-    // Eight bytes at a time while they hold no control character.
-    if (i + 8 <= length) {
+    // Eight bytes at a time while they hold no control character. The last few bytes of a text
+    // of eight or more are the top bytes of its last eight; a text shorter than eight is read as
+    // two groups of four that may overlap, which only tells whether it is plain ASCII.
+    const size_t left = length - i;
+    if (length >= 8) {
+      const size_t take = left < 8 ? left : 8;
+      const uint64_t valid = ~uint64_t{0} << (8 * (8 - take));
       uint64_t word;
-      std::memcpy(&word, data + i, 8);
-      if (ControlBytes(word) == 0) {
-        chars += CharacterStarts(word);
-        i += 8;
+      std::memcpy(&word, data + (left < 8 ? length - 8 : i), 8);
+      if ((ControlBytes(word) & valid) == 0) {
+        chars += take - Continuations(word & valid);
+        i += take;
+        continue;
+      }
+    } else if (left >= 4) {
+      uint32_t first, last;
+      std::memcpy(&first, data + i, 4);
+      std::memcpy(&last, data + length - 4, 4);
+      const uint64_t word = first | (uint64_t{last} << 32);
+      if (ControlBytes(word) == 0 && (word & kTopBits) == 0) {
+        chars += left;
+        i = length;
         continue;
       }
     }
