@@ -1,6 +1,7 @@
 """Times whole long runs of hjsearch before and after a change, side by side in one run.
 
     python3 bench/run_bench.py --before REV [--after BINARY] [--repeat 5] [--cpu N] [--no-charsets]
+    python3 bench/run_bench.py --levers REV REV... [--repeat 5] [--cpu N]
 
 It builds, in a scratch folder inside this tree's build/ folder:
   - "before": the program at git revision REV, exported with git archive and built with the
@@ -16,6 +17,10 @@ prints the median of the rounds for each figure:
   - KOI8-R and CP1251 against UTF-8 (ru_RU locales made with localedef), to /dev/null.
 It checks that before and after wrote the same bytes. --cpu pins every run to one core with
 taskset, which steadies the figures on a loaded machine.
+
+With --levers it builds each of the revisions given, runs them in alternating rounds over the
+long searches with the output to a file, and prints each one's time per trace line and its gain
+over the revision before it: the gain of each change on its own.
 """
 
 import argparse
@@ -54,8 +59,8 @@ def build_preset(source):
     return os.path.join(source, "build", "bench", "app", "hjsearch")
 
 
-def build_revision(revision, scratch):
-    tree = os.path.join(scratch, "before")
+def build_revision(revision, scratch, name="before"):
+    tree = os.path.join(scratch, name)
     os.makedirs(tree)
     archive = subprocess.run(["git", "-C", SOURCE, "archive", revision], check=True,
                              stdout=subprocess.PIPE).stdout
@@ -126,9 +131,46 @@ def median(values):
     return statistics.median(values)
 
 
+def subject(revision):
+    return subprocess.run(["git", "-C", SOURCE, "log", "-1", "--format=%h %s", revision],
+                          check=True, stdout=subprocess.PIPE, text=True).stdout.strip()
+
+
+def measure_levers(revisions, runner, repeat, scratch):
+    programs = []
+    for index, revision in enumerate(revisions):
+        log("building %s ..." % revision)
+        programs.append(build_revision(revision, scratch, "rev%d" % index))
+    out = os.path.join(scratch, "out.txt")
+    per_line = {}  # (index, run name) -> median ns per line
+    for name, text in RUNS:
+        log("timing %s ..." % name)
+        data = text.encode()
+        times = [[] for _ in programs]
+        lines = None
+        for _ in range(repeat):
+            for index, program in enumerate(programs):
+                times[index].append(runner.time([program], data, out))
+                if lines is None:
+                    lines = count_lines(out)
+        for index in range(len(programs)):
+            per_line[(index, name)] = median(times[index]) / lines * 1e9
+    print("ns per trace line to a file, median of %d alternating rounds; gain over the line above"
+          % repeat)
+    for index, revision in enumerate(revisions):
+        cells = []
+        for name, _ in RUNS:
+            ns = per_line[(index, name)]
+            gain = per_line[(index - 1, name)] / ns if index > 0 else 1.0
+            cells.append("%7.1f %5.2fx" % (ns, gain))
+        print("%-60.60s %s" % (subject(revision), "  ".join(cells)))
+    print("%-60s %s" % ("runs:", "  ".join("%-13.13s" % name for name, _ in RUNS)))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--before", required=True, help="git revision of the 'before' program")
+    parser.add_argument("--before", help="git revision of the 'before' program")
+    parser.add_argument("--levers", nargs="+", metavar="REV", help="revisions to compare in turn")
     parser.add_argument("--after", help="the 'after' binary (default: build this tree)")
     parser.add_argument("--repeat", type=int, default=5, help="rounds; each figure is a median")
     parser.add_argument("--cpu", type=int, help="pin every run to this core")
@@ -136,10 +178,15 @@ def main():
     args = parser.parse_args()
     if args.repeat < 1:
         parser.error("--repeat must be at least 1")
+    if not args.levers and not args.before:
+        parser.error("give --before or --levers")
 
     build = os.path.join(SOURCE, "build")
     os.makedirs(build, exist_ok=True)
     with tempfile.TemporaryDirectory(dir=build, prefix="run_bench-") as scratch:
+        if args.levers:
+            measure_levers(args.levers, Runner(args.cpu), args.repeat, scratch)
+            return
         log("building the program at %s ..." % args.before)
         programs = {"before": build_revision(args.before, scratch)}
         log("building this tree ...")
