@@ -21,6 +21,7 @@ constexpr uint64_t kTenToEleven = 100'000'000'000;
 // The row of digits FormatRealTo reads its text from: places down to 10^-39 in front of the
 // digits and up to 10^38 + 11 decimals after them.
 constexpr int kRowStart = 40;
+constexpr int kRegisterDigits = 15;  // a text of 16 characters, not counting the sign
 constexpr int kRowSize = kRowStart + 52;
 
 constexpr bool IsBlankOrControl(char c) {
@@ -175,8 +176,12 @@ U128 TwelveDigitChars(uint64_t value) {
   return U128{first} | (U128{EightDigitChars(value - high * 100'000'000)} << 32);
 }
 
+// The lowest byte first: x86-64 is little-endian.
 void StoreFour(uint32_t bytes, char* out) {
-  std::memcpy(out, &bytes, 4);  // the lowest byte first: x86-64 is little-endian
+  std::memcpy(out, &bytes, 4);
+}
+void StoreEight(uint64_t bytes, char* out) {
+  std::memcpy(out, &bytes, 8);
 }
 
 // Writes the decimal digits of `value` ending just before `end`; returns where they begin.
@@ -346,20 +351,25 @@ size_t FormatRealTo(Real value, int decimals, char* out) {
   char* p = out;
   if (value.Negative()) *p++ = '-';
 
-  // The usual case: an integer part of 1 to 11 digits and at least 2 decimals, all of them
-  // among the first 11 digits. The text is put together in a register and stored in pieces of
-  // four bytes, so that nothing is read back from memory just written in narrower pieces.
+  // The usual case: an integer part of 1 to 14 digits and 2 decimals or more, 15 digits at
+  // the most. The text is put together in a register from the digits, the last of the twelve
+  // and the places after them zero, and stored in two pieces that may overlap, so that nothing
+  // is read back from memory just written in narrower pieces.
   const int shown = exponent + 1 + d;  // digits, after the rounding
-  if (exponent >= 0 && shown <= kMaxShownDigits && d >= 2) {
-    const U128 chars = TwelveDigitChars(digits);
+  if (exponent >= 0 && shown <= kRegisterDigits && d >= 2) {
+    const U128 digitRow = (TwelveDigitChars(digits) & ((U128{1} << 88) - 1)) |
+                          (U128{0x30'3030'3030} << 88);  // bytes 11 to 15 are '0'
     const int point = 8 * (exponent + 1);
     const U128 below = (U128{1} << point) - 1;
-    const U128 text = (chars & below) | (U128{'.'} << point) | ((chars & ~below) << 8);
-    const int length = shown + 1;  // 4 to 12
-    const int middle = length - 4 < 4 ? length - 4 : 4;
-    StoreFour(static_cast<uint32_t>(text), p);
-    StoreFour(static_cast<uint32_t>(text >> (8 * middle)), p + middle);
-    StoreFour(static_cast<uint32_t>(text >> (8 * (length - 4))), p + length - 4);
+    const U128 text = (digitRow & below) | (U128{'.'} << point) | ((digitRow & ~below) << 8);
+    const int length = shown + 1;  // 4 to 16
+    if (length >= 8) {
+      StoreEight(static_cast<uint64_t>(text), p);
+      StoreEight(static_cast<uint64_t>(text >> (8 * (length - 8))), p + length - 8);
+    } else {
+      StoreFour(static_cast<uint32_t>(text), p);
+      StoreFour(static_cast<uint32_t>(text >> (8 * (length - 4))), p + length - 4);
+    }
     return static_cast<size_t>(p + length - out);
   }
 
