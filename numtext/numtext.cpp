@@ -3,6 +3,7 @@
 #include <array>
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 namespace hj {
 namespace {
@@ -79,6 +80,13 @@ constexpr std::array<Real, kMaxPower + 1> kPowers = [] {
   }
   return result;
 }();
+
+// The same powers as divisors: FormatRealTo divides by them.
+template <size_t... k>
+constexpr std::array<RealDivisor, sizeof...(k)> PowerDivisors(std::index_sequence<k...>) {
+  return {RealDivisor(kPowers[k])...};
+}
+constexpr auto kPowerDivisors = PowerDivisors(std::make_index_sequence<kMaxPower + 1>());
 
 // 10^0 to 10^11 as integers.
 constexpr std::array<uint64_t, kDigitCount> kIntegerPowers = [] {
@@ -320,7 +328,7 @@ size_t FormatRealTo(Real value, int decimals, char* out) {
     if (exponent == -39) exponent = -38;
     Real scaled;
     if (exponent > 0) {
-      TryDiv(magnitude, kPowers[static_cast<size_t>(exponent)], scaled);
+      TryDiv(magnitude, kPowerDivisors[static_cast<size_t>(exponent)], scaled);
     } else {
       TryMul(magnitude, kPowers[static_cast<size_t>(-exponent)], scaled);
     }

@@ -82,6 +82,21 @@ inline bool TrySub(Real a, Real b, Real& out);
 constexpr bool TryMul(Real a, Real b, Real& out);
 inline bool TryDiv(Real a, Real b, Real& out);  // a zero divisor counts as an overflow
 
+// A divisor fixed in advance: dividing by it gives TryDiv's quotient, found with a
+// multiplication by the divisor's reciprocal instead of a division. For a divisor that many
+// values are divided by, such as the powers of ten.
+class RealDivisor {
+ public:
+  constexpr explicit RealDivisor(Real divisor);  // not zero
+  constexpr Real Value() const { return value_; }
+
+ private:
+  friend constexpr bool TryDiv(Real a, const RealDivisor& b, Real& out);
+  Real value_;
+  uint64_t reciprocal_ = 0;
+};
+constexpr bool TryDiv(Real a, const RealDivisor& b, Real& out);
+
 // Called by the operators below on overflow. It must not return.
 using RealOverflowHandler = void (*)();
 void SetRealOverflowHandler(RealOverflowHandler handler);
