@@ -1,10 +1,13 @@
 #include "app/program.h"
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "app/diagnostics.h"
 #include "app/failure.h"
 #include "app/fan_out.h"
+#include "app/view_files.h"
 #include "console/console.h"
 #include "numtext/numtext.h"
 #include "optim/search.h"
@@ -28,14 +31,19 @@ void WriteEmptyLine() {
   WriteLine({});
 }
 
-int16_t ReadIntegerStatement(NumberReader& reader) {
+// A read that fails says which input it was and what it took.
+int16_t ReadIntegerStatement(NumberReader& reader, DialogueInput input) {
   const int16_t value = reader.ReadInteger(PendingIoError);
+  if (PendingIoError != 0) SetFailureExplanation(ExplainBadInput(input, 0, reader.LastText()));
   CheckIoError();
   return value;
 }
 
-Real ReadRealStatement(NumberReader& reader) {
+Real ReadRealStatement(NumberReader& reader, DialogueInput input, int coordinate = 0) {
   const Real value = reader.ReadReal(PendingIoError);
+  if (PendingIoError != 0) {
+    SetFailureExplanation(ExplainBadInput(input, coordinate, reader.LastText()));
+  }
   CheckIoError();
   return value;
 }
@@ -73,17 +81,20 @@ void AskForInputs() {
   ConsoleLines lines;
   NumberReader reader(lines);
   WriteLine("Введите число переменных:");
-  Run.variableCount = ReadIntegerStatement(reader);
+  Run.variableCount = ReadIntegerStatement(reader, DialogueInput::kCount);
   // A count the points have no room for ends the run as a range check.
   if (Run.variableCount < 1 || Run.variableCount > kMaxVariables) {
+    SetFailureExplanation(ExplainCountOutOfRange(reader.LastText(), Run.variableCount));
     AbortWithRunError(kErrorRangeCheck);
   }
   WriteEmptyLine();
   WriteLine("Введите начальную точку x1,x2,...,xN");
-  for (int i = 1; i <= Run.variableCount; ++i) Run.trialPoint[i] = ReadRealStatement(reader);
+  for (int i = 1; i <= Run.variableCount; ++i) {
+    Run.trialPoint[i] = ReadRealStatement(reader, DialogueInput::kCoordinate, i);
+  }
   WriteEmptyLine();
   WriteLine("Введите длину шага");
-  InitialStep = ReadRealStatement(reader);
+  InitialStep = ReadRealStatement(reader, DialogueInput::kStep);
   WriteEmptyLine();
 }
 
@@ -106,9 +117,21 @@ void ShowReport() {
 
 }  // namespace
 
-void RunProgram() {
+void RunProgram(const CommandLine& line) {
+  if (!CheckViewFiles(line)) std::_Exit(1);
+  console::SetEndHook(EndViewFiles);
   console::Init();
-  SetRealOverflowHandler([] { AbortWithRunError(kErrorRealOverflow); });
+  SetRealOverflowHandler([](RealOperation operation, Real a, Real b) {
+    SetFailureExplanation(ExplainOverflow(Run.part, operation, a, b));
+    // The files are completed for the blocks so far; their failures are told once the terminal
+    // is given back, before the run's message.
+    FinishViewFiles({RunEnding::Kind::kRunError, kErrorRealOverflow});
+    if (ViewFilesFailed()) {
+      console::Close();
+      ReportViewFileErrors();
+    }
+    AbortWithRunError(kErrorRealOverflow);
+  });
 
   ShowTitle();
   AskForInputs();
@@ -117,10 +140,18 @@ void RunProgram() {
   ConsoleTrace trace;
   FanOutListener listeners;
   listeners.Add(trace);
+  StartViewFiles(listeners);
   RunSearch(Run, listeners);
+  FinishViewFiles({});
 
   ShowReport();
   console::WaitForKey();
+  if (ViewFilesFailed()) {
+    // A file that failed is told at the end, with the terminal given back; the run ends 1.
+    console::Close();
+    ReportViewFileErrors();
+    EndRun(1);
+  }
   EndRun(0);
 }
 

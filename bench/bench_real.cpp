@@ -177,7 +177,7 @@ void RealDivByFixedDivisor(benchmark::State& state) {
   const RealDivisor power(RealFromInt(100000));
   RealLoop(state, [&power](Real a, Real) {
     Real q;
-    if (!TryDiv(a, power, q)) detail::RealOverflow();
+    if (!TryDiv(a, power, q)) detail::RealOverflow(RealOperation::kDivide, a, power.Value());
     return q;
   });
 }

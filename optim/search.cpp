@@ -28,7 +28,13 @@ struct Search {
   int coordinateIndex = 1;
   bool patternMode = false;  // patternMark is 1; kept beside the Real marks for the events
 
-  void Evaluate() { EvaluateTestProblem(data); }
+  // An evaluation inside another part of the search, which goes on after it.
+  void Evaluate() {
+    const SearchPart outer = data.part;
+    data.part = SearchPart::kEvaluation;
+    EvaluateTestProblem(data);
+    data.part = outer;
+  }
 
   // An evaluation whose value is already known: it counts, and sets functionValue, as a fresh
   // one would, without computing it again. The test problem is a pure function of the first two
@@ -65,6 +71,7 @@ struct Search {
   // the coordinate stays. The trial points are still formed, so every Real operation of the
   // search is still made.
   void ProbeCoordinate() {
+    data.part = SearchPart::kProbe;
     const int k = coordinateIndex;
     const bool changesValue = k <= 2;  // the test problem reads coordinates 1 and 2
     data.trialPoint[k] = currentPoint[k] + data.step;
@@ -91,6 +98,7 @@ struct Search {
   }
 
   void PatternMove() {
+    data.part = SearchPart::kPatternMove;
     for (int i = 1; i <= n; ++i) {
       data.patternPoint[i] = kTwo * currentPoint[i] - basePoint[i];
       basePoint[i] = currentPoint[i];
@@ -108,6 +116,7 @@ struct Search {
 
   // Returns true when the step has fallen below kEpsilon and the search is over.
   bool ReduceStep() {
+    data.part = SearchPart::kStepReduction;
     data.step = data.step / kStepDivisor;
     Report(BlockKind::kStepReduction);
     return data.step < kEpsilon;
@@ -178,6 +187,7 @@ void EvaluateTestProblem(SearchData& data) {
 void RunSearch(SearchData& data, SearchListener& listener) {
   Search search(data, listener);
   search.Run();
+  data.part = SearchPart::kNone;
 }
 
 }  // namespace hj

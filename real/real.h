@@ -97,8 +97,13 @@ class RealDivisor {
 };
 constexpr bool TryDiv(Real a, const RealDivisor& b, Real& out);
 
-// Called by the operators below on overflow. It must not return.
-using RealOverflowHandler = void (*)();
+// The operation whose result overflowed, and its operands a and b (a op b). A square is a product
+// of its operand with itself; a zero divisor counts as an overflow of the quotient.
+enum class RealOperation : uint8_t { kAdd, kSubtract, kMultiply, kDivide };
+
+// Called by the operators below on overflow, with the operation and its operands. It must not
+// return.
+using RealOverflowHandler = void (*)(RealOperation operation, Real a, Real b);
 void SetRealOverflowHandler(RealOverflowHandler handler);
 
 inline Real operator+(Real a, Real b);

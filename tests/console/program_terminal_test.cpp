@@ -32,6 +32,7 @@ int RowOf(const std::vector<std::string>& screen, const std::string& text) {
 }
 
 TEST(ProgramOnTerminal, DialogueShowsTheTitleAndPromptsAndEndsAfterAKey) {
+  HJ_SKIP_WITHOUT_TMUX();
   TmuxSession pane(WithExitReport(ShellQuote(HJ_BINARY)));
   ASSERT_TRUE(pane.started());
   ASSERT_TRUE(pane.WaitForText(kCountPrompt));
@@ -66,6 +67,7 @@ TEST(ProgramOnTerminal, DialogueShowsTheTitleAndPromptsAndEndsAfterAKey) {
 }
 
 TEST(ProgramOnTerminal, CountOutOfRangeEndsWithError201BelowTheTypedLine) {
+  HJ_SKIP_WITHOUT_TMUX();
   TmuxSession pane(WithExitReport(ShellQuote(HJ_BINARY)));
   ASSERT_TRUE(pane.WaitForText(kCountPrompt));
   pane.Keys({"-l", "11"});
@@ -80,6 +82,7 @@ TEST(ProgramOnTerminal, CountOutOfRangeEndsWithError201BelowTheTypedLine) {
 }
 
 TEST(ProgramOnTerminal, CtrlCAtAPromptShowsTheMarkAndEndsWith255) {
+  HJ_SKIP_WITHOUT_TMUX();
   TmuxSession pane(WithExitReport(ShellQuote(HJ_BINARY)));
   ASSERT_TRUE(pane.WaitForText(kCountPrompt));
   pane.Keys({"-l", "3"});
@@ -93,6 +96,7 @@ TEST(ProgramOnTerminal, CtrlCAtAPromptShowsTheMarkAndEndsWith255) {
 }
 
 TEST(ProgramOnTerminal, CtrlCDuringTheFinalKeyWaitShowsTheMarkAndEndsWith255) {
+  HJ_SKIP_WITHOUT_TMUX();
   TmuxSession pane(WithExitReport(ShellQuote(HJ_BINARY)));
   ASSERT_TRUE(pane.WaitForText(kCountPrompt));
   pane.Keys({"1", "Enter"});

@@ -47,6 +47,7 @@ std::vector<std::string> LoggedLines(const std::string& log) {
 }
 
 TEST(TerminalScreen, TitleStandsOnRowsTwoAndThreeAtColumns20And23) {
+  HJ_SKIP_WITHOUT_TMUX();
   TempDir dir;
   TmuxSession pane(Reported(dir.File("log"), {"title", "text:Введите", "end", "wait"}));
   ASSERT_TRUE(pane.started());
@@ -64,6 +65,7 @@ TEST(TerminalScreen, TitleStandsOnRowsTwoAndThreeAtColumns20And23) {
 }
 
 TEST(TerminalScreen, ClearScreenErasesWhatWasThere) {
+  HJ_SKIP_WITHOUT_TMUX();
   TempDir dir;
   TmuxSession pane(Reported(
       dir.File("log"), {"text:old text", "end", "read:1", "clear", "at:5,3", "text:new", "wait"}));
@@ -107,6 +109,7 @@ void PrintTo(const KeyCase& c, std::ostream* out) {
 class TerminalEditor : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(TerminalEditor, GivesTheLineAndShowsIt) {
+  HJ_SKIP_WITHOUT_TMUX();
   const KeyCase& c = GetParam();
   TempDir dir;
   const std::string log = dir.File("log");
@@ -203,6 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 TEST(TerminalKeyWait, KeyTypedAheadEndsTheWaitAndStaysForTheShell) {
+  HJ_SKIP_WITHOUT_TMUX();
   TempDir dir;
   const std::string script = DriverCommand(dir.File("log"), {"text:report", "end", "wait"}) +
                              "; echo \"EXIT[$?]\"; read x; echo \"GOT[$x]\"; sleep 30";
@@ -219,6 +223,7 @@ TEST(TerminalKeyWait, KeyTypedAheadEndsTheWaitAndStaysForTheShell) {
 }
 
 TEST(TerminalKeyWait, KeyTypedDuringTheRunEndsTheWaitAtOnce) {
+  HJ_SKIP_WITHOUT_TMUX();
   TempDir dir;
   const std::string script =
       DriverCommand(dir.File("log"), {"text:go", "end", "read:1", "lines:2000", "wait"}) +
@@ -233,6 +238,7 @@ TEST(TerminalKeyWait, KeyTypedDuringTheRunEndsTheWaitAtOnce) {
 }
 
 TEST(TerminalBreak, CtrlCAtAPromptShowsTheMarkAndEndsWith255) {
+  HJ_SKIP_WITHOUT_TMUX();
   TempDir dir;
   TmuxSession pane(Reported(dir.File("log"), {"text:Введите", "end", "read:1"}));
   ASSERT_TRUE(pane.WaitForText("Введите"));
@@ -248,6 +254,7 @@ TEST(TerminalBreak, CtrlCAtAPromptShowsTheMarkAndEndsWith255) {
 }
 
 TEST(TerminalBreak, CtrlCDuringTheKeyWaitShowsTheMarkAndEndsWith255) {
+  HJ_SKIP_WITHOUT_TMUX();
   TempDir dir;
   TmuxSession pane(Reported(dir.File("log"), {"text:report", "end", "wait"}));
   ASSERT_TRUE(pane.WaitForText("report"));

@@ -508,6 +508,37 @@ TEST(NumberReader, TextLimits) {
   }
 }
 
+TEST(NumberReader, LastTextIsTheNumbersTextAsTakenOrEmptyAtTheEnd) {
+  const struct {
+    std::vector<std::string> lines;
+    std::string reads;               // 'i' an integer read, 'r' a real read
+    std::vector<std::string> taken;  // LastText after each read
+  } cases[] = {
+      {{"  12x rest\r\n"}, "i", {"12x"}},
+      {{"\t70000\r\n"}, "i", {"70000"}},
+      {{std::string(40, '1') + "\r\n"}, "i", {std::string(32, '1')}},
+      {{"1E39\r\n"}, "r", {"1E39"}},
+      {{std::string(70, '0') + "7\r\n"}, "r", {std::string(64, '0')}},
+      {{}, "i", {""}},
+      {{"\r\n", "  \r\n"}, "r", {""}},
+      {{"5 6\r\n", "2.5\r\n"}, "iri", {"5", "2.5", ""}},
+  };
+  for (const auto& c : cases) {
+    FakeLineSource source(c.lines);
+    NumberReader reader(source);
+    for (size_t i = 0; i < c.reads.size(); ++i) {
+      int16_t error = 0;
+      if (c.reads[i] == 'i') {
+        reader.ReadInteger(error);
+      } else {
+        reader.ReadReal(error);
+      }
+      EXPECT_EQ(reader.LastText(), c.taken[i])
+          << c.reads << " read " << i << " of " << testing::PrintToString(c.lines);
+    }
+  }
+}
+
 TEST(NumberReader, PendingErrorReadsNothing) {
   FakeLineSource source({"5\r\n"});
   NumberReader reader(source);

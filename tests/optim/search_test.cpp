@@ -350,7 +350,7 @@ template <class Searcher>
 SearchRun RunUntilOverflow(const SearchData& start, Searcher search) {
   SearchRun run;
   run.data = start;
-  SetRealOverflowHandler([] { throw Overflowed{}; });
+  SetRealOverflowHandler([](RealOperation, Real, Real) { throw Overflowed{}; });
   try {
     search(run);
   } catch (const Overflowed&) {

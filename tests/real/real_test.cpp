@@ -310,26 +310,51 @@ TEST(RealFromInt, ExactValues) {
 // Overflow: the Try forms report it, the operators call the handler. The handler here throws,
 // which only a test may do; the program's handler ends the run.
 
-struct Overflowed {};
+// What the handler was given.
+struct Overflowed {
+  RealOperation operation;
+  Real a, b;
+};
 
 class RealOverflow : public testing::Test {
  protected:
   void SetUp() override {
-    SetRealOverflowHandler([] { throw Overflowed{}; });
+    SetRealOverflowHandler([](RealOperation operation, Real a, Real b) {
+      throw Overflowed{operation, a, b};
+    });
   }
   void TearDown() override { SetRealOverflowHandler(nullptr); }
 };
 
-TEST_F(RealOverflow, OperatorsCallTheHandler) {
+TEST_F(RealOverflow, OperatorsCallTheHandlerWithTheOperationAndItsOperands) {
   const Real max = Make(false, 255, kAllOnes), two = RealFromInt(2),
-             half = Make(false, 128, kHidden);
-  EXPECT_THROW(max + max, Overflowed);
-  EXPECT_THROW(-max - max, Overflowed);
-  EXPECT_THROW(max * two, Overflowed);
-  EXPECT_THROW(max / half, Overflowed);
-  EXPECT_THROW(RealFromInt(1) / Real(), Overflowed);
-  EXPECT_THROW(Real() / Real(), Overflowed);
-  EXPECT_THROW(Square(Make(false, 200, kHidden)), Overflowed);
+             half = Make(false, 128, kHidden), big = Make(false, 200, kHidden);
+  struct Case {
+    const char* what;
+    Real (*run)(Real, Real);
+    Real a, b;
+    RealOperation operation;
+  };
+  const Case cases[] = {
+      {"sum", [](Real a, Real b) { return a + b; }, max, max, RealOperation::kAdd},
+      {"difference", [](Real a, Real b) { return a - b; }, -max, max, RealOperation::kSubtract},
+      {"product", [](Real a, Real b) { return a * b; }, max, two, RealOperation::kMultiply},
+      {"quotient", [](Real a, Real b) { return a / b; }, max, half, RealOperation::kDivide},
+      {"zero divisor", [](Real a, Real b) { return a / b; }, two, Real(), RealOperation::kDivide},
+      {"zero by zero", [](Real a, Real b) { return a / b; }, Real(), Real(),
+       RealOperation::kDivide},
+      {"square", [](Real a, Real) { return Square(a); }, big, big, RealOperation::kMultiply},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.run(c.a, c.b);
+      ADD_FAILURE() << c.what << ": no overflow";
+    } catch (const Overflowed& o) {
+      EXPECT_EQ(o.operation, c.operation) << c.what;
+      EXPECT_EQ(Hex(o.a), Hex(c.a)) << c.what;
+      EXPECT_EQ(Hex(o.b), Hex(c.b)) << c.what;
+    }
+  }
   // The largest value itself and results just inside the range do not call it.
   EXPECT_EQ(max * RealFromInt(1), max);
   EXPECT_EQ(max - Real(), max);

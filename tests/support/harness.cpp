@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -121,9 +122,12 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra)
   return env;
 }
 
-PipedRun RunPiped(const std::string& program, const std::vector<std::string>& args,
-                  const std::string& input, const std::vector<std::string>& environment,
-                  std::chrono::seconds limit) {
+namespace {
+
+// RunPiped, with the child's standard error on `errorsFd` when it is not -1.
+PipedRun RunPipedErrorsTo(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& input, const std::vector<std::string>& environment,
+                          std::chrono::seconds limit, int errorsFd) {
   PipedRun result;
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0) return result;
@@ -141,6 +145,7 @@ PipedRun RunPiped(const std::string& program, const std::vector<std::string>& ar
   if (pid == 0) {
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
+    if (errorsFd >= 0) dup2(errorsFd, STDERR_FILENO);
     execve(program.c_str(), argp.data(), envp.data());
     _exit(127);
   }
@@ -183,6 +188,30 @@ PipedRun RunPiped(const std::string& program, const std::vector<std::string>& ar
   int status = 0;
   waitpid(pid, &status, 0);
   result.exitCode = ExitCodeOf(status);
+  return result;
+}
+
+}  // namespace
+
+PipedRun RunPiped(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& input, const std::vector<std::string>& environment,
+                  std::chrono::seconds limit) {
+  return RunPipedErrorsTo(program, args, input, environment, limit, -1);
+}
+
+PipedRun RunPipedWithErrors(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& input, const std::vector<std::string>& environment,
+                            std::chrono::seconds limit) {
+  // A file, not a pipe: the child may write as much as it likes while its output is drained.
+  FILE* errors = std::tmpfile();
+  if (errors == nullptr) return {};
+  PipedRun result = RunPipedErrorsTo(program, args, input, environment, limit, fileno(errors));
+  std::rewind(errors);
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, errors)) > 0;) {
+    result.errors.append(buffer, n);
+  }
+  std::fclose(errors);
   return result;
 }
 
@@ -437,10 +466,27 @@ int PipeSession::Wait(std::chrono::milliseconds limit) {
 
 // ---- TmuxSession ----
 
+const std::string& TmuxPath() {
+  static const std::string path = [] {
+    const char* searchPath = std::getenv("PATH");
+    std::string dirs = searchPath ? searchPath : "/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+      size_t end = dirs.find(':', start);
+      if (end == std::string::npos) end = dirs.size();
+      const std::string candidate =
+          (end > start ? dirs.substr(start, end - start) : std::string(".")) + "/tmux";
+      if (access(candidate.c_str(), X_OK) == 0) return candidate;
+      start = end + 1;
+    }
+    return std::string();
+  }();
+  return path;
+}
+
 TmuxSession::TmuxSession(const std::string& command, int columns, int rows) {
   static std::atomic<int> counter{0};
   socket_ = "hjconsole-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-  const auto created = Capture({"/usr/bin/tmux",
+  const auto created = Capture({TmuxPath(),
                                 "-L",
                                 socket_,
                                 "-f",
@@ -471,7 +517,7 @@ TmuxSession::~TmuxSession() {
 }
 
 std::vector<std::string> TmuxSession::Tmux(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {"/usr/bin/tmux", "-L", socket_, "-f", "/dev/null"};
+  std::vector<std::string> argv = {TmuxPath(), "-L", socket_, "-f", "/dev/null"};
   argv.insert(argv.end(), args.begin(), args.end());
   const std::string text = Capture(argv);
   std::vector<std::string> lines;

@@ -40,7 +40,8 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra)
 
 struct PipedRun {
   std::string output;
-  int exitCode = -1;  // or 128 + the signal that ended it
+  std::string errors;  // standard error, from RunPipedWithErrors only
+  int exitCode = -1;   // or 128 + the signal that ended it
   bool timedOut = false;
 };
 
@@ -49,6 +50,11 @@ struct PipedRun {
 PipedRun RunPiped(const std::string& program, const std::vector<std::string>& args,
                   const std::string& input, const std::vector<std::string>& environment = {},
                   std::chrono::seconds limit = 30s);
+// The same, with standard error taken into `errors` instead of left to the test's own.
+PipedRun RunPipedWithErrors(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& input,
+                            const std::vector<std::string>& environment = {},
+                            std::chrono::seconds limit = 30s);
 
 // A program with both standard streams pipes that the test feeds and reads as it goes.
 class PipeSession {
@@ -116,6 +122,17 @@ class PtySession {
   std::string output_;
   std::string before_;
 };
+
+// The tmux program found on PATH; empty when there is none.
+const std::string& TmuxPath();
+
+// Ends the current test as skipped when tmux is not installed; the first statement of every test
+// that opens a TmuxSession, so that a missing tool never passes for a passing test.
+#define HJ_SKIP_WITHOUT_TMUX()               \
+  if (::hj::test::TmuxPath().empty()) {      \
+    GTEST_SKIP() << "tmux is not installed"; \
+  }                                          \
+  static_assert(true)
 
 // A private tmux server with one session, its pane running `command` (a shell command line).
 class TmuxSession {

@@ -1,0 +1,11 @@
+// STUB on the views-core branch until the picture lands: replaced by the real one at the merge.
+#pragma once
+
+#include <cstdio>
+
+#include "searchview/block_record.h"
+#include "searchview/run_ending.h"
+
+namespace hj {
+bool WritePicture(const BlockRecord& record, const RunEnding& ending, std::FILE* out);
+}
