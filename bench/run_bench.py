@@ -19,8 +19,9 @@ It checks that before and after wrote the same bytes. --cpu pins every run to on
 taskset, which steadies the figures on a loaded machine.
 
 With --levers it builds each of the revisions given, runs them in alternating rounds over the
-long searches with the output to a file, and prints each one's time per trace line and its gain
-over the revision before it: the gain of each change on its own.
+long searches with the output to a file, and prints each one's CPU time per trace line and its
+gain over the revision before it: the gain of each change on its own. CPU time leaves out the
+waits for a core that other work on the machine causes.
 """
 
 import argparse
@@ -94,8 +95,9 @@ class Runner:
     def __init__(self, cpu):
         self.prefix = ["taskset", "-c", str(cpu)] if cpu is not None else []
 
-    def time(self, command, data, out_path, env=None, peak=False):
-        """Wall seconds (and peak resident KiB with `peak`) of one run writing to out_path."""
+    def time(self, command, data, out_path, env=None, peak=False, cpu=False):
+        """Wall seconds (and peak resident KiB with `peak`) of one run writing to out_path; with
+        `cpu`, the child's user and system seconds instead of the wall time."""
         command = self.prefix + command
         if peak and os.path.exists(GNU_TIME):
             command = [GNU_TIME, "-f", "%M"] + command
@@ -114,6 +116,8 @@ class Runner:
             report = err.read().split()
         if os.waitstatus_to_exitcode(status) != 0:
             raise SystemExit("%s: exit code %d" % (command, os.waitstatus_to_exitcode(status)))
+        if cpu:
+            seconds = usage.ru_utime + usage.ru_stime
         if not peak:
             return seconds
         return seconds, int(report[-1]) if command[0] == GNU_TIME else usage.ru_maxrss
@@ -150,13 +154,13 @@ def measure_levers(revisions, runner, repeat, scratch):
         lines = None
         for _ in range(repeat):
             for index, program in enumerate(programs):
-                times[index].append(runner.time([program], data, out))
+                times[index].append(runner.time([program], data, out, cpu=True))
                 if lines is None:
                     lines = count_lines(out)
         for index in range(len(programs)):
             per_line[(index, name)] = median(times[index]) / lines * 1e9
-    print("ns per trace line to a file, median of %d alternating rounds; gain over the line above"
-          % repeat)
+    print("CPU ns (user + system) per trace line to a file, median of %d alternating rounds; "
+          "gain over the line above" % repeat)
     for index, revision in enumerate(revisions):
         cells = []
         for name, _ in RUNS:
