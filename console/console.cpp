@@ -175,6 +175,7 @@ void WriteLineEnd() {
   EmitLineEnd();
   if (S.screenMode) Flush();
   CheckBreak();
+  ClaimTerminalNowAndThen();
 }
 
 bool ReadLine(std::string& line) {
@@ -193,18 +194,7 @@ bool KeyAvailable() {
 }
 
 void WaitForKey() {
-  for (;;) {
-    CheckBreak();
-    if (InputWaiting()) return;
-    Flush();
-    const int polled = WaitForInput(-1);
-    if (polled > 0) {
-      CheckBreak();
-      return;
-    }
-    if (polled < 0 && errno != EINTR) return;
-    Continued = 0;  // nothing is being typed: nothing to show again
-  }
+  WaitForFinalKey();
 }
 
 }  // namespace hj::console

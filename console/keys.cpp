@@ -2,9 +2,12 @@
 // the Esc timeout, and UTF-8 sequences as characters.
 //
 // A terminal is read a byte at a time, so that keys typed ahead of a line stay in the terminal
-// (where a Ctrl-Break can discard them); a pipe or a file is read in blocks.
+// (where a Ctrl-Break can discard them); a pipe or a file is read in blocks. A terminal is read
+// only in the foreground: in the background a read stops the process (SIGTTIN) until it is
+// continued, as a shell expects of a job that wants input.
 #include <poll.h>
 #include <signal.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -15,6 +18,28 @@
 
 namespace hj::console::detail {
 namespace {
+
+// How long the console sleeps in the background between looks at the terminal, where the kernel
+// does not stop it for reading (an orphaned process group).
+constexpr int kBackgroundLookMs = 200;
+
+// In the background: one read, which the kernel answers with SIGTTIN (the process stops until
+// it is continued) and no data. Where that is not done it fails with EIO, and the console
+// sleeps a while before it looks again. A byte that does come (the process is in the
+// foreground by now) is kept. Returns false when the input has ended.
+bool WaitInBackground() {
+  const ssize_t n = read(STDIN_FILENO, S.input + S.inputEnd, 1);
+  if (n > 0) {
+    ++S.inputEnd;
+    return true;
+  }
+  if (n == 0) {
+    S.inputEnded = true;
+    return false;
+  }
+  if (errno == EIO) WaitForSignal(kBackgroundLookMs);
+  return true;
+}
 
 // Reads more input. Returns false when nothing came: the input has ended, or (with a timeout
 // on a terminal) the time is up.
@@ -32,12 +57,19 @@ bool FillInput(int timeoutMs) {
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
     CheckBreak();
-    if (Continued) {
+    if (SizeChanged) ReadScreenSize();
+    // A terminal is neither read nor written to for the line in the background.
+    const bool ours = !S.inputTerminal || ClaimTerminal();
+    if (ours && Continued) {
       Continued = 0;
       ShowLineAgain();
     }
-    if (SizeChanged) ReadScreenSize();
     if (S.inputTerminal) {
+      if (!ours) {
+        if (!WaitInBackground()) return false;
+        if (S.inputEnd > S.inputStart) return true;
+        continue;
+      }
       int wait = -1;
       if (timeoutMs >= 0) {
         timespec now{};
@@ -131,9 +163,11 @@ int Utf8Length(unsigned char lead) {
 
 }  // namespace
 
-int WaitForInput(int timeoutMs) {
-  // A Ctrl-Break or a continue that came just before the wait ends it at once (-1, EINTR)
-  // instead of being noticed only at the next key.
+namespace {
+
+// ppoll on standard input (watchInput) or on nothing, with a Ctrl-Break or a continue that came
+// just before the wait ending it at once (-1, EINTR) instead of being noticed only later.
+int WaitWithSignals(bool watchInput, int timeoutMs) {
   sigset_t block, previous;
   sigemptyset(&block);
   sigaddset(&block, SIGINT);
@@ -144,12 +178,55 @@ int WaitForInput(int timeoutMs) {
   if (!BreakRequested && !Continued) {
     pollfd ready{STDIN_FILENO, POLLIN, 0};
     timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
-    result = ppoll(&ready, 1, timeoutMs < 0 ? nullptr : &timeout, &previous);
+    result = ppoll(watchInput ? &ready : nullptr, watchInput ? 1 : 0,
+                   timeoutMs < 0 ? nullptr : &timeout, &previous);
     error = errno;
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   errno = error;
   return result;
+}
+
+// The final wait has ended on a terminal: the key is the program's, an escape sequence whole
+// (its bytes come within the Esc timeout of each other), and so is whatever else was typed ahead.
+void TakeTheKey() {
+  for (int round = 0; round < 20 && InputInForeground(); ++round) {
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    if (WaitWithSignals(true, kEscapeTimeoutMs) <= 0) break;
+  }
+  S.inputStart = S.inputEnd = 0;
+}
+
+}  // namespace
+
+int WaitForInput(int timeoutMs) {
+  return WaitWithSignals(true, timeoutMs);
+}
+
+void WaitForSignal(int timeoutMs) {
+  WaitWithSignals(false, timeoutMs);
+}
+
+void WaitForFinalKey() {
+  for (;;) {
+    CheckBreak();
+    if (InputWaiting()) break;
+    Flush();
+    if (S.inputTerminal && !ClaimTerminal()) {
+      // In the background the terminal's keys are the shell's: the wait goes on when the
+      // process is in the foreground again.
+      if (!WaitInBackground()) return;
+      continue;
+    }
+    const int polled = WaitForInput(-1);
+    if (polled > 0) {
+      CheckBreak();
+      break;
+    }
+    if (polled < 0 && errno != EINTR) return;
+    Continued = 0;  // nothing is being typed: nothing to show again
+  }
+  if (S.inputTerminal) TakeTheKey();
 }
 
 bool InputWaiting() {

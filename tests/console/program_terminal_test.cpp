@@ -131,14 +131,6 @@ void PrintTo(const ProgramEnd& c, std::ostream* out) {
   *out << c.name;
 }
 
-// Types a line and waits for its echo.
-void Line(PtySession& run, const std::string& text) {
-  const size_t before = run.Output().size();
-  run.Send(text + "\r");
-  ASSERT_TRUE(
-      WaitUntil([&] { return run.Output().find(text + "\r\n", before) != std::string::npos; }));
-}
-
 class ProgramTerminalSettings : public testing::TestWithParam<ProgramEnd> {};
 
 TEST_P(ProgramTerminalSettings, AreGivenBackAsTheyWereFound) {
@@ -162,10 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ProgramEnd{"NormalEnd",
                    [](PtySession& run) {
-                     Line(run, "2");
-                     Line(run, "3");
-                     Line(run, "1");
-                     Line(run, "3");
+                     ASSERT_TRUE(run.TypeLine("2"));
+                     ASSERT_TRUE(run.TypeLine("3"));
+                     ASSERT_TRUE(run.TypeLine("1"));
+                     ASSERT_TRUE(run.TypeLine("3"));
                      ASSERT_TRUE(run.WaitForOutput("Количество вычислений функции равно 55\r\n"));
                      run.Send("x");
                    },
@@ -174,16 +166,16 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramEnd{"CountOutOfRange", [](PtySession& run) { run.Send("0\r"); }, 201, ""},
         ProgramEnd{"CtrlCAtAPrompt",
                    [](PtySession& run) {
-                     Line(run, "2");
+                     ASSERT_TRUE(run.TypeLine("2"));
                      ASSERT_TRUE(run.WaitForOutput(kPointPrompt));
                      run.Send("\x03");
                    },
                    255, "^C\r\n"},
         ProgramEnd{"CtrlCDuringTheKeyWait",
                    [](PtySession& run) {
-                     Line(run, "1");
-                     Line(run, "4");
-                     Line(run, "1");
+                     ASSERT_TRUE(run.TypeLine("1"));
+                     ASSERT_TRUE(run.TypeLine("4"));
+                     ASSERT_TRUE(run.TypeLine("1"));
                      ASSERT_TRUE(run.WaitForOutput("Количество вычислений функции равно"));
                      std::this_thread::sleep_for(100ms);
                      run.Send("\x03");

@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"[D"},
                 {"[D"}},
         KeyCase{"ControlKeysAreIgnored",
-                {Keys({"1", "C-z", "C-\\", "C-q", "C-v", "C-b", "Tab", "2"})},
+                {Keys({"1", "C-\\", "C-q", "C-v", "C-b", "Tab", "2"})},
                 {"12"},
                 {"12"}},
         KeyCase{"CtrlDAndCtrlFBringBackThePreviousLine",
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {k80, "bc"}}),
     [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
-TEST(TerminalKeyWait, KeyTypedAheadEndsTheWaitAndStaysForTheShell) {
+TEST(TerminalKeyWait, KeyTypedDuringTheWaitEndsItAndIsTaken) {
   HJ_SKIP_WITHOUT_TMUX();
   TempDir dir;
   const std::string script = DriverCommand(dir.File("log"), {"text:report", "end", "wait"}) +
@@ -218,11 +218,11 @@ TEST(TerminalKeyWait, KeyTypedAheadEndsTheWaitAndStaysForTheShell) {
   ASSERT_TRUE(pane.WaitForText("EXIT[0]"));
   pane.Keys({"-l", "rest"});
   pane.Keys({"Enter"});
-  EXPECT_TRUE(pane.WaitForText("GOT[qrest]"));
+  EXPECT_TRUE(pane.WaitForText("GOT[rest]"));
   EXPECT_TRUE(LogHas(dir.File("log"), "WAITED"));
 }
 
-TEST(TerminalKeyWait, KeyTypedDuringTheRunEndsTheWaitAtOnce) {
+TEST(TerminalKeyWait, KeyTypedAheadEndsTheWaitAtOnceAndIsTaken) {
   HJ_SKIP_WITHOUT_TMUX();
   TempDir dir;
   const std::string script =
@@ -230,11 +230,11 @@ TEST(TerminalKeyWait, KeyTypedDuringTheRunEndsTheWaitAtOnce) {
       "; echo \"EXIT[$?]\"; read x; echo \"GOT[$x]\"; sleep 30";
   TmuxSession pane("sh -c " + ShellQuote(script));
   ASSERT_TRUE(pane.WaitForText("go"));
-  // The line and a key after it come together: the key is left for the wait and the shell.
+  // The line and a key after it come together: the key is left for the wait, which takes it.
   pane.Bytes("1\rk");
   ASSERT_TRUE(pane.WaitForText("EXIT[0]"));
   pane.Keys({"Enter"});
-  EXPECT_TRUE(pane.WaitForText("GOT[k]"));
+  EXPECT_TRUE(pane.WaitForText("GOT[]"));
 }
 
 TEST(TerminalBreak, CtrlCAtAPromptShowsTheMarkAndEndsWith255) {
@@ -347,7 +347,7 @@ TEST(TerminalSettings, RawModeIsAsTheConsoleNeedsIt) {
   ASSERT_TRUE(run.WaitForOutput("prompt"));
   const std::string settings = run.SttyAll();
   for (const char* flag : {"-icanon", "-echo ", "-iexten", "-ixon", "-opost", "intr = ^C;",
-                           "quit = <undef>;", "susp = <undef>;", "min = 1;", "time = 0;"}) {
+                           "quit = <undef>;", "susp = ^Z;", "min = 1;", "time = 0;"}) {
     EXPECT_NE(settings.find(flag), std::string::npos) << flag << "\n" << settings;
   }
   EXPECT_EQ(settings.find("-isig"), std::string::npos) << settings;

@@ -354,6 +354,12 @@ void PtySession::Send(const std::string& bytes) {
   }
 }
 
+bool PtySession::TypeLine(const std::string& text) {
+  const size_t before = Output().size();
+  Send(text + "\r");
+  return WaitUntil([&] { return Output().find(text + "\r\n", before) != std::string::npos; });
+}
+
 const std::string& PtySession::Output() {
   AppendAvailable(master_, output_);
   return output_;
@@ -372,10 +378,8 @@ bool PtySession::WaitStopped(bool stopped, std::chrono::milliseconds limit) {
   return WaitUntil(
       [&] {
         Output();
-        const std::string stat = ReadFile("/proc/" + std::to_string(job_) + "/stat");
-        const size_t paren = stat.rfind(')');
-        return paren != std::string::npos && paren + 2 < stat.size() &&
-               (stat[paren + 2] == 'T') == stopped;
+        const char state = ProcessState(job_);
+        return state != 0 && (state == 'T') == stopped;
       },
       limit);
 }
@@ -389,6 +393,24 @@ void PtySession::Resize(int columns, int rows) {
 
 std::string PtySession::SttySettings() {
   return Capture({"/bin/stty", "-g"}, slave_);
+}
+
+std::string PtySession::PendingInput() {
+  // A line not yet ended is not readable in canonical mode: the terminal is read raw for this.
+  termios settings{}, raw{};
+  if (tcgetattr(slave_, &settings) != 0) return {};
+  raw = settings;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(slave_, TCSANOW, &raw);
+  std::string pending;
+  char buffer[256];
+  for (ssize_t n; (n = read(slave_, buffer, sizeof buffer)) > 0;) {
+    pending.append(buffer, static_cast<size_t>(n));
+  }
+  tcsetattr(slave_, TCSANOW, &settings);
+  return pending;
 }
 
 std::string PtySession::SttyAll() {
@@ -578,6 +600,11 @@ int TmuxSession::ReportedExit() {
   return -1;
 }
 
+std::string TmuxSession::Tty() {
+  const auto lines = Tmux({"display", "-p", "-t", "t", "#{pane_tty}"});
+  return lines.empty() ? std::string() : lines[0];
+}
+
 std::string ShellQuote(const std::string& word) {
   std::string quoted = "'";
   for (const char c : word) {
@@ -598,6 +625,21 @@ std::string WithExitReport(const std::string& command) {
 std::string TrimRight(const std::string& row) {
   const size_t end = row.find_last_not_of(' ');
   return end == std::string::npos ? std::string() : row.substr(0, end + 1);
+}
+
+std::string SttyOf(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string settings = Capture({"/bin/stty", "-g"}, fd);
+  close(fd);
+  return settings;
+}
+
+char ProcessState(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t paren = stat.rfind(')');
+  if (paren == std::string::npos || paren + 2 >= stat.size()) return 0;
+  return stat[paren + 2];
 }
 
 }  // namespace hj::test

@@ -99,6 +99,8 @@ class PtySession {
   // The program's process id.
   pid_t pid() const { return job_; }
   void Send(const std::string& bytes);
+  // Types `text` and Enter; true once the program has echoed the line and its end.
+  bool TypeLine(const std::string& text);
   // All that the program has written so far.
   const std::string& Output();
   bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit = 10s);
@@ -111,6 +113,9 @@ class PtySession {
   // `stty -g` of the terminal now, and as it was before the program started.
   std::string SttySettings();
   std::string SttyAll();  // stty -a
+  // What is waiting to be read from the terminal, as the next reader (the shell) would get it;
+  // taken. For once the program has ended.
+  std::string PendingInput();
   const std::string& SettingsBefore() const { return before_; }
 
  private:
@@ -158,6 +163,8 @@ class TmuxSession {
   std::pair<int, int> Cursor();
   // The exit status that a command run through WithExitReport has shown, else -1.
   int ReportedExit();
+  // The pane's terminal device.
+  std::string Tty();
 
  private:
   std::vector<std::string> Tmux(const std::vector<std::string>& args);
@@ -174,5 +181,12 @@ std::string WithExitReport(const std::string& command);
 
 // Rows of a screen with trailing blanks removed.
 std::string TrimRight(const std::string& row);
+
+// `stty -g` of the terminal device at `path`, read from outside; empty if it cannot be read.
+std::string SttyOf(const std::string& path);
+
+// The process's state letter from /proc ('T' stopped, 'S' sleeping, 'R' running ...), or 0 when
+// there is no such process.
+char ProcessState(pid_t pid);
 
 }  // namespace hj::test
