@@ -102,6 +102,37 @@ const ConvertedText* FindConverted(const char* data, size_t length) {
   return &place;
 }
 
+constexpr size_t kShortText = 32;
+
+// Copies 0 to kShortText bytes with loads and stores of eight or four bytes, the first and the
+// last of them overlapping the ones in between as the length needs.
+void CopyShort(char* to, const char* from, size_t length) {
+  const auto eight = [&](size_t at) {
+    uint64_t bytes;
+    std::memcpy(&bytes, from + at, 8);
+    std::memcpy(to + at, &bytes, 8);
+  };
+  if (length >= 16) {
+    eight(0);
+    eight(8);
+    eight(length - 16);
+    eight(length - 8);
+  } else if (length >= 8) {
+    eight(0);
+    eight(length - 8);
+  } else if (length >= 4) {
+    uint32_t first, last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + length - 4, 4);
+    std::memcpy(to, &first, 4);
+    std::memcpy(to + length - 4, &last, 4);
+  } else if (length > 0) {
+    to[0] = from[0];
+    to[length / 2] = from[length / 2];
+    to[length - 1] = from[length - 1];
+  }
+}
+
 void EmitMove(long count, char final) {
   Emit("\x1b[", 2);
   EmitNumber(static_cast<int>(count));
@@ -136,6 +167,12 @@ void Flush() {
 }
 
 void Emit(const char* data, size_t length) {
+  // Most texts are short (a number, a label): copied inline, without a call.
+  if (length <= kShortText && sizeof S.output - S.outputLength >= kShortText) {
+    CopyShort(S.output + S.outputLength, data, length);
+    S.outputLength += length;
+    return;
+  }
   while (length > 0) {
     if (S.outputLength == sizeof S.output) Flush();
     const size_t room = sizeof S.output - S.outputLength;

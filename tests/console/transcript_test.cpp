@@ -371,6 +371,23 @@ TEST(PipedEnd, GoneReaderEndsWith255) {
   EXPECT_EQ(run.Wait(30s), 255);
 }
 
+// Short texts are copied to the output in pieces that overlap as the length needs: every
+// length up to beyond the longest that is, each text of bytes all different, arrives whole.
+TEST(TranscriptOutput, TextsOfEveryShortLengthArriveWhole) {
+  std::vector<std::string> steps;
+  std::string expected;
+  for (size_t length = 0; length <= 40; ++length) {
+    std::string text;
+    for (size_t i = 0; i < length; ++i) text += static_cast<char>('!' + (length + i) % 90);
+    steps.push_back("text:" + text);
+    steps.push_back("end");
+    expected += text + "\n";
+  }
+  const DriverRun run = Drive(steps, "");
+  EXPECT_EQ(run.output, expected);
+  EXPECT_EQ(run.exitCode, 0);
+}
+
 TEST(TranscriptOutput, ManyLinesArriveWhole) {
   const DriverRun run = Drive({"lines:100000"}, "");
   const std::string line = "Исследующий поиск  x(1)=3.000  f=44.000\n";
