@@ -91,6 +91,7 @@ struct State {
   size_t inputEnd = 0;
   bool inputEnded = false;
   bool skipLineFeed = false;  // piped input: a CR ended a line, an LF right after belongs to it
+  int terminalReader = -1;    // the terminal opened again, not blocking, for the reads
 
   // The line editor: the buffer persists from line to line.
   Unit line[kLineBufferSlots];

@@ -149,7 +149,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "8.000"},
                    "44.000",
                    std::to_string(1 + 9 * (2 * 3 + 8 * 3))},
-        SearchCase{"WrappedCountIsTwo", "65538\n5\n5\n2\n", {"3.000", "1.000"}, "44.000", "74"}),
+        // A UTF-8 sequence cut short is two characters: two Backspaces leave the count.
+        SearchCase{"CutShortUtf8ErasedByteByByte",
+                   "2\xe9\xb9\b\b\n5\n5\n2\n",
+                   {"3.000", "1.000"},
+                   "44.000",
+                   "74"},
+        SearchCase{"WrappedCountIsTwo", "65538\n5\n5\n2\n", {"3.000", "1.000"}, "44.000", "74"},
+        // With a step this small a probe moves the point but gains less than the search asks
+        // for: the report must show the pattern point and the base value, not the last trial.
+        SearchCase{"TinyStepReportsThePatternPoint",
+                   "2\n4.0005\n5\n5E-11\n",
+                   {"4.001", "5.000"},
+                   "253.022",
+                   "7"},
+        SearchCase{"TinyStepReportsTheBaseValue",
+                   "2\n5.000010000054\n5\n5E-11\n",
+                   {"5.000", "5.000"},
+                   "300.001",
+                   "7"}),
     [](const testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
 
 TEST(Trace, OneVariableLineByLine) {
@@ -229,6 +247,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "число переменных: \"2.0\"" + kNotANumber},
         FailureCase{"CommaInCount", "3,1\n", kTitle + kAskCount + "3,1\n", 106,
                     "число переменных: \"3,1\"" + kNotANumber},
+        // A no-break space is a character of the number's text, not a control character.
+        FailureCase{"NoBreakSpaceInCount", "2\xc2\xa0\n5\n5\n2\n",
+                    kTitle + kAskCount + "2\xc2\xa0\n", 106,
+                    "число переменных: \"2\xc2\xa0\"" + kNotANumber},
         FailureCase{"CountBeyondTheIntegerReadersRange", "  99999999999 7\n",
                     kTitle + kAskCount + "  99999999999 7\n", 106,
                     "число переменных: \"99999999999\"" + kNotANumber},

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/reference/exact_real.h"
+#include "tests/support/stored_form.h"
 
 namespace hj {
 namespace {
@@ -31,37 +32,11 @@ __extension__ typedef unsigned __int128 U128;
 constexpr uint64_t kHidden = uint64_t{1} << 39;
 constexpr uint64_t kAllOnes = (uint64_t{1} << 40) - 1;
 
-std::string Hex(Real value) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (uint8_t byte : value.ToBytes()) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 15];
-  }
-  return text;
-}
+using test::FromHex;
+using test::Hex;
 
 std::string Show(const std::optional<Real>& value) {
   return value ? Hex(*value) : "overflow";
-}
-
-std::optional<Real> ParseHex(const std::string& text) {
-  if (text.size() != 12) return std::nullopt;
-  std::array<uint8_t, 6> bytes{};
-  for (size_t i = 0; i < 6; ++i) {
-    const std::string pair = text.substr(2 * i, 2);
-    size_t used = 0;
-    const unsigned long byte = std::stoul(pair, &used, 16);
-    if (used != 2) return std::nullopt;
-    bytes[i] = static_cast<uint8_t>(byte);
-  }
-  return Real::FromBytes(bytes);
-}
-
-Real FromHex(const std::string& text) {
-  const std::optional<Real> value = ParseHex(text);
-  EXPECT_TRUE(value) << text;
-  return value.value_or(Real());
 }
 
 // The production result of a Try form; nullopt when it reports an overflow. The output must be
@@ -113,7 +88,7 @@ TEST_P(Vectors, EveryLineHolds) {
     ASSERT_TRUE(fields >> x >> y >> expected) << file.name << ":" << lineNumber;
     const Real a = FromHex(x), b = FromHex(y);
     if (expected != "overflow") {
-      ASSERT_TRUE(ParseHex(expected)) << file.name << ":" << lineNumber;
+      ASSERT_TRUE(test::RealFromHex(expected)) << file.name << ":" << lineNumber;
     }
     ++cases;
     const std::string got = Show(Apply(file.op, a, b));

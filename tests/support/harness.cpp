@@ -37,6 +37,13 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
+std::vector<std::string> CommandLine(const std::string& program,
+                                     const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
 int ExitCodeOf(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -84,16 +91,6 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
   }
 }
 
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (const unsigned char c : bytes) {
-    hex += digits[c >> 4];
-    hex += digits[c & 15];
-  }
-  return hex;
-}
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -122,6 +119,22 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra)
   return env;
 }
 
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            ChildStreams streams, const std::function<void()>& prepare) {
+  std::vector<std::string> args = argv;
+  std::vector<std::string> env = environment;
+  auto argp = Pointers(args);
+  auto envp = Pointers(env);
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (prepare) prepare();
+  if (streams.in >= 0) dup2(streams.in, STDIN_FILENO);
+  if (streams.out >= 0) dup2(streams.out, STDOUT_FILENO);
+  if (streams.err >= 0) dup2(streams.err, STDERR_FILENO);
+  execve(argp[0], argp.data(), envp.data());
+  _exit(127);
+}
+
 namespace {
 
 // RunPiped, with the child's standard error on `errorsFd` when it is not -1.
@@ -136,19 +149,8 @@ PipedRun RunPipedErrorsTo(const std::string& program, const std::vector<std::str
     close(in[1]);
     return result;
   }
-  std::vector<std::string> argv = {program};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env = ChildEnvironment(environment);
-  auto argp = Pointers(argv);
-  auto envp = Pointers(env);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    if (errorsFd >= 0) dup2(errorsFd, STDERR_FILENO);
-    execve(program.c_str(), argp.data(), envp.data());
-    _exit(127);
-  }
+  const pid_t pid =
+      Spawn(CommandLine(program, args), ChildEnvironment(environment), {in[0], out[1], errorsFd});
   close(in[0]);
   close(out[1]);
   signal(SIGPIPE, SIG_IGN);
@@ -219,24 +221,10 @@ std::string Capture(const std::vector<std::string>& argvIn, int stdinFd,
                     std::chrono::seconds limit) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return {};
-  std::vector<std::string> argv = argvIn;
-  std::vector<std::string> env = ChildEnvironment({});
-  auto argp = Pointers(argv);
-  auto envp = Pointers(env);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (stdinFd >= 0) {
-      dup2(stdinFd, STDIN_FILENO);
-    } else {
-      const int null = open("/dev/null", O_RDONLY);
-      dup2(null, STDIN_FILENO);
-    }
-    dup2(out[1], STDOUT_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDERR_FILENO);
-    execve(argv[0].c_str(), argp.data(), envp.data());
-    _exit(127);
-  }
+  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  const pid_t pid =
+      Spawn(argvIn, ChildEnvironment({}), {stdinFd >= 0 ? stdinFd : null, out[1], null});
+  if (null >= 0) close(null);
   close(out[1]);
   std::string text;
   const auto deadline = Clock::now() + limit;
@@ -288,11 +276,8 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
 
   before_ = SttySettings();
 
-  std::vector<std::string> argv = {program};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env = ChildEnvironment(environment);
-  auto argp = Pointers(argv);
-  auto envp = Pointers(env);
+  const std::vector<std::string> argv = CommandLine(program, args);
+  const std::vector<std::string> env = ChildEnvironment(environment);
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return;
   pid_ = fork();
@@ -302,19 +287,14 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
     setsid();
     ioctl(slave_, TIOCSCTTY, 0);
     signal(SIGTTOU, SIG_IGN);
-    const pid_t job = fork();
-    if (job == 0) {
+    const int terminal = slave_;
+    const pid_t job = Spawn(argv, env, {terminal, terminal, terminal}, [terminal] {
       setpgid(0, 0);
-      tcsetpgrp(slave_, getpgrp());
+      tcsetpgrp(terminal, getpgrp());
       signal(SIGTTOU, SIG_DFL);
       const rlimit noCore{0, 0};  // a signal that dumps core leaves no file behind
       setrlimit(RLIMIT_CORE, &noCore);
-      dup2(slave_, STDIN_FILENO);
-      dup2(slave_, STDOUT_FILENO);
-      dup2(slave_, STDERR_FILENO);
-      execve(program.c_str(), argp.data(), envp.data());
-      _exit(127);
-    }
+    });
     setpgid(job, job);
     tcsetpgrp(slave_, job);
     [[maybe_unused]] const ssize_t n = write(report[1], &job, sizeof job);
@@ -428,19 +408,8 @@ PipeSession::PipeSession(const std::string& program, const std::vector<std::stri
     close(in[1]);
     return;
   }
-  std::vector<std::string> argv = {program};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env = ChildEnvironment(environment);
-  auto argp = Pointers(argv);
-  auto envp = Pointers(env);
   signal(SIGPIPE, SIG_IGN);
-  pid_ = fork();
-  if (pid_ == 0) {
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    execve(program.c_str(), argp.data(), envp.data());
-    _exit(127);
-  }
+  pid_ = Spawn(CommandLine(program, args), ChildEnvironment(environment), {in[0], out[1], -1});
   close(in[0]);
   close(out[1]);
   input_ = in[1];
@@ -556,8 +525,7 @@ void TmuxSession::Keys(const std::vector<std::string>& keys) {
 
 void TmuxSession::Bytes(const std::string& bytes) {
   std::vector<std::string> args = {"send-keys", "-t", "t", "-H"};
-  static const char digits[] = "0123456789abcdef";
-  for (const unsigned char c : bytes) args.push_back({digits[c >> 4], digits[c & 15]});
+  for (const char c : bytes) args.push_back(Hex(std::string_view(&c, 1)));
   Tmux(args);
 }
 
@@ -596,6 +564,20 @@ int TmuxSession::ReportedExit() {
   for (const auto& row : Screen()) {
     const size_t at = row.find("[exit ");
     if (at != std::string::npos) return std::atoi(row.c_str() + at + 6);
+  }
+  return -1;
+}
+
+pid_t ChildOf(pid_t parent) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // pid (comm) state ppid ...: the name may hold blanks and parentheses, so read after the last.
+    const std::string stat = ReadFile(entry.path().string() + "/stat");
+    const size_t paren = stat.rfind(')');
+    if (paren == std::string::npos || paren + 4 >= stat.size()) continue;
+    if (std::atol(stat.c_str() + paren + 4) == parent) return static_cast<pid_t>(std::stol(name));
   }
   return -1;
 }

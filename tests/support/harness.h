@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/hex.h"
+
 namespace hj::test {
 
 using namespace std::chrono_literals;
@@ -17,9 +19,6 @@ using namespace std::chrono_literals;
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s);
 
 std::string ReadFile(const std::string& path);
-
-// The bytes as lower-case hexadecimal digits, two a byte.
-std::string Hex(const std::string& bytes);
 
 // A fresh directory, removed with what it holds at the end of the scope.
 class TempDir {
@@ -37,6 +36,18 @@ class TempDir {
 
 // An environment for a child: PATH, LC_ALL=C.UTF-8 unless `extra` names LC_ALL, then `extra`.
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra);
+
+// The standard streams of a child: a descriptor for each, or -1 to keep the test's own.
+struct ChildStreams {
+  int in = -1;
+  int out = -1;
+  int err = -1;
+};
+
+// Forks and runs argv[0] with `environment` (a ChildEnvironment, say) and `streams`; `prepare`
+// runs in the child first (a process group, limits). The process id, or -1.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            ChildStreams streams, const std::function<void()>& prepare = nullptr);
 
 struct PipedRun {
   std::string output;
@@ -171,6 +182,9 @@ class TmuxSession {
   std::string socket_;
   bool started_ = false;
 };
+
+// The process id of a child of `parent`, or -1 when it has none (yet).
+pid_t ChildOf(pid_t parent);
 
 // A word quoted for the shell.
 std::string ShellQuote(const std::string& word);
