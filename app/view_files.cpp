@@ -140,12 +140,7 @@ void EndViewFiles(console::EndCause cause) {
       // In the signal handler: the table's whole rows are kept, the page and the picture go,
       // also while they are being completed (a file already renamed stays).
       if (!Files.started) return;
-      if (Files.table != nullptr && !Files.table->Failed()) {
-        Files.table->FlushFromSignal();
-        if (!Files.table->Failed()) {
-          Files.csv.CommitFromSignal();
-        }
-      }
+      if (Files.table != nullptr && Files.table->FlushFromSignal()) Files.csv.CommitFromSignal();
       Files.csv.DiscardFromSignal();
       Files.html.DiscardFromSignal();
       Files.svg.DiscardFromSignal();

@@ -1,6 +1,7 @@
 #include "searchview/table.h"
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,11 +53,86 @@ sigset_t EndingSignals() {
   return set;
 }
 
+// A short sleep while the ring is empty or full (nanosleep is async-signal-safe).
+void Pause(long nanoseconds) {
+  const timespec pause{0, nanoseconds};
+  nanosleep(&pause, nullptr);
+}
+
+constexpr long kPauseNs = 20000;
+
 }  // namespace
 
-TableWriter::TableWriter(int fd, int variableCount) : fd_(fd) {
+TableWriter::TableWriter(int fd, int variableCount)
+    : fd_(fd), variableCount_(variableCount), ring_(new Slot[kRingSize]) {
   WriteHeader(variableCount);
   complete_.store(length_, std::memory_order_release);
+  // The thread takes no signal: the handlers run on the search's thread.
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  thread_ = std::thread([this] { Run(); });
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+TableWriter::~TableWriter() {
+  head_.store(produced_);
+  closing_.store(true);
+  quit_.store(true);
+  if (thread_.joinable()) thread_.join();
+}
+
+void TableWriter::OnBlock(const SearchBlock& block) {
+  if (produced_ - tailSeen_ >= kRingSize) {
+    // Full: wait until half the ring is free, not for every slot.
+    head_.store(produced_, std::memory_order_release);
+    for (;;) {
+      tailSeen_ = tail_.load(std::memory_order_acquire);
+      if (produced_ - tailSeen_ <= kRingSize / 2) break;
+      Pause(kPauseNs);
+    }
+  }
+  Slot& slot = ring_[produced_ % kRingSize];
+  slot.kind = block.kind;
+  slot.outcome = block.outcome;
+  slot.coordinate = block.coordinate;
+  slot.evaluations = block.evaluations;
+  slot.step = block.step;
+  slot.value = block.value;
+  slot.hasPoint = block.point != nullptr;
+  if (slot.hasPoint) {
+    for (int i = 1; i <= variableCount_; ++i) slot.point[i] = (*block.point)[i];
+  }
+  ++produced_;
+  if (produced_ % kPublish == 0) head_.store(produced_, std::memory_order_release);
+}
+
+void TableWriter::Run() {
+  uint64_t tail = 0;
+  uint64_t headSeen = 0;
+  for (;;) {
+    if (parkRequested_.load(std::memory_order_acquire)) break;
+    if (tail == headSeen) {
+      tail_.store(tail, std::memory_order_release);
+      // closing_ is read first: once it is set, head_ is final.
+      const bool closing = closing_.load(std::memory_order_acquire);
+      headSeen = head_.load(std::memory_order_acquire);
+      if (tail == headSeen) {
+        if (closing) break;
+        Pause(kPauseNs);
+      }
+      continue;
+    }
+    if (error_.load(std::memory_order_relaxed) == 0) WriteRow(ring_[tail % kRingSize]);
+    ++tail;
+    if (tail % kPublish == 0) tail_.store(tail, std::memory_order_release);
+  }
+  tail_.store(tail, std::memory_order_release);
+  parked_.store(true, std::memory_order_release);
+  // Parked for a signal's handler, which writes the rest and ends the process.
+  while (!quit_.load(std::memory_order_acquire) && !closing_.load(std::memory_order_acquire)) {
+    Pause(1000000);
+  }
 }
 
 void TableWriter::Append(const char* text, size_t length) {
@@ -89,8 +165,7 @@ void TableWriter::WriteHeader(int variableCount) {
   Append("\n", 1);
 }
 
-void TableWriter::OnBlock(const SearchBlock& block) {
-  if (error_ != 0) return;
+void TableWriter::WriteRow(const Slot& block) {
   if (kBufferSize - length_ < 2 * kMaxRow) Flush();
   char* out = buffer_ + length_;
   char* const end = buffer_ + kBufferSize;
@@ -112,14 +187,14 @@ void TableWriter::OnBlock(const SearchBlock& block) {
   *out++ = ',';
   out = std::to_chars(out, end, block.evaluations).ptr;
   *out++ = ',';
-  if (block.point != nullptr) {
+  if (block.hasPoint) {
     out = AppendNumber(out, value_, block.value);
-    for (int i = 1; i <= block.variableCount; ++i) {
+    for (int i = 1; i <= variableCount_; ++i) {
       *out++ = ',';
-      out = AppendNumber(out, coordinates_[i], (*block.point)[i]);
+      out = AppendNumber(out, coordinates_[i], block.point[i]);
     }
   } else {
-    for (int i = 1; i <= block.variableCount; ++i) *out++ = ',';
+    for (int i = 1; i <= variableCount_; ++i) *out++ = ',';
   }
   *out++ = '\n';
   length_ = static_cast<size_t>(out - buffer_);
@@ -141,27 +216,44 @@ bool TableWriter::WriteOut(const char* data, size_t length) {
 }
 
 void TableWriter::Flush() {
-  // With the ending signals held back, a handler never writes bytes that are already out.
-  const sigset_t ending = EndingSignals();
-  sigset_t before;
-  sigprocmask(SIG_BLOCK, &ending, &before);
   WriteOut(buffer_, length_);
   length_ = 0;
   complete_.store(0, std::memory_order_release);
-  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 bool TableWriter::Finish() {
-  if (error_ == 0 && length_ > 0) Flush();
-  return error_ == 0;
+  head_.store(produced_, std::memory_order_release);
+  closing_.store(true, std::memory_order_release);
+  if (thread_.joinable()) thread_.join();
+  // The rest is written with the ending signals held back, so that a handler never writes
+  // bytes that are already out.
+  const sigset_t ending = EndingSignals();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &ending, &before);
+  if (error_.load() == 0 && length_ > 0) Flush();
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return error_.load() == 0;
 }
 
-void TableWriter::FlushFromSignal() {
-  if (error_ != 0) return;
-  const size_t complete = complete_.load(std::memory_order_acquire);
+bool TableWriter::FlushFromSignal() {
   const int savedErrno = errno;
-  if (WriteOut(buffer_, complete)) complete_.store(0, std::memory_order_release);
+  parkRequested_.store(true, std::memory_order_release);
+  for (int waited = 0; !parked_.load(std::memory_order_acquire); ++waited) {
+    if (waited == 3000) return false;  // the thread is stuck in a write: leave the file
+    Pause(1000000);
+  }
+  // The blocks still in the ring are made into rows here.
+  // Called on OnBlock's thread: produced_ counts every block put in the ring.
+  for (uint64_t tail = tail_.load(); tail != produced_ && error_.load() == 0; ++tail) {
+    WriteRow(ring_[tail % kRingSize]);
+  }
+  if (error_.load() == 0) {
+    WriteOut(buffer_, complete_.load(std::memory_order_acquire));
+    length_ = 0;
+    complete_.store(0);
+  }
   errno = savedErrno;
+  return error_.load() == 0;
 }
 
 }  // namespace hj

@@ -450,6 +450,26 @@ TEST(EndsInTheSearch, TerminatingSignalsKeepWholeRowsAndDropThePageAndThePicture
   }
 }
 
+TEST(EndsInTheSearch, TerminatedWhileTheTableRunsFreeItHoldsWholeRows) {
+  // The transcript goes to /dev/null, so the search and the table's rows run at full speed
+  // when the signal comes.
+  for (const int delayMs : {50, 150, 300}) {
+    SCOPED_TRACE(delayMs);
+    TempDir folder;
+    PipeSession run("/bin/sh",
+                    {"-c", "cd \"$HJ_DIR\" && exec \"$0\" --csv run.csv > /dev/null", HJ_BINARY},
+                    {"HJ_DIR=" + folder.path()});
+    run.Send(kLongRun);
+    run.CloseInput();
+    usleep(delayMs * 1000);
+    kill(run.pid(), SIGTERM);
+    const int exitCode = run.Wait(30s);
+    EXPECT_TRUE(exitCode == 255 || exitCode == 0) << exitCode;
+    EXPECT_EQ(Names(folder), std::set<std::string>{"run.csv"});
+    EXPECT_TRUE(ReadTable(folder.File("run.csv"), 2).whole);
+  }
+}
+
 TEST(EndsInTheSearch, CtrlCAndAClosedOutputLeaveCompleteFiles) {
   for (const bool closeOutput : {false, true}) {
     SCOPED_TRACE(closeOutput ? "closed output" : "Ctrl-C");
