@@ -3,7 +3,7 @@
     python3 bench/run_views_bench.py --binary build/bench/app/hjsearch [--repeat 5] [--chromium]
 
 The run is the 11-million-line search from (53, 83) with step 13.1899, its transcript to
-/dev/null. The variants (none, --html, --svg, --csv) alternate within each round, so a change of
+/dev/null. Each file is new, and the table also replaces the previous run's ("--csv over"). The variants (none, --html, --svg, --csv) alternate within each round, so a change of
 the machine's load falls on all of them alike. For each variant it prints the median wall time of
 the rounds and its ratio to the median without options, the peak resident memory and the size of
 the file written. With --chromium it also times how long headless Chromium takes to open the page
@@ -20,8 +20,11 @@ import time
 
 LONG_RUN = b"2\n53\n83\n13.1899\n"
 GNU_TIME = "/usr/bin/time"
-VARIANTS = [("none", None), ("--html", "run.html"), ("--svg", "run.svg"), ("--csv", "run.csv")]
-GOALS = {"--html": 1.3, "--svg": 1.3, "--csv": 2.0}
+# Each file is removed before its run (outside the time), except for "--csv over": replacing the
+# previous table makes the kernel free its pages within the run's rename.
+VARIANTS = [("none", None), ("--html", "run.html"), ("--svg", "run.svg"), ("--csv", "run.csv"),
+            ("--csv over", "run.csv")]
+GOALS = {"--html": 1.3, "--svg": 1.3, "--csv": 2.0, "--csv over": 2.0}
 
 
 def one_run(binary, options, folder):
@@ -69,7 +72,10 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         for _ in range(args.repeat):
             for name, file_name in VARIANTS:
-                options = [] if file_name is None else [name, file_name]
+                options = [] if file_name is None else [name.split()[0], file_name]
+                target = None if file_name is None else os.path.join(folder, file_name)
+                if target is not None and name != "--csv over" and os.path.exists(target):
+                    os.unlink(target)
                 seconds, peak = one_run(binary, options, folder)
                 times[name].append(seconds)
                 peaks[name] = max(peaks[name], peak)
@@ -78,12 +84,12 @@ def main():
         base = statistics.median(times["none"])
         print("long run (53, 83), step 13.1899, %d alternating rounds, transcript to /dev/null"
               % args.repeat)
-        print("%-8s %10s %7s %6s %12s %12s" % ("option", "median s", "ratio", "goal", "peak KiB",
+        print("%-11s %10s %7s %6s %12s %12s" % ("option", "median s", "ratio", "goal", "peak KiB",
                                                "file bytes"))
         for name, _ in VARIANTS:
             median = statistics.median(times[name])
             goal = GOALS.get(name)
-            print("%-8s %10.3f %7.2f %6s %12d %12s" % (
+            print("%-11s %10.3f %7.2f %6s %12d %12s" % (
                 name, median, median / base, "" if goal is None else "%.1f" % goal, peaks[name],
                 sizes.get(name, "")))
         if args.chromium:
