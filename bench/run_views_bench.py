@@ -15,11 +15,14 @@ import os
 import shutil
 import statistics
 import subprocess
+import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import run_bench  # noqa: E402
+
 LONG_RUN = b"2\n53\n83\n13.1899\n"
-GNU_TIME = "/usr/bin/time"
 # Each file is removed before its run (outside the time), except for "--csv over": replacing the
 # previous table makes the kernel free its pages within the run's rename.
 VARIANTS = [("none", None), ("--html", "run.html"), ("--svg", "run.svg"), ("--csv", "run.csv"),
@@ -27,26 +30,9 @@ VARIANTS = [("none", None), ("--html", "run.html"), ("--svg", "run.svg"), ("--cs
 GOALS = {"--html": 1.3, "--svg": 1.3, "--csv": 2.0, "--csv over": 2.0}
 
 
-def one_run(binary, options, folder):
-    """Wall seconds and peak resident KiB of one run (the peak from GNU time where installed,
-    since a child's own rusage would count this interpreter's memory too)."""
-    command = [binary] + options
-    if os.path.exists(GNU_TIME):
-        command = [GNU_TIME, "-f", "%M"] + command
-    with open(os.devnull, "wb") as out, tempfile.TemporaryFile() as err:
-        start = time.perf_counter()
-        child = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=out, stderr=err,
-                                 cwd=folder, env={"LC_ALL": "C.UTF-8", "PATH": "/usr/bin:/bin"})
-        child.stdin.write(LONG_RUN)
-        child.stdin.close()
-        _, status, usage = os.wait4(child.pid, 0)
-        seconds = time.perf_counter() - start
-        err.seek(0)
-        report = err.read().split()
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise SystemExit("%s: exit code %d" % (options, os.waitstatus_to_exitcode(status)))
-    peak = int(report[-1]) if command[0] == GNU_TIME else usage.ru_maxrss
-    return seconds, peak
+def one_run(binary, options):
+    """Wall seconds and peak resident KiB of one run, its transcript to /dev/null."""
+    return run_bench.Runner(None).time([binary] + options, LONG_RUN, os.devnull, peak=True)
 
 
 def page_open_seconds(chromium, page):
@@ -72,11 +58,11 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         for _ in range(args.repeat):
             for name, file_name in VARIANTS:
-                options = [] if file_name is None else [name.split()[0], file_name]
                 target = None if file_name is None else os.path.join(folder, file_name)
+                options = [] if file_name is None else [name.split()[0], target]
                 if target is not None and name != "--csv over" and os.path.exists(target):
                     os.unlink(target)
-                seconds, peak = one_run(binary, options, folder)
+                seconds, peak = one_run(binary, options)
                 times[name].append(seconds)
                 peaks[name] = max(peaks[name], peak)
                 if file_name is not None:
