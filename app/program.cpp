@@ -1,11 +1,14 @@
 #include "app/program.h"
 
+#include <string>
 #include <string_view>
 
 #include "app/failure.h"
+#include "app/fan_out.h"
 #include "console/console.h"
 #include "numtext/numtext.h"
 #include "optim/search.h"
+#include "tracetext/trace_text.h"
 
 namespace hj {
 namespace {
@@ -38,13 +41,23 @@ Real ReadRealStatement(NumberReader& reader) {
 }
 
 // The search's trace goes to the console, each line followed by the check.
-class ConsoleTrace final : public TraceOutput {
+class ConsoleTrace final : public SearchListener, TraceLineSink {
  public:
-  void WriteText(std::string_view text) override { console::WriteText(text); }
-  void WriteLineEnd() override {
+  void OnBlock(const SearchBlock& block) override { writer_.Write(block, *this); }
+
+ private:
+  void Text(std::string_view text) override { console::WriteText(text); }
+  void LineEnd() override {
     console::WriteLineEnd();
     CheckIoError();
   }
+  TraceTextWriter writer_;
+};
+
+// The number readers read the console's lines.
+class ConsoleLines final : public LineSource {
+ public:
+  bool ReadLine(std::string& line) override { return console::ReadLine(line); }
 };
 
 void ShowTitle() {
@@ -57,7 +70,8 @@ void ShowTitle() {
 }
 
 void AskForInputs() {
-  NumberReader reader(console::Lines());
+  ConsoleLines lines;
+  NumberReader reader(lines);
   WriteLine("Введите число переменных:");
   Run.variableCount = ReadIntegerStatement(reader);
   // A count the points have no room for ends the run as a range check.
@@ -101,7 +115,9 @@ void RunProgram() {
 
   Run.step = InitialStep;
   ConsoleTrace trace;
-  RunSearch(Run, trace);
+  FanOutListener listeners;
+  listeners.Add(trace);
+  RunSearch(Run, listeners);
 
   ShowReport();
   console::WaitForKey();

@@ -13,8 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "numtext/numtext.h"
-
 namespace hj::console {
 
 // Takes the console: output mode, character set, raw mode on a terminal, signal handling.
@@ -32,9 +30,8 @@ void WriteLineEnd();
 // Waits until a line is ended with Enter and gives its characters followed by "\r\n".
 // Returns false at the end of the input.
 bool ReadLine(std::string& line);
-// True when a key or further input is waiting; takes nothing.
-bool KeyAvailable();
-// Blocks, using no CPU, until KeyAvailable would be true, the input has ended, or a Ctrl-Break.
+// Blocks, using no CPU, until a key or further input is waiting, the input has ended, or a
+// Ctrl-Break.
 void WaitForKey();
 
 // The iconv name of the output character set for a locale's codeset, or nullptr when the output
@@ -43,8 +40,5 @@ const char* OutputConverterName(const char* codeset);
 // UTF-8 text in the locale's character set, for texts written beside the console (standard
 // error, --help); usable before Init.
 std::string ToLocaleText(std::string_view utf8);
-
-// The console's input as the number readers' line source.
-LineSource& Lines();
 
 }  // namespace hj::console

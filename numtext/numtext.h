@@ -10,19 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "numtext/line_source.h"
 #include "real/real.h"
 
 namespace hj {
-
-// Where the readers get their lines. A line is its characters followed by "\r\n"; the source
-// never delivers any other character below code 32. Returns false at the end of the input.
-class LineSource {
- public:
-  virtual bool ReadLine(std::string& line) = 0;
-
- protected:
-  ~LineSource() = default;
-};
 
 // The input position: the line most recently read and the place in it where the next read begins.
 class NumberReader {

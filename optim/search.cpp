@@ -1,7 +1,5 @@
 #include "optim/search.h"
 
-#include "numtext/numtext.h"
-
 namespace hj {
 namespace {
 
@@ -16,11 +14,11 @@ const Real kStepDivisor = RealFromInt(10);
 // currentPoint and basePoint; exactly one of patternMark and baseMark is 1 (pattern mode or base
 // mode); in base mode patternPoint equals basePoint.
 struct Search {
-  Search(SearchData& searchData, TraceOutput& traceOutput)
-      : data(searchData), trace(traceOutput), n(searchData.variableCount) {}
+  Search(SearchData& searchData, SearchListener& searchListener)
+      : data(searchData), listener(searchListener), n(searchData.variableCount) {}
 
   SearchData& data;
-  TraceOutput& trace;
+  SearchListener& listener;
   int n;
   Point currentPoint{};
   Point basePoint{};
@@ -28,24 +26,27 @@ struct Search {
   Real patternMark;
   Real baseMark;
   int coordinateIndex = 1;
+  bool patternMode = false;  // patternMark is 1; kept beside the Real marks for the events
 
   void Evaluate() { EvaluateTestProblem(data); }
 
-  // A number as every trace line writes it: width 2 and 3 decimals, which is never padded.
-  void WriteNumber(Real value) {
-    char text[kMaxRealText];
-    trace.WriteText(std::string_view(text, FormatRealTo(value, 3, text)));
-  }
-
-  // The first line of a block, then the coordinates of trialPoint, one a line.
-  void WriteBlock(std::string_view title) {
-    trace.WriteText(title);
-    WriteNumber(data.functionValue);
-    trace.WriteLineEnd();
-    for (int i = 1; i <= n; ++i) {
-      WriteNumber(data.trialPoint[i]);
-      trace.WriteLineEnd();
+  // Reports a block once its state is final: a block with a point shows functionValue and
+  // trialPoint; a step reduction shows neither.
+  void Report(BlockKind kind, int coordinate = 0, ProbeOutcome outcome = ProbeOutcome::kNone) {
+    SearchBlock block;
+    block.kind = kind;
+    block.coordinate = coordinate;
+    block.outcome = outcome;
+    block.patternMode = patternMode;
+    block.variableCount = n;
+    block.step = data.step;
+    block.evaluations = data.evaluationCount;
+    if (kind != BlockKind::kStepReduction) {
+      block.value = data.functionValue;
+      block.point = &data.trialPoint;
     }
+    block.basePoint = &basePoint;
+    listener.OnBlock(block);
   }
 
   void ProbeCoordinate() {
@@ -53,7 +54,9 @@ struct Search {
     data.trialPoint[k] = currentPoint[k] + data.step;
     Evaluate();
     bool succeeded = data.functionValue < currentValue;
+    ProbeOutcome outcome = ProbeOutcome::kPlus;
     if (!succeeded) {
+      outcome = ProbeOutcome::kMinus;
       data.trialPoint[k] = currentPoint[k] - data.step;
       Evaluate();
       succeeded = data.functionValue < currentValue;
@@ -62,11 +65,12 @@ struct Search {
       currentPoint[k] = data.trialPoint[k];
     } else {
       data.trialPoint[k] = currentPoint[k];
+      outcome = ProbeOutcome::kUnchanged;
     }
     // The value at the probe's result is taken again, also when it is already known.
     Evaluate();
     currentValue = data.functionValue;
-    WriteBlock("Пробный шаг  ");
+    Report(BlockKind::kProbe, k, outcome);
   }
 
   void PatternMove() {
@@ -80,15 +84,15 @@ struct Search {
     data.baseValue = currentValue;
     patternMark = RealFromInt(1);
     baseMark = Real();
+    patternMode = true;
     currentValue = data.functionValue;
-    WriteBlock("Поиск по образцу  ");
+    Report(BlockKind::kPatternMove);
   }
 
   // Returns true when the step has fallen below kEpsilon and the search is over.
   bool ReduceStep() {
     data.step = data.step / kStepDivisor;
-    trace.WriteText("Уменьшить длину шага");
-    trace.WriteLineEnd();
+    Report(BlockKind::kStepReduction);
     return data.step < kEpsilon;
   }
 
@@ -102,9 +106,10 @@ struct Search {
     Evaluate();
     baseMark = RealFromInt(1);
     patternMark = Real();
+    patternMode = false;
     currentValue = data.functionValue;
     data.baseValue = data.functionValue;
-    WriteBlock("Замена базисной точки  ");
+    Report(BlockKind::kReturnToBase);
   }
 
   void Run() {
@@ -116,7 +121,7 @@ struct Search {
     }
     Evaluate();
     currentValue = data.functionValue;
-    WriteBlock("Начальное значение функции");
+    Report(BlockKind::kStart);
     patternMark = Real();
     baseMark = RealFromInt(1);
     data.baseValue = currentValue;
@@ -153,8 +158,8 @@ void EvaluateTestProblem(SearchData& data) {
   ++data.evaluationCount;
 }
 
-void RunSearch(SearchData& data, TraceOutput& trace) {
-  Search search(data, trace);
+void RunSearch(SearchData& data, SearchListener& listener) {
+  Search search(data, listener);
   search.Run();
 }
 

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 
 #include "optim/search_events.h"
 #include "real/real.h"
@@ -32,21 +31,11 @@ struct SearchData {
   Real baseValue;               // its value, on return
 };
 
-// Where the search writes its trace. Every line is its texts, then a line end.
-class TraceOutput {
- public:
-  virtual void WriteText(std::string_view text) = 0;
-  virtual void WriteLineEnd() = 0;
-
- protected:
-  ~TraceOutput() = default;
-};
-
 // Sets functionValue from trialPoint's first two coordinates and counts the evaluation.
 void EvaluateTestProblem(SearchData& data);
 
 // Runs the whole search from data.trialPoint with data.step, for coordinates 1 to
-// data.variableCount (1 to kMaxVariables), writing its trace to `trace`.
-void RunSearch(SearchData& data, TraceOutput& trace);
+// data.variableCount (1 to kMaxVariables), reporting each block of its trace to `listener`.
+void RunSearch(SearchData& data, SearchListener& listener);
 
 }  // namespace hj

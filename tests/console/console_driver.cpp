@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/console_testing.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
       const long limit = rest.empty() ? -1 : std::atol(std::string(rest).c_str());
       std::string line;
       for (long n = 0; limit < 0 || n < limit; ++n) {
-        if (!console::Lines().ReadLine(line)) {
+        if (!console::ReadLine(line)) {
           Log("EOF");
           break;
         }

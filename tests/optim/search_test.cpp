@@ -1,10 +1,10 @@
-// The test problem and the search, driven directly with a recording trace.
+// The test problem and the search, driven directly with a listener that records its blocks.
 #include "optim/search.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <string>
+#include <utility>
 #include <vector>
 
 #include "numtext/numtext.h"
@@ -58,22 +58,27 @@ TEST(TestProblem, EveryCallCounts) {
   EXPECT_EQ(data.evaluationCount, 32770);
 }
 
-// Records the trace as lines.
-class RecordingTrace final : public TraceOutput {
- public:
-  void WriteText(std::string_view text) override { current_ += text; }
-  void WriteLineEnd() override {
-    lines.push_back(current_);
-    current_.clear();
-  }
-  std::vector<std::string> lines;
+// A block as the listener saw it, with its points copied.
+struct Block {
+  SearchBlock event;
+  Point point{};
+  Point basePoint{};
+};
 
- private:
-  std::string current_;
+class RecordingListener final : public SearchListener {
+ public:
+  void OnBlock(const SearchBlock& block) override {
+    Block copy{block};
+    EXPECT_NE(block.basePoint, nullptr);
+    if (block.basePoint != nullptr) copy.basePoint = *block.basePoint;
+    if (block.point != nullptr) copy.point = *block.point;
+    blocks.push_back(copy);
+  }
+  std::vector<Block> blocks;
 };
 
 struct Outcome {
-  std::vector<std::string> trace;
+  std::vector<Block> blocks;
   SearchData data;
 };
 
@@ -82,53 +87,148 @@ Outcome Search(std::vector<const char*> start, const char* step) {
   outcome.data.variableCount = static_cast<int16_t>(start.size());
   for (size_t i = 0; i < start.size(); ++i) outcome.data.trialPoint[i + 1] = R(start[i]);
   outcome.data.step = R(step);
-  RecordingTrace trace;
-  RunSearch(outcome.data, trace);
-  outcome.trace = trace.lines;
+  RecordingListener listener;
+  RunSearch(outcome.data, listener);
+  outcome.blocks = listener.blocks;
   return outcome;
 }
 
-// How many blocks of each kind a trace holds, by their first lines.
-std::map<std::string, int> BlockCounts(const std::vector<std::string>& trace) {
-  std::map<std::string, int> counts;
-  for (const std::string& line : trace) {
-    for (const char* title : {"Начальное значение функции", "Пробный шаг  ", "Поиск по образцу  ",
-                              "Замена базисной точки  ", "Уменьшить длину шага"}) {
-      if (line.rfind(title, 0) == 0) ++counts[title];
-    }
-  }
+std::map<BlockKind, int> BlockCounts(const std::vector<Block>& blocks) {
+  std::map<BlockKind, int> counts;
+  for (const Block& block : blocks) ++counts[block.event.kind];
   return counts;
 }
 
 TEST(Search, BlocksAndEvaluationsOfTheWorkedExample) {
   const Outcome outcome = Search({"5", "5"}, "2");
-  const auto counts = BlockCounts(outcome.trace);
-  EXPECT_EQ(counts.at("Поиск по образцу  "), 2);
-  EXPECT_EQ(counts.at("Замена базисной точки  "), 1);
-  EXPECT_EQ(counts.at("Уменьшить длину шага"), 9);
-  EXPECT_EQ(counts.at("Пробный шаг  "), 2 * (3 + 9));
+  const auto counts = BlockCounts(outcome.blocks);
+  EXPECT_EQ(counts.at(BlockKind::kStart), 1);
+  EXPECT_EQ(counts.at(BlockKind::kPatternMove), 2);
+  EXPECT_EQ(counts.at(BlockKind::kReturnToBase), 1);
+  EXPECT_EQ(counts.at(BlockKind::kStepReduction), 9);
+  EXPECT_EQ(counts.at(BlockKind::kProbe), 2 * (3 + 9));
   EXPECT_EQ(outcome.data.evaluationCount, 74);
   EXPECT_EQ(outcome.data.patternPoint[1], R("3"));
   EXPECT_EQ(outcome.data.patternPoint[2], R("1"));
   EXPECT_EQ(outcome.data.baseValue, R("44"));
-  EXPECT_EQ(outcome.trace.back(), "Уменьшить длину шага");
+  ASSERT_FALSE(outcome.blocks.empty());
+  const Block& last = outcome.blocks.back();
+  EXPECT_EQ(last.event.kind, BlockKind::kStepReduction);
+  EXPECT_EQ(last.event.evaluations, 74);
+  // After the last reduction the base point is the point found.
+  EXPECT_EQ(last.basePoint[1], R("3"));
+  EXPECT_EQ(last.basePoint[2], R("1"));
 }
 
-TEST(Search, PatternPointsAreListed) {
+// The first blocks of the worked example, each as the transcript shows it.
+TEST(Search, FirstBlocksOfTheWorkedExample) {
   const Outcome outcome = Search({"5", "5"}, "2");
-  const std::vector<std::string> firstPattern = {"Поиск по образцу  " + FormatReal(kPenalty, 2, 3),
-                                                 "1.000", "1.000"};
-  // Start block (3 lines) and two probe blocks (3 lines each) come first.
-  ASSERT_GE(outcome.trace.size(), 12u);
-  EXPECT_EQ(std::vector<std::string>(outcome.trace.begin() + 9, outcome.trace.begin() + 12),
-            firstPattern);
+  struct Expected {
+    BlockKind kind;
+    int coordinate;
+    ProbeOutcome outcome;
+    bool patternMode;
+    const char* value;
+    const char* x1;
+    const char* x2;
+    int64_t evaluations;
+    const char* base1;
+    const char* base2;
+  };
+  const Expected expected[] = {
+      {BlockKind::kStart, 0, ProbeOutcome::kNone, false, "300", "5", "5", 1, "5", "5"},
+      {BlockKind::kProbe, 1, ProbeOutcome::kMinus, false, "212", "3", "5", 4, "5", "5"},
+      {BlockKind::kProbe, 2, ProbeOutcome::kMinus, false, "108", "3", "3", 7, "5", "5"},
+      // The pattern point 2 * (3, 3) - (5, 5) lies outside the region; the base moves to (3, 3).
+      {BlockKind::kPatternMove, 0, ProbeOutcome::kNone, true, "1.7E38", "1", "1", 8, "3", "3"},
+      {BlockKind::kProbe, 1, ProbeOutcome::kPlus, true, "44", "3", "1", 10, "3", "3"},
+  };
+  ASSERT_GE(outcome.blocks.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    const Expected& e = expected[i];
+    const Block& b = outcome.blocks[i];
+    EXPECT_EQ(b.event.kind, e.kind);
+    EXPECT_EQ(b.event.coordinate, e.coordinate);
+    EXPECT_EQ(b.event.outcome, e.outcome);
+    EXPECT_EQ(b.event.patternMode, e.patternMode);
+    EXPECT_EQ(b.event.variableCount, 2);
+    EXPECT_EQ(b.event.step, R("2"));
+    EXPECT_EQ(b.event.value, R(e.value));
+    EXPECT_EQ(b.point[1], R(e.x1));
+    EXPECT_EQ(b.point[2], R(e.x2));
+    EXPECT_EQ(b.event.evaluations, e.evaluations);
+    EXPECT_EQ(b.basePoint[1], R(e.base1));
+    EXPECT_EQ(b.basePoint[2], R(e.base2));
+  }
+}
+
+// What holds for every block of a run: the count grows as each kind evaluates, probes sweep
+// coordinates 1 to n in order, a reduction divides the step and shows no point, and the mode
+// follows pattern moves and returns.
+TEST(Search, EveryBlockAgreesWithTheOneBefore) {
+  for (const auto& [start, stepText] :
+       std::vector<std::pair<std::vector<const char*>, const char*>>{
+           {{"5", "5"}, "2"}, {{"53", "83"}, "2"}, {{"1", "1", "7"}, "0.5"}, {{"6"}, "2"}}) {
+    SCOPED_TRACE(start[0]);
+    const Outcome outcome = Search(start, stepText);
+    ASSERT_FALSE(outcome.blocks.empty());
+    EXPECT_EQ(outcome.blocks.front().event.kind, BlockKind::kStart);
+    EXPECT_EQ(outcome.blocks.front().event.evaluations, 1);
+    const int n = static_cast<int>(start.size());
+    int nextCoordinate = 1;
+    bool patternMode = false;
+    Real step = R(stepText);
+    for (size_t i = 1; i < outcome.blocks.size(); ++i) {
+      const SearchBlock& before = outcome.blocks[i - 1].event;
+      const SearchBlock& block = outcome.blocks[i].event;
+      SCOPED_TRACE(i);
+      EXPECT_EQ(block.variableCount, n);
+      const int64_t added = block.evaluations - before.evaluations;
+      switch (block.kind) {
+        case BlockKind::kProbe:
+          EXPECT_EQ(block.coordinate, nextCoordinate);
+          nextCoordinate = nextCoordinate % n + 1;
+          EXPECT_EQ(added, block.outcome == ProbeOutcome::kPlus ? 2 : 3);
+          EXPECT_NE(block.outcome, ProbeOutcome::kNone);
+          break;
+        case BlockKind::kPatternMove:
+        case BlockKind::kReturnToBase:
+          EXPECT_EQ(nextCoordinate, 1);
+          EXPECT_EQ(added, 1);
+          patternMode = block.kind == BlockKind::kPatternMove;
+          break;
+        case BlockKind::kStepReduction:
+          EXPECT_EQ(nextCoordinate, 1);
+          EXPECT_EQ(added, 0);
+          EXPECT_FALSE(patternMode);
+          step = step / RealFromInt(10);
+          EXPECT_TRUE(block.value.IsZero());
+          EXPECT_EQ(block.point, nullptr);
+          break;
+        case BlockKind::kStart:
+          ADD_FAILURE() << "a second start block";
+          break;
+      }
+      if (block.kind != BlockKind::kProbe) {
+        EXPECT_EQ(block.coordinate, 0);
+      }
+      if (block.kind != BlockKind::kStepReduction) {
+        EXPECT_NE(block.point, nullptr);
+      }
+      EXPECT_EQ(block.patternMode, patternMode);
+      EXPECT_EQ(block.step, step);
+    }
+    EXPECT_EQ(outcome.blocks.back().event.kind, BlockKind::kStepReduction);
+    EXPECT_EQ(outcome.blocks.back().event.evaluations, outcome.data.evaluationCount);
+  }
 }
 
 TEST(Search, ZeroStepEndsAfterOneSweep) {
   const Outcome outcome = Search({"5", "5", "1"}, "0");
   EXPECT_EQ(outcome.data.evaluationCount, 1 + 3 * 3);
   EXPECT_EQ(outcome.data.baseValue, R("300"));
-  EXPECT_EQ(BlockCounts(outcome.trace).at("Уменьшить длину шага"), 1);
+  EXPECT_EQ(BlockCounts(outcome.blocks).at(BlockKind::kStepReduction), 1);
 }
 
 TEST(Search, UnusedCoordinatesStayZero) {
@@ -144,7 +244,7 @@ TEST(Search, PowerOfTenStepsFollowTheRealRounding) {
   // Step 1 reaches 1E-8 after eight reductions, and that Real is not below the Real read from
   // "1E-8": one more sweep follows.
   const Outcome outcome = Search({"3", "1"}, "1");
-  EXPECT_EQ(BlockCounts(outcome.trace).at("Уменьшить длину шага"), 9);
+  EXPECT_EQ(BlockCounts(outcome.blocks).at(BlockKind::kStepReduction), 9);
   EXPECT_EQ(outcome.data.evaluationCount, 55);
 }
 

@@ -1,0 +1,26 @@
+// Hands each block of the search to several listeners, in the order they were added.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "optim/search_events.h"
+
+namespace hj {
+
+class FanOutListener final : public SearchListener {
+ public:
+  // At most kMaxListeners; the console trace is added first so it hears each block first.
+  static constexpr size_t kMaxListeners = 4;
+  void Add(SearchListener& listener) { listeners_[count_++] = &listener; }
+
+  void OnBlock(const SearchBlock& block) override {
+    for (size_t i = 0; i < count_; ++i) listeners_[i]->OnBlock(block);
+  }
+
+ private:
+  std::array<SearchListener*, kMaxListeners> listeners_{};
+  size_t count_ = 0;
+};
+
+}  // namespace hj

@@ -1,0 +1,150 @@
+// The state the console's parts share, and the routines they call on each other. Private to
+// console/: nothing outside this folder includes it.
+//
+//   terminal.cpp  raw mode, restoring the terminal, signals, stop and continue, Ctrl-Break
+//   screen.cpp    the output buffer, the character set, the one cursor model
+//   keys.cpp      reading ahead, key sequences, the Esc timeout
+//   editor.cpp    the line buffer, typing, erasing, recall
+//   console.cpp   the public functions
+#pragma once
+
+#include <iconv.h>
+#include <signal.h>
+
+#include <cstddef>
+#include <string>
+
+namespace hj::console::detail {
+
+// How long an Esc from a terminal waits for the rest of a key sequence.
+constexpr int kEscapeTimeoutMs = 50;
+// The line editor holds at most this many characters, and its buffer two more for CR LF.
+constexpr int kMaxLineChars = 126;
+constexpr int kLineBufferSlots = kMaxLineChars + 2;
+// The longest key sequence taken apart; a longer one is not a key sequence.
+constexpr size_t kMaxKeySequence = 32;
+constexpr int kExitInterrupted = 255;
+
+// The control keys the editor acts on.
+constexpr unsigned char kCtrlA = 1;      // erase the line
+constexpr unsigned char kCtrlD = 4;      // recall one character
+constexpr unsigned char kCtrlF = 6;      // recall the rest of the old line
+constexpr unsigned char kBackspace = 8;  // erase one character
+constexpr unsigned char kTab = 9;
+constexpr unsigned char kLineFeed = 10;
+constexpr unsigned char kCarriageReturn = 13;
+constexpr unsigned char kCtrlS = 19;    // erase one character
+constexpr unsigned char kEsc = 27;      // erase the line
+constexpr unsigned char kDelete = 127;  // Backspace as most terminals send it
+
+// One character of the line buffer: its bytes as typed. An empty slot is a line end (CR or LF)
+// or a place never typed in.
+struct Unit {
+  unsigned char length = 0;
+  unsigned char bytes[4] = {};
+};
+
+// Where a character stands on the screen: the row as the cursor model counts it, the column
+// 1-based.
+struct Cell {
+  long row = 0;
+  int column = 1;
+};
+
+enum class KeyKind { kCharacter, kControl, kIgnored, kEnd };
+
+struct Key {
+  KeyKind kind = KeyKind::kEnd;
+  Unit unit;
+  unsigned char code = 0;
+};
+
+struct State {
+  bool initialised = false;
+  bool screenMode = false;
+  bool inputTerminal = false;
+  bool outputTerminal = false;
+  bool utf8 = true;  // the editor's characters are UTF-8 sequences
+  iconv_t converter = reinterpret_cast<iconv_t>(-1);
+
+  int columns = 80;
+  int rows = 25;
+
+  // Output, written in blocks.
+  char output[1 << 16];
+  size_t outputLength = 0;
+
+  // The cursor model, changed only by PlaceCursor and AdvanceCursor. Transcript mode: row and
+  // column, 1-based, the row never below the last. Screen mode: the column, whether the terminal
+  // holds a wrap for the next character (a character was written in the last column), and a row
+  // that counts line ends and wraps, for moves relative to the rows of the line being typed.
+  long row = 1;
+  int column = 1;
+  bool pendingWrap = false;
+
+  // Input read ahead of the editor: bytes [inputStart, inputEnd).
+  unsigned char input[4096];
+  size_t inputStart = 0;
+  size_t inputEnd = 0;
+  bool inputEnded = false;
+  bool skipLineFeed = false;  // piped input: a CR ended a line, an LF right after belongs to it
+
+  // The line editor: the buffer persists from line to line.
+  Unit line[kLineBufferSlots];
+  Cell cells[kMaxLineChars];
+  int count = 0;
+  bool editing = false;
+};
+
+extern State S;
+
+// Set by the signal handlers.
+extern volatile sig_atomic_t BreakRequested;
+extern volatile sig_atomic_t SizeChanged;
+extern volatile sig_atomic_t Continued;
+
+// ---- terminal.cpp ----
+// Reads the terminals' settings, puts them in raw mode and installs the signal handlers.
+void TakeTerminals();
+// The console no longer wants the terminals: they are given back as they were found.
+void ReleaseTerminals();
+// Gives the terminals back for now (async-signal-safe).
+void RestoreTerminal();
+// Ends the process with 255, the terminals given back.
+[[noreturn]] void EndAtOnce();
+// Acts on a pending Ctrl-Break: the waiting keys discarded, "^C" and a line end, exit 255.
+void CheckBreak();
+
+// ---- screen.cpp ----
+void OpenCharacterSet();
+void ReadScreenSize();
+void Flush();
+void Emit(const char* data, size_t length);
+void Emit(char c);
+void EmitNumber(int value);
+// UTF-8 text in the output's character set.
+void EmitText(const char* data, size_t length);
+void EmitLineEnd();
+// The glyph a control character shows as, or what it does (CR, LF, BS, BEL).
+void EmitControl(unsigned char c);
+// The cursor model: set by hand (a move, a line end) or moved over `chars` characters written
+// at the cursor, which gives the cell the first of them went to.
+void PlaceCursor(long row, int column, bool pendingWrap = false);
+Cell AdvanceCursor(size_t chars);
+// Screen mode: the cursor to a cell of the line being typed, and one character cell written.
+void MoveTo(const Cell& cell);
+Cell PutCell(const unsigned char* bytes, size_t length);
+
+// ---- keys.cpp ----
+// Waits until input is waiting or a signal comes; ppoll's result.
+int WaitForInput(int timeoutMs);
+// True when input read ahead is waiting or the input has ended.
+bool InputWaiting();
+Key ReadKey();
+
+// ---- editor.cpp ----
+bool EditLine(std::string& line);
+// After a continue: the line being typed shown again.
+void ShowLineAgain();
+
+}  // namespace hj::console::detail

@@ -1,0 +1,243 @@
+// Output: the buffer written in blocks, the character set, and the one cursor model that both
+// output modes keep (transcript mode turns cursor moves into line ends and blanks with it, the
+// line editor moves about the line being typed with it in screen mode).
+#include <errno.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "console/console.h"
+#include "console/console_state.h"
+
+namespace hj::console {
+namespace detail {
+namespace {
+
+void WriteAll(int fd, const char* data, size_t length) {
+  while (length > 0) {
+    const ssize_t n = write(fd, data, length);
+    if (n > 0) {
+      data += n;
+      length -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd wait{fd, POLLOUT, 0};
+      poll(&wait, 1, -1);
+      continue;
+    }
+    if (n < 0 && errno != EPIPE) {
+      // Not a gone reader: say why the run ends.
+      const char* reason = strerror(errno);
+      const char prefix[] = "hjsearch: cannot write the output: ";
+      RestoreTerminal();
+      [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, prefix, sizeof prefix - 1);
+      ignored = write(STDERR_FILENO, reason, strlen(reason));
+      ignored = write(STDERR_FILENO, "\n", 1);
+    }
+    EndAtOnce();
+  }
+}
+
+// The glyphs that control characters show as on the PC screen.
+constexpr const char* kControlGlyphs[32] = {" ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙",
+                                            "♂", "♀", "♪", "♫", "☼", "►", "◄", "↕", "‼", "¶", "§",
+                                            "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
+constexpr const char* kDeleteGlyph = "⌂";
+
+void EmitMove(long count, char final) {
+  Emit("\x1b[", 2);
+  EmitNumber(static_cast<int>(count));
+  Emit(final);
+}
+
+}  // namespace
+
+void OpenCharacterSet() {
+  if (const char* name = OutputConverterName(nl_langinfo(CODESET))) {
+    S.converter = iconv_open(name, "UTF-8");
+  }
+  S.utf8 = S.converter == reinterpret_cast<iconv_t>(-1);
+}
+
+void ReadScreenSize() {
+  SizeChanged = 0;
+  winsize size{};
+  if (S.outputTerminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+      size.ws_row > 0) {
+    S.columns = size.ws_col;
+    S.rows = size.ws_row;
+  }
+}
+
+void Flush() {
+  if (S.outputLength == 0) return;
+  const size_t length = S.outputLength;
+  S.outputLength = 0;
+  WriteAll(STDOUT_FILENO, S.output, length);
+}
+
+void Emit(const char* data, size_t length) {
+  while (length > 0) {
+    if (S.outputLength == sizeof S.output) Flush();
+    const size_t room = sizeof S.output - S.outputLength;
+    const size_t part = length < room ? length : room;
+    std::memcpy(S.output + S.outputLength, data, part);
+    S.outputLength += part;
+    data += part;
+    length -= part;
+  }
+}
+
+void Emit(char c) {
+  if (S.outputLength == sizeof S.output) Flush();
+  S.output[S.outputLength++] = c;
+}
+
+void EmitNumber(int value) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (n > 0) Emit(digits[--n]);
+}
+
+void EmitText(const char* data, size_t length) {
+  if (S.converter == reinterpret_cast<iconv_t>(-1)) {
+    Emit(data, length);
+    return;
+  }
+  char* in = const_cast<char*>(data);
+  size_t inLeft = length;
+  while (inLeft > 0) {
+    if (sizeof S.output - S.outputLength < 16) Flush();
+    char* out = S.output + S.outputLength;
+    size_t outLeft = sizeof S.output - S.outputLength;
+    const size_t done = iconv(S.converter, &in, &inLeft, &out, &outLeft);
+    S.outputLength = sizeof S.output - outLeft;
+    if (done != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) {
+      Flush();
+    } else {
+      // Not UTF-8, or cut short: one byte shows as '?'.
+      Emit('?');
+      ++in;
+      --inLeft;
+      iconv(S.converter, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+}
+
+// ---- The cursor model ----
+
+void PlaceCursor(long row, int column, bool pendingWrap) {
+  // Transcript mode: the screen scrolls, so the row stays on the last one.
+  S.row = !S.screenMode && row > S.rows ? S.rows : row;
+  S.column = column;
+  S.pendingWrap = pendingWrap;
+}
+
+Cell AdvanceCursor(size_t chars) {
+  if (S.screenMode) {
+    // The terminal wraps when the character after the one in the last column comes.
+    Cell first{S.row, S.column};
+    for (size_t i = 0; i < chars; ++i) {
+      if (S.pendingWrap) PlaceCursor(S.row + 1, 1);
+      if (i == 0) first = Cell{S.row, S.column};
+      if (S.column >= S.columns) {
+        PlaceCursor(S.row, S.column, true);
+      } else {
+        PlaceCursor(S.row, S.column + 1);
+      }
+    }
+    return first;
+  }
+  // Transcript: a character in the last column sends the cursor to the next row.
+  const Cell first{S.row, S.column};
+  const size_t position = static_cast<size_t>(S.column - 1) + chars;
+  const auto width = static_cast<size_t>(S.columns);
+  PlaceCursor(S.row + static_cast<long>(position / width), static_cast<int>(position % width) + 1);
+  return first;
+}
+
+void EmitLineEnd() {
+  if (S.screenMode) {
+    Emit("\r\n", 2);
+  } else {
+    Emit('\n');
+  }
+  PlaceCursor(S.row + 1, 1);
+}
+
+void EmitControl(unsigned char c) {
+  switch (c) {
+    case '\r':
+      Emit('\r');
+      PlaceCursor(S.row, 1);
+      return;
+    case '\n':
+      Emit('\n');
+      if (S.screenMode) {
+        // Output post-processing is off: the cursor goes straight down.
+        PlaceCursor(S.row + 1, S.column, S.pendingWrap);
+      } else {
+        PlaceCursor(S.row + 1, 1);
+      }
+      return;
+    case '\b':
+      if (S.column > 1) Emit('\b');
+      PlaceCursor(S.row, S.column > 1 ? S.column - 1 : 1);
+      return;
+    case '\a':
+      if (S.screenMode) Emit('\a');
+      return;
+    default: {
+      const char* glyph = c == kDelete ? kDeleteGlyph : kControlGlyphs[c];
+      EmitText(glyph, strlen(glyph));
+      AdvanceCursor(1);
+    }
+  }
+}
+
+void MoveTo(const Cell& cell) {
+  if (S.row > cell.row) {
+    EmitMove(S.row - cell.row, 'A');
+  } else if (S.row < cell.row) {
+    EmitMove(cell.row - S.row, 'B');
+  }
+  EmitMove(cell.column, 'G');
+  PlaceCursor(cell.row, cell.column);
+}
+
+Cell PutCell(const unsigned char* bytes, size_t length) {
+  Emit(reinterpret_cast<const char*>(bytes), length);
+  return AdvanceCursor(1);
+}
+
+}  // namespace detail
+
+const char* OutputConverterName(const char* codeset) {
+  char name[32] = {};
+  size_t n = 0;
+  for (const char* p = codeset; *p && n + 1 < sizeof name; ++p) {
+    if (*p == '-' || *p == '_') continue;
+    name[n++] = static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 'a' + 'A' : *p);
+  }
+  if (std::strcmp(name, "KOI8R") == 0) return "KOI8-R//TRANSLIT";
+  if (std::strcmp(name, "IBM866") == 0 || std::strcmp(name, "CP866") == 0) {
+    return "IBM866//TRANSLIT";
+  }
+  if (std::strcmp(name, "CP1251") == 0 || std::strcmp(name, "WINDOWS1251") == 0) {
+    return "CP1251//TRANSLIT";
+  }
+  return nullptr;
+}
+
+}  // namespace hj::console

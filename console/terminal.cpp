@@ -1,0 +1,213 @@
+// The terminal and its signals: raw mode and restoring it, Ctrl-C as the Ctrl-Break, the
+// terminating signals, and stop and continue under job control.
+//
+// The settings to restore are kept where a signal handler can reach them; everything a handler
+// calls here is async-signal-safe. The terminal is always set with TCSANOW, never TCSAFLUSH,
+// so that keys typed ahead still reach the shell.
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "console/console_state.h"
+
+namespace hj::console::detail {
+
+volatile sig_atomic_t BreakRequested = 0;
+volatile sig_atomic_t SizeChanged = 0;
+volatile sig_atomic_t Continued = 0;
+
+namespace {
+
+// What the signal handlers need: the terminal settings to restore and to take again.
+struct TerminalSlot {
+  int fd = -1;
+  termios saved{};
+  termios raw{};
+};
+TerminalSlot Terminals[2];
+int TerminalCount = 0;
+volatile sig_atomic_t TerminalOwned = 0;  // the console wants the terminal in raw mode
+volatile sig_atomic_t TerminalRaw = 0;    // and has it so now
+
+bool InForeground(int fd) {
+  const pid_t group = tcgetpgrp(fd);
+  return group < 0 || group == getpgrp();
+}
+
+void SetTerminal(int fd, const termios& settings) {
+  while (tcsetattr(fd, TCSANOW, &settings) != 0 && errno == EINTR) {
+  }
+}
+
+void TakeTerminal() {
+  if (!TerminalOwned || TerminalCount == 0 || !InForeground(Terminals[0].fd)) return;
+  for (int i = 0; i < TerminalCount; ++i) SetTerminal(Terminals[i].fd, Terminals[i].raw);
+  TerminalRaw = 1;
+}
+
+// ---- Signal handlers ----
+
+void OnInterrupt(int) {
+  BreakRequested = 1;
+}
+void OnResize(int) {
+  SizeChanged = 1;
+}
+void OnTerminate(int) {
+  EndAtOnce();
+}
+
+void OnFatal(int signalNumber) {
+  // Installed with SA_RESETHAND: the default action follows with the terminal given back.
+  RestoreTerminal();
+  raise(signalNumber);
+}
+
+void OnStop(int signalNumber) {
+  const int savedErrno = errno;
+  RestoreTerminal();
+  struct sigaction stop {
+  }, previous{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(signalNumber, &stop, &previous);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(signalNumber);  // stops here until SIGCONT
+  sigaction(signalNumber, &previous, nullptr);
+  // A process group without a shell to continue it (an orphaned one) does not stop at all:
+  // the terminal is taken back here too.
+  TakeTerminal();
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  const int savedErrno = errno;
+  TakeTerminal();
+  Continued = 1;
+  errno = savedErrno;
+}
+
+void Install(int signalNumber, void (*handler)(int), int flags, bool keepIgnored) {
+  struct sigaction action {
+  }, previous{};
+  if (sigaction(signalNumber, nullptr, &previous) != 0) return;
+  if (keepIgnored && previous.sa_handler == SIG_IGN) return;
+  action.sa_handler = handler;
+  action.sa_flags = flags;  // no SA_RESTART: a signal ends a blocking read or poll
+  sigemptyset(&action.sa_mask);
+  // Terminal settings may be changed from a handler even in the background.
+  sigaddset(&action.sa_mask, SIGTTOU);
+  sigaddset(&action.sa_mask, SIGTTIN);
+  sigaddset(&action.sa_mask, SIGTSTP);
+  sigaction(signalNumber, &action, nullptr);
+}
+
+void InstallSignalHandlers() {
+  Install(SIGINT, OnInterrupt, 0, true);
+  Install(SIGTERM, OnTerminate, 0, false);
+  Install(SIGHUP, OnTerminate, 0, true);
+  signal(SIGPIPE, SIG_IGN);  // a gone reader shows as EPIPE
+  Install(SIGWINCH, OnResize, 0, false);
+  Install(SIGTSTP, OnStop, 0, false);
+  Install(SIGTTIN, OnStop, 0, false);
+  Install(SIGTTOU, OnStop, 0, false);
+  Install(SIGCONT, OnContinue, 0, false);
+  // Whatever else ends the process by default must not leave the terminal raw. A handler
+  // already there (a sanitizer's) stays.
+  for (const int fatal : {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS,
+                          SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO}) {
+    struct sigaction previous {};
+    if (sigaction(fatal, nullptr, &previous) == 0 && previous.sa_handler == SIG_DFL &&
+        !(previous.sa_flags & SA_SIGINFO)) {
+      Install(fatal, OnFatal, SA_RESETHAND | SA_NODEFER, true);
+    }
+  }
+}
+
+void AddTerminal(int fd, const termios& raw, const termios& saved) {
+  Terminals[TerminalCount].fd = fd;
+  Terminals[TerminalCount].saved = saved;
+  Terminals[TerminalCount].raw = raw;
+  ++TerminalCount;
+}
+
+void CloseAtExit() {
+  // A run that ends through exit() without Close still shows its text and gives the terminal
+  // back.
+  if (!S.initialised || !TerminalOwned) return;
+  Flush();
+  ReleaseTerminals();
+}
+
+}  // namespace
+
+void RestoreTerminal() {
+  if (!TerminalRaw) return;
+  for (int i = 0; i < TerminalCount; ++i) SetTerminal(Terminals[i].fd, Terminals[i].saved);
+  TerminalRaw = 0;
+}
+
+void EndAtOnce() {
+  RestoreTerminal();
+  _exit(kExitInterrupted);
+}
+
+void TakeTerminals() {
+  termios inputSettings{}, outputSettings{};
+  if (S.inputTerminal && tcgetattr(STDIN_FILENO, &inputSettings) != 0) S.inputTerminal = false;
+  bool sameDevice = false;
+  if (S.inputTerminal && S.outputTerminal) {
+    struct stat in {
+    }, out{};
+    sameDevice = fstat(STDIN_FILENO, &in) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
+                 in.st_rdev == out.st_rdev;
+  }
+  if (S.inputTerminal) {
+    termios raw = inputSettings;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+    raw.c_lflag |= ISIG;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+    raw.c_cc[VINTR] = 3;  // Ctrl-C
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (S.screenMode && sameDevice) raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    AddTerminal(STDIN_FILENO, raw, inputSettings);
+  }
+  if (S.screenMode && !sameDevice && tcgetattr(STDOUT_FILENO, &outputSettings) == 0) {
+    termios raw = outputSettings;
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    AddTerminal(STDOUT_FILENO, raw, outputSettings);
+  }
+
+  InstallSignalHandlers();
+  std::atexit(CloseAtExit);
+  TerminalOwned = 1;
+  TakeTerminal();
+}
+
+void ReleaseTerminals() {
+  TerminalOwned = 0;
+  RestoreTerminal();
+}
+
+void CheckBreak() {
+  if (!BreakRequested) return;
+  BreakRequested = 0;
+  if (S.inputTerminal) tcflush(STDIN_FILENO, TCIFLUSH);
+  S.inputStart = S.inputEnd = 0;
+  Emit("^C", 2);
+  EmitLineEnd();
+  Flush();
+  EndAtOnce();
+}
+
+}  // namespace hj::console::detail
