@@ -1,6 +1,8 @@
 #include "searchview/page.h"
 
+#include <bit>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -13,8 +15,8 @@
 namespace hj {
 namespace {
 
-// The page's data is one JSON object. Its texts of numbers and of trace lines are each listed once,
-// in tables, and the blocks refer to them by index. Every per-block quantity is a column: one
+// The page's data is one JSON object. The blocks refer to texts (of numbers and of trace lines)
+// by index into tables where each text is listed once. Every per-block quantity is a column: one
 // integer a block, written as base-32 groups (low first) in the characters of kDigits, the value
 // 32 added to a group when more follow. In a delta column each integer is the difference from the
 // block before, zigzag coded (0, -1, 1, -2, ... as 0, 1, 2, 3, ...), so a repeated or a
@@ -43,6 +45,65 @@ class Column {
  private:
   bool delta_;
   int64_t previous_ = 0;
+  std::string text_;
+};
+
+// The full-precision texts of the numbers, each listed once, in the order they first appear,
+// keyed by the number's bits. Neighbouring texts of a search share long beginnings, and their
+// characters are few, so each text is coded against one of the three texts before it: two digits
+// of twelve bits (which one, 0 for none, in 2 bits; how many leading characters it shares, in 5;
+// how many follow, in 5), then the following characters three to two digits, 4 bits each, as
+// positions in kNumberSymbols.
+constexpr std::string_view kNumberSymbols = "0123456789.e-+";
+
+class NumberTable {
+ public:
+  int64_t Index(double value) {
+    const auto [it, added] = index_.try_emplace(std::bit_cast<uint64_t>(value), count_);
+    if (added) {
+      Append(view_text::Shortest(value));
+      ++count_;
+    }
+    return it->second;
+  }
+  const std::string& Text() const { return text_; }
+
+ private:
+  void Digits(unsigned twelveBits) {
+    text_ += kDigits[twelveBits & 63];
+    text_ += kDigits[twelveBits >> 6];
+  }
+  void Append(const std::string& number) {
+    unsigned basis = 0;
+    size_t shared = 0;
+    for (unsigned back = 1; back <= 3 && back <= recent_.size(); ++back) {
+      const std::string& other = recent_[recent_.size() - back];
+      size_t common = 0;
+      while (common < other.size() && common < number.size() && common < 31 &&
+             other[common] == number[common]) {
+        ++common;
+      }
+      if (common > shared) {
+        shared = common;
+        basis = back;
+      }
+    }
+    const size_t rest = number.size() - shared;  // a double's shortest text has at most 24
+    Digits(basis | static_cast<unsigned>(shared) << 2 | static_cast<unsigned>(rest) << 7);
+    for (size_t i = shared; i < number.size(); i += 3) {
+      unsigned packed = 0;
+      for (size_t k = 0; k < 3 && i + k < number.size(); ++k) {
+        packed |= static_cast<unsigned>(kNumberSymbols.find(number[i + k])) << (4 * k);
+      }
+      Digits(packed);
+    }
+    if (recent_.size() == 3) recent_.erase(recent_.begin());
+    recent_.push_back(number);
+  }
+
+  std::unordered_map<uint64_t, int64_t> index_;
+  int64_t count_ = 0;
+  std::vector<std::string> recent_;
   std::string text_;
 };
 
@@ -75,9 +136,9 @@ class LineCollector final : public TraceLineSink {
   std::string current_;
 };
 
-// A JSON string; '<' is escaped too, so that no text can end the script element.
-void AppendJsonString(std::string& out, std::string_view text) {
-  out += '"';
+// A JSON string; '<', '>' and '&' are escaped too, so that no text can end the script element.
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
   for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
@@ -92,25 +153,38 @@ void AppendJsonString(std::string& out, std::string_view text) {
       out += c;
     }
   }
-  out += '"';
+  return out + '"';
 }
 
-void AppendJoined(std::string& out, const std::vector<std::string>& texts, char separator) {
-  std::string joined;
-  for (size_t i = 0; i < texts.size(); ++i) {
-    if (i) joined += separator;
-    joined += texts[i];
+// Writes to a file and remembers whether every write succeeded.
+class Output {
+ public:
+  explicit Output(std::FILE* file) : file_(file) {}
+  Output& operator<<(std::string_view text) {
+    if (ok_ && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) ok_ = false;
+    return *this;
   }
-  AppendJsonString(out, joined);
+  bool Finish() { return ok_ && std::fflush(file_) == 0 && !std::ferror(file_); }
+
+ private:
+  std::FILE* file_;
+  bool ok_ = true;
+};
+
+void WriteColumns(Output& out, std::string_view name, const std::vector<Column>& columns) {
+  out << ",\"" << name << "\":[";
+  for (size_t k = 0; k < columns.size(); ++k) out << (k ? ",\"" : "\"") << columns[k].Text() << "\"";
+  out << "]";
 }
 
-std::string PageData(const BlockRecord& record, const RunEnding& ending) {
+void WriteData(const BlockRecord& record, const RunEnding& ending, Output& out) {
   const int n = record.VariableCount();
-  TextTable numbers, lines;
+  NumberTable numbers;
+  TextTable lines;
   Column number(true), evaluations(true), kind(false), outcome(false), coordinate(false),
       mode(false), step(true), value(true), baseValue(true);
   std::vector<Column> point(n, Column(true)), base(n, Column(true)), line(n + 1, Column(true));
-  auto numberIndex = [&](Real r) { return numbers.Index(view_text::Shortest(RealToDouble(r))); };
+  auto numberIndex = [&](Real r) { return numbers.Index(RealToDouble(r)); };
 
   TraceTextWriter writer;
   Point p, b;
@@ -121,6 +195,10 @@ std::string PageData(const BlockRecord& record, const RunEnding& ending) {
     const SearchBlock block = record.Block(i, p, b);
     LineCollector collector;
     writer.Write(block, collector);
+    // The first line is listed without its title, which the page puts back by the block's kind.
+    if (!collector.lines.empty() && collector.lines[0].starts_with(BlockTitle(block.kind))) {
+      collector.lines[0].erase(0, BlockTitle(block.kind).size());
+    }
     number.Add(record.Number(i));
     evaluations.Add(block.evaluations);
     kind.Add(static_cast<int>(block.kind));
@@ -128,7 +206,7 @@ std::string PageData(const BlockRecord& record, const RunEnding& ending) {
     coordinate.Add(block.coordinate);
     mode.Add(block.patternMode ? 1 : 0);
     step.Add(numberIndex(block.step));
-    // A block without a point repeats the texts of the block before, which are never shown.
+    // A block without a point repeats the indices of the block before, which are never shown.
     if (block.point) {
       lastValue = numberIndex(block.value);
       for (int k = 0; k < n; ++k) lastPoint[k] = numberIndex(p[k + 1]);
@@ -145,64 +223,41 @@ std::string PageData(const BlockRecord& record, const RunEnding& ending) {
   }
 
   const plane::View whole = plane::WholePathView(record);
-  std::string out = "{\"n\":" + std::to_string(n) +
-                    ",\"total\":" + std::to_string(record.TotalBlocks()) +
-                    ",\"kept\":" + std::to_string(record.KeptCount()) +
-                    ",\"finished\":" +
-                    (ending.kind == RunEnding::Kind::kFinished ? "true" : "false") + ",\"view\":[" +
-                    view_text::Shortest(whole.cx) + "," + view_text::Shortest(whole.cy) + "," +
-                    view_text::Shortest(whole.width) + "],\"found\":" +
-                    view_text::Shortest(RealToDouble(foundValue)) + ",\"ending\":";
-  AppendJsonString(out, view_text::Ending(ending));
-  out += ",\"thinning\":";
-  AppendJsonString(out, view_text::Thinning(record));
-  out += ",\"numbers\":";
-  AppendJoined(out, numbers.Texts(), ' ');
-  out += ",\"lines\":";
-  AppendJoined(out, lines.Texts(), '\n');
-  auto add = [&out](std::string_view name, const Column& column) {
-    out += ",\"";
-    out += name;
-    out += "\":\"";
-    out += column.Text();
-    out += '"';
-  };
-  add("num", number);
-  add("ev", evaluations);
-  add("kind", kind);
-  add("out", outcome);
-  add("coord", coordinate);
-  add("mode", mode);
-  add("step", step);
-  add("val", value);
-  add("bval", baseValue);
-  auto addList = [&out](std::string_view name, const std::vector<Column>& columns) {
-    out += ",\"";
-    out += name;
-    out += "\":[";
-    for (size_t k = 0; k < columns.size(); ++k) {
-      if (k) out += ',';
-      out += '"';
-      out += columns[k].Text();
-      out += '"';
-    }
-    out += ']';
-  };
-  addList("x", point);
-  addList("b", base);
-  addList("ln", line);
-  out += '}';
-  return out;
+  out << "{\"n\":" << std::to_string(n) << ",\"total\":" << std::to_string(record.TotalBlocks())
+      << ",\"kept\":" << std::to_string(record.KeptCount()) << ",\"finished\":"
+      << (ending.kind == RunEnding::Kind::kFinished ? "true" : "false") << ",\"view\":["
+      << view_text::Shortest(whole.cx) << "," << view_text::Shortest(whole.cy) << ","
+      << view_text::Shortest(whole.width)
+      << "],\"found\":" << view_text::Shortest(RealToDouble(foundValue))
+      << ",\"ending\":" << JsonString(view_text::Ending(ending))
+      << ",\"thinning\":" << JsonString(view_text::Thinning(record)) << ",\"titles\":[";
+  for (int k = 0; k <= static_cast<int>(BlockKind::kStepReduction); ++k) {
+    out << (k ? "," : "") << JsonString(BlockTitle(static_cast<BlockKind>(k)));
+  }
+  out << "],\"numbers\":\"" << numbers.Text() << "\",\"lines\":[";
+  for (size_t k = 0; k < lines.Texts().size(); ++k) {
+    out << (k ? "," : "") << JsonString(lines.Texts()[k]);
+  }
+  out << "]";
+  const std::pair<std::string_view, const Column*> columns[] = {
+      {"num", &number}, {"ev", &evaluations}, {"kind", &kind},    {"out", &outcome},
+      {"coord", &coordinate}, {"mode", &mode}, {"step", &step}, {"val", &value},
+      {"bval", &baseValue}};
+  for (const auto& [name, column] : columns) out << ",\"" << name << "\":\"" << column->Text() << "\"";
+  WriteColumns(out, "x", point);
+  WriteColumns(out, "b", base);
+  WriteColumns(out, "ln", line);
+  out << "}";
 }
 
 }  // namespace
 
 bool WritePage(const BlockRecord& record, const RunEnding& ending, std::FILE* out) {
-  const std::string data = PageData(record, ending);
-  for (const std::string_view part : {page_template::kHead, std::string_view(data), page_template::kTail}) {
-    if (std::fwrite(part.data(), 1, part.size(), out) != part.size()) return false;
-  }
-  return std::fflush(out) == 0 && !std::ferror(out);
+  Output output(out);
+  output << page_template::kHead;
+  WriteData(record, ending, output);
+  output << page_template::kTail;
+  return output.Finish();
 }
 
 }  // namespace hj

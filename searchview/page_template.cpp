@@ -22,7 +22,9 @@ p { margin: 2px 0; }
 #slider { width: 800px; margin: 0; }
 button { font: inherit; padding: 2px 8px; }
 #trace { font: 15px/1.3 monospace; background: #111; color: #d8d8d8; padding: 6px 10px; margin: 4px 0 8px;
-  min-height: 3.9em; white-space: pre; }
+  min-height: 3.9em; white-space: pre; overflow-x: auto; }
+#left { width: 802px; }
+#side { width: 430px; }
 #blockTitle { font-weight: bold; }
 #values { border-collapse: collapse; margin-bottom: 8px; }
 #values td { padding: 1px 8px 1px 0; vertical-align: top; }
@@ -39,14 +41,14 @@ kbd { font: 12px monospace; border: 1px solid #aaa; border-radius: 3px; padding:
 <h1>Модифицированный метод Хука-Дживса (при наличии ограничений): ход поиска</h1>
 <div id="notes"><p id="ending"></p><p id="thinning"></p></div>
 <div id="main">
-<div>
+<div id="left">
 <canvas id="plane" width="800" height="600" aria-label="Плоскость x1, x2"></canvas>
 <input type="range" id="slider" min="0" max="0" value="0" aria-label="Блок">
 <div class="bar">
-<button id="first" title="Home">⏮ В начало</button>
+<button id="first" title="Home">« В начало</button>
 <button id="prev" title="Стрелка влево">◀ Назад</button>
 <button id="next" title="Стрелка вправо">Вперёд ▶</button>
-<button id="last" title="End">В конец ⏭</button>
+<button id="last" title="End">В конец »</button>
 <button id="play">▶ Пуск</button>
 <label>скорость <select id="speed">
 <option value="1">1</option><option value="2">2</option><option value="5" selected>5</option>
@@ -54,7 +56,7 @@ kbd { font: 12px monospace; border: 1px solid #aaa; border-radius: 3px; padding:
 <option value="300">300</option><option value="1000">1000</option></select> блоков в секунду</label>
 </div>
 <div class="bar">
-<button id="zoomIn" title="+">＋ Крупнее</button>
+<button id="zoomIn" title="+">+ Крупнее</button>
 <button id="zoomOut" title="−">− Мельче</button>
 <button id="whole">Весь путь</button>
 <label><input type="checkbox" id="follow"> следовать за шагом</label>
@@ -123,9 +125,27 @@ const C = {
   x: D.x.map((t) => column(t, true)), b: D.b.map((t) => column(t, true)),
   ln: D.ln.map((t) => column(t, true)),
 };
-const NT = D.numbers === '' ? [] : D.numbers.split(' ');
+// The numbers' texts: see the writer for the coding.
+const SYMBOLS = '0123456789.e-+';
+function numberTexts(text) {
+  const out = [];
+  const twelve = (i) => DIGIT[text.charCodeAt(i)] | DIGIT[text.charCodeAt(i + 1)] << 6;
+  for (let i = 0; i < text.length;) {
+    const head = twelve(i);
+    i += 2;
+    const back = head & 3, shared = (head >> 2) & 31, rest = head >> 7;
+    let t = back ? out[out.length - back].slice(0, shared) : '';
+    for (let k = 0; k < rest; k += 3, i += 2) {
+      const packed = twelve(i);
+      for (let m = 0; m < 3 && k + m < rest; m++) t += SYMBOLS[(packed >> (4 * m)) & 15];
+    }
+    out.push(t);
+  }
+  return out;
+}
+const NT = numberTexts(D.numbers);
 const NV = Float64Array.from(NT, Number);
-const LT = D.lines.split('\n');
+const LT = D.lines;
 const START = 0, PROBE = 1, PATTERN = 2, RETURN = 3, REDUCE = 4;
 const PENALTY_FROM = 1e38;
 
@@ -141,7 +161,7 @@ const markY = (i) => (hasPoint(i) ? py(i) : by(i));
 function traceLines(i) {
   const count = hasPoint(i) ? N + 1 : 1;
   const out = [];
-  for (let k = 0; k < count; k++) out.push(LT[C.ln[k][i]]);
+  for (let k = 0; k < count; k++) out.push((k ? '' : D.titles[C.kind[i]]) + LT[C.ln[k][i]]);
   return out;
 }
 
