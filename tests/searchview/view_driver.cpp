@@ -3,7 +3,8 @@
 //     view_driver PAGE PICTURE N X1 ... XN STEP
 //
 // The search's trace goes to standard output, one line per trace line. Either file may be "-" to
-// leave it out.
+// leave it out. A run that overflows writes both files for the blocks before the overflow, as
+// ended by run-time error 205, and exits 3.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -40,14 +41,23 @@ class Both final : public hj::SearchListener {
   hj::SearchListener& b_;
 };
 
-bool Write(const std::string& path, bool (*write)(const hj::BlockRecord&, const hj::RunEnding&,
-                                                  std::FILE*),
-           const hj::BlockRecord& record) {
-  if (path == "-") return true;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+using Writer = bool (*)(const hj::BlockRecord&, const hj::RunEnding&, std::FILE*);
+
+bool Write(const char* path, Writer write, const hj::BlockRecord& record,
+           const hj::RunEnding& ending) {
+  if (std::string(path) == "-") return true;
+  std::FILE* file = std::fopen(path, "wb");
   if (!file) return false;
-  const bool written = write(record, hj::RunEnding{}, file);
+  const bool written = write(record, ending, file);
   return std::fclose(file) == 0 && written;
+}
+
+hj::BlockRecord record;
+char** arguments;
+
+bool WriteBoth(const hj::RunEnding& ending) {
+  return Write(arguments[1], hj::WritePage, record, ending) &&
+         Write(arguments[2], hj::WritePicture, record, ending);
 }
 
 }  // namespace
@@ -69,14 +79,16 @@ int main(int argc, char** argv) {
   const auto step = hj::ParseReal(argv[4 + *n]);
   if (!step) return 2;
   data.step = *step;
-  hj::SetRealOverflowHandler([] { std::_Exit(3); });
+  arguments = argv;
+  hj::SetRealOverflowHandler([] {
+    std::fflush(stdout);
+    WriteBoth({hj::RunEnding::Kind::kRunError, 205});
+    std::_Exit(3);
+  });
 
-  hj::BlockRecord record;
   StdoutTrace trace;
   Both both(trace, record);
   hj::RunSearch(data, both);
   std::fflush(stdout);
-  const bool ok =
-      Write(argv[1], hj::WritePage, record) && Write(argv[2], hj::WritePicture, record);
-  return ok ? 0 : 1;
+  return WriteBoth(hj::RunEnding{}) ? 0 : 1;
 }

@@ -1,0 +1,276 @@
+"""The page and the picture in headless Chromium, against the transcript of the same run.
+
+    python3 page_browser_test.py --binary HJSEARCH --driver VIEW_DRIVER [--long] [--shots DIR]
+
+Exits 77 (skipped) when Chromium is not installed. With --long it also checks sampled blocks of
+the 11-million-line run, thinned, and a late block of it zoomed in; with --shots it leaves
+screenshots in DIR for a person to look at.
+"""
+
+import argparse
+import os
+import random
+import subprocess
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree as ElementTree
+
+import browser
+import run_views
+
+SMALL = ["2", "5", "5", "2"]
+LONG = ["2", "53", "83", "13.1899"]
+
+failures = []
+
+
+def check(condition, text):
+    if not condition:
+        failures.append(text)
+        print("FAIL", text)
+    return condition
+
+
+def shown(b):
+    """What the page shows: block number, address, trace text and the values table."""
+    return b.evaluate("""({
+        number: hjPage.number(), hash: location.hash,
+        trace: document.getElementById('trace').textContent,
+        title: document.getElementById('blockTitle').textContent,
+        values: Object.fromEntries(Array.from(document.querySelectorAll('#values tr'),
+                                              (tr) => [tr.cells[0].textContent,
+                                                       tr.cells[1].textContent])),
+        view: hjPage.view()})""")
+
+
+def check_highlight(b, state, n, where):
+    """The pure red highlight is centred where the block's coordinates map to in the view."""
+    values, view = state["values"], state["view"]
+    prefix = "" if "x1" in values else "базисная "
+    x1 = float(values[prefix + "x1"])
+    x2 = float(values[prefix + "x2"]) if n >= 2 else 0.0
+    px = view["width"] / 2 + (x1 - view["cx"]) * view["width"] / view["w"]
+    py = view["height"] / 2 - (x2 - view["cy"]) * view["width"] / view["w"]
+    if not (12 <= px <= view["width"] - 12 and 12 <= py <= view["height"] - 12):
+        return  # near the edge the ring is cut off
+    red = b.evaluate("""(() => {
+        const c = document.getElementById('plane'), r = window.devicePixelRatio || 1;
+        const x0 = Math.round(%f * r) - 30, y0 = Math.round(%f * r) - 30;
+        const d = c.getContext('2d').getImageData(x0, y0, 60, 60).data, out = [];
+        for (let i = 0; i < 3600; i++) {
+          if (d[4 * i] === 255 && d[4 * i + 1] === 0 && d[4 * i + 2] === 0) {
+            out.push([(x0 + i %% 60 + 0.5) / r, (y0 + Math.floor(i / 60) + 0.5) / r]);
+          }
+        }
+        return out; })()""" % (px, py))
+    if not check(len(red) >= 20, "%s: no highlight near (%.1f, %.1f)" % (where, px, py)):
+        return
+    cx = sum(p[0] for p in red) / len(red)
+    cy = sum(p[1] for p in red) / len(red)
+    check(abs(cx - px) < 1.5 and abs(cy - py) < 1.5,
+          "%s: the highlight is centred at (%.2f, %.2f), the block maps to (%.2f, %.2f)"
+          % (where, cx, cy, px, py))
+
+
+def check_block(b, url, number, transcript, page_block, n, requested=None):
+    b.open("%s#block=%d" % (url, number if requested is None else requested))
+    state = shown(b)
+    where = "block %d" % number
+    check(not b.script_errors(), "%s: script errors %r" % (where, b.script_errors()))
+    check(state["number"] == number, "%s: the page shows block %r" % (where, state["number"]))
+    check(state["hash"] == "#block=%d" % number, "%s: the address is %r" % (where, state["hash"]))
+    check(state["trace"] == "\n".join(transcript[number][1]),
+          "%s: the trace %r, the transcript's %r" % (where, state["trace"], transcript[number][1]))
+    if page_block["kind"] != 4:
+        check(state["values"].get("x1") == page_block["point"][0]
+              and state["values"].get("Значение функции") == page_block["value"],
+              "%s: the values shown %r, the data's %r" % (where, state["values"], page_block))
+    check(state["values"]["Длина шага"] == page_block["step"]
+          and state["values"]["Вычислений функции"] == str(page_block["evaluations"]),
+          "%s: the step and count shown %r" % (where, state["values"]))
+    check_highlight(b, state, n, where)
+    return state
+
+
+def press(b, name, shift=False):
+    keys = {"Right": ("ArrowRight", "ArrowRight", 39), "Left": ("ArrowLeft", "ArrowLeft", 37),
+            "Home": ("Home", "Home", 36), "End": ("End", "End", 35),
+            "Plus": ("+", "Equal", 187), "Minus": ("-", "Minus", 189)}
+    b.key(*keys[name], shift=shift)
+
+
+def small_run(b, args, folder):
+    page, picture = os.path.join(folder, "small.html"), os.path.join(folder, "small.svg")
+    run_views.run_driver(args.driver, page, picture, SMALL)
+    transcript, total, _ = run_views.transcript_blocks(
+        run_views.run_program(args.binary, SMALL)[0], 2)
+    _, blocks = run_views.page_blocks(open(page, encoding="utf-8").read())
+    url = "file://" + page
+    b.open(url)
+    check(not b.script_errors(), "the page loads with script errors %r" % b.script_errors())
+    check(b.requests() == [url], "the page asked for %r" % b.requests())
+
+    # Every block by its address.
+    for block in blocks:
+        check_block(b, url, block["number"], transcript, block, 2)
+
+    # Stepping by key, with the address following.
+    b.open(url + "#block=5")
+    for key, expected in [("Right", 6), ("Right", 7), ("Left", 6), ("Left", 5), ("End", total),
+                          ("Right", total), ("Home", 1), ("Left", 1)]:
+        press(b, key)
+        state = shown(b)
+        check(state["number"] == expected and state["hash"] == "#block=%d" % expected
+              and state["trace"] == "\n".join(transcript[expected][1]),
+              "after %s the page shows block %r at %r" % (key, state["number"], state["hash"]))
+
+    # Zoom and pan move the view, not the block, and the highlight stays on the block's point.
+    b.open(url + "#block=12")
+    before = shown(b)
+    press(b, "Plus")
+    press(b, "Plus")
+    zoomed = shown(b)
+    check(abs(zoomed["view"]["w"] * 2.25 - before["view"]["w"]) < 1e-9 * before["view"]["w"],
+          "two presses of + made the view %r from %r" % (zoomed["view"], before["view"]))
+    check_highlight(b, zoomed, 2, "block 12 zoomed")
+    press(b, "Right", shift=True)
+    panned = shown(b)
+    check(panned["number"] == 12 and panned["view"]["cx"] > zoomed["view"]["cx"],
+          "Shift+Right made the view %r at block %r" % (panned["view"], panned["number"]))
+    check_highlight(b, panned, 2, "block 12 panned")
+    press(b, "Minus")
+    check(abs(shown(b)["view"]["w"] - panned["view"]["w"] * 1.5) < 1e-9 * panned["view"]["w"],
+          "- did not zoom out")
+
+    # Addresses past either end and of no block.
+    for requested, expected in [(0, 1), (-3, 1), (total + 1, total), (10 ** 12, total)]:
+        b.open("%s#block=%d" % (url, requested))
+        check(shown(b)["number"] == expected, "#block=%d shows %r" % (requested,
+                                                                     shown(b)["number"]))
+    b.open(url + "#nothing")
+    check(shown(b)["number"] == 1, "a page without a block in its address opens at block 1")
+
+    # The slider and Play.
+    b.evaluate("(() => { const s = document.getElementById('slider'); s.value = '9';"
+               " s.dispatchEvent(new Event('input')); })()")
+    check(shown(b)["number"] == 10, "the slider at 9 shows block %r" % shown(b)["number"])
+    b.evaluate("(() => { document.getElementById('speed').value = '100';"
+               " document.getElementById('play').click(); })()")
+    time.sleep(0.5)
+    check(shown(b)["number"] > 10, "Play did not step")
+    check(not b.script_errors(), "script errors while stepping %r" % b.script_errors())
+    if args.shots:
+        b.open(url + "#block=7")
+        b.screenshot(os.path.join(args.shots, "small-block-7.png"))
+
+    # The picture: valid SVG that Chromium renders.
+    root = ElementTree.parse(picture).getroot()
+    check(root.tag == "{http://www.w3.org/2000/svg}svg", "the picture's root is %s" % root.tag)
+    b.open("file://" + picture)
+    rendered = b.evaluate("""(() => { const e = document.documentElement;
+        return { ns: e.namespaceURI, width: e.getBBox().width,
+                 paths: document.querySelectorAll('path').length }; })()""")
+    check(rendered["ns"] == "http://www.w3.org/2000/svg" and rendered["width"] > 100
+          and rendered["paths"] >= 5, "the picture renders as %r" % rendered)
+    check(not b.script_errors(), "the picture shows errors %r" % b.script_errors())
+    if args.shots:
+        b.screenshot(os.path.join(args.shots, "small-picture.png"))
+
+
+def ended_runs(b, args, folder):
+    """Runs ended by an overflow, before the first block and after it: the page says so."""
+    for inputs, blocks in [(["2", "1E38", "1E38", "1"], 0), (["2", "5E18", "0", "1E19"], 1)]:
+        page, picture = os.path.join(folder, "ended.html"), os.path.join(folder, "ended.svg")
+        code = subprocess.run([args.driver, page, picture, *inputs], stdout=subprocess.DEVNULL,
+                              check=False).returncode
+        check(code == 3, "the overflowing run %r exits %d" % (inputs, code))
+        b.open("file://" + page)
+        check(not b.script_errors(), "%r: script errors %r" % (inputs, b.script_errors()))
+        ending = b.evaluate("document.getElementById('ending').textContent")
+        check("205" in ending, "%r: the page says %r" % (inputs, ending))
+        check(b.evaluate("document.getElementById('trace').textContent.split('\\n').length")
+              == (3 if blocks else 1), "%r: the trace shown is wrong" % inputs)
+        ElementTree.parse(picture)
+        b.open("file://" + picture)
+        check(not b.script_errors(), "%r: the picture shows errors" % inputs)
+
+
+def long_run(b, args, folder):
+    page, picture = os.path.join(folder, "long.html"), os.path.join(folder, "long.svg")
+    run_views.run_driver(args.driver, page, picture, LONG)
+    data, blocks = run_views.page_blocks(open(page, encoding="utf-8").read())
+    check(data["total"] > 200000 and data["kept"] <= 200000,
+          "the long run keeps %d of %d blocks" % (data["kept"], data["total"]))
+    kept = [block["number"] for block in blocks]
+    rng = random.Random(7)
+    samples = set(kept[:3] + kept[49998:50002] + kept[-50001:-49998] + kept[-3:])
+    samples |= set(rng.sample(kept, 12))
+    by_number = {block["number"]: block for block in blocks}
+    child = subprocess.Popen([args.binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             env=run_views.ENVIRONMENT)
+    child.stdin.write("".join(x + "\n" for x in LONG).encode())
+    child.stdin.close()
+    lines = (line.decode("utf-8") for line in child.stdout)
+    transcript, total, count = run_views.transcript_blocks(lines, 2, samples)
+    child.wait()
+    check(total == data["total"] and count == blocks[-1]["evaluations"],
+          "the transcript has %d blocks and %s evaluations" % (total, count))
+    url = "file://" + page
+    for number in sorted(samples):
+        check_block(b, url, number, transcript, by_number[number], 2)
+
+    # A block thinned out opens the nearest kept one.
+    middle = [x for x in kept if 50000 < x <= data["total"] - 50000]
+    stride = middle[1] - middle[0]
+    requested = middle[100] + stride // 2 - 1
+    b.open("%s#block=%d" % (url, requested))
+    state = shown(b)
+    check(state["number"] == middle[100] and str(requested) in state["title"],
+          "#block=%d shows %r: %r" % (requested, state["number"], state["title"]))
+    check(str(data["total"]) in b.evaluate("document.getElementById('thinning').textContent"),
+          "the page does not say what was thinned")
+
+    # The last blocks followed at the scale of their step (down to 1.3E-9): each is drawn where
+    # its coordinates map to.
+    late = kept[-2]
+    b.open("%s#block=%d" % (url, late))
+    b.evaluate("document.getElementById('follow').click()")
+    for key in [None, "End", "Left", "Left", "Left"]:
+        if key:
+            press(b, key)
+        state = shown(b)
+        step = abs(float(state["values"]["Длина шага"]))
+        check(state["view"]["w"] <= 100 * step, "following a step of %g left the view %r wide"
+              % (step, state["view"]["w"]))
+        check_highlight(b, state, 2, "late block %d followed" % state["number"])
+    press(b, "End")
+    check(not b.script_errors(), "script errors on the long page %r" % b.script_errors())
+    if args.shots:
+        b.screenshot(os.path.join(args.shots, "long-late-zoomed.png"))
+        b.open(url)
+        b.screenshot(os.path.join(args.shots, "long-whole.png"))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--driver", required=True)
+    parser.add_argument("--long", action="store_true")
+    parser.add_argument("--shots")
+    args = parser.parse_args()
+    if browser.find_chromium() is None:
+        print("chromium is not installed: skipped")
+        return browser.SKIP
+    with tempfile.TemporaryDirectory() as folder, browser.Browser() as b:
+        if args.long:
+            long_run(b, args, folder)
+        else:
+            small_run(b, args, folder)
+            ended_runs(b, args, folder)
+    print("%d failures" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
