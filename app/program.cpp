@@ -1,10 +1,12 @@
 #include "app/program.h"
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "app/failure.h"
 #include "app/fan_out.h"
+#include "app/view_files.h"
 #include "console/console.h"
 #include "numtext/numtext.h"
 #include "optim/search.h"
@@ -106,9 +108,20 @@ void ShowReport() {
 
 }  // namespace
 
-void RunProgram() {
+void RunProgram(const CommandLine& line) {
+  if (!CheckViewFiles(line)) std::_Exit(1);
+  console::SetEndHook(EndViewFiles);
   console::Init();
-  SetRealOverflowHandler([] { AbortWithRunError(kErrorRealOverflow); });
+  SetRealOverflowHandler([] {
+    // The files are completed for the blocks so far; their failures are told once the terminal
+    // is given back, before the run's message.
+    FinishViewFiles({RunEnding::Kind::kRunError, kErrorRealOverflow});
+    if (ViewFilesFailed()) {
+      console::Close();
+      ReportViewFileErrors();
+    }
+    AbortWithRunError(kErrorRealOverflow);
+  });
 
   ShowTitle();
   AskForInputs();
@@ -117,10 +130,18 @@ void RunProgram() {
   ConsoleTrace trace;
   FanOutListener listeners;
   listeners.Add(trace);
+  StartViewFiles(listeners);
   RunSearch(Run, listeners);
+  FinishViewFiles({});
 
   ShowReport();
   console::WaitForKey();
+  if (ViewFilesFailed()) {
+    // A file that failed is told at the end, with the terminal given back; the run ends 1.
+    console::Close();
+    ReportViewFileErrors();
+    EndRun(1);
+  }
   EndRun(0);
 }
 

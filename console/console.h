@@ -41,4 +41,13 @@ const char* OutputConverterName(const char* codeset);
 // error, --help); usable before Init.
 std::string ToLocaleText(std::string_view utf8);
 
+// Why the console ends the process itself: a Ctrl-Break acted on, an output that cannot be
+// written (its reader gone), or SIGTERM or SIGHUP.
+enum class EndCause { kInterrupted, kOutputFailed, kTerminated };
+// Called once when the console ends the process itself, after the terminal is given back and
+// just before the exit. For kTerminated it runs in the signal handler and may do only
+// async-signal-safe work; otherwise it runs with SIGINT, SIGTERM and SIGHUP held back.
+using EndHook = void (*)(EndCause cause);
+void SetEndHook(EndHook hook);
+
 }  // namespace hj::console

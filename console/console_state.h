@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <string>
 
+#include "console/console.h"
+
 namespace hj::console::detail {
 
 // How long an Esc from a terminal waits for the rest of a key sequence.
@@ -110,8 +112,8 @@ void TakeTerminals();
 void ReleaseTerminals();
 // Gives the terminals back for now (async-signal-safe).
 void RestoreTerminal();
-// Ends the process with 255, the terminals given back.
-[[noreturn]] void EndAtOnce();
+// Ends the process with 255, the terminals given back, after the end hook.
+[[noreturn]] void EndAtOnce(EndCause cause);
 // Acts on a pending Ctrl-Break: the waiting keys discarded, "^C" and a line end, exit 255.
 void CheckBreak();
 

@@ -40,7 +40,7 @@ void WriteAll(int fd, const char* data, size_t length) {
       ignored = write(STDERR_FILENO, reason, strlen(reason));
       ignored = write(STDERR_FILENO, "\n", 1);
     }
-    EndAtOnce();
+    EndAtOnce(EndCause::kOutputFailed);
   }
 }
 

@@ -58,7 +58,7 @@ void OnResize(int) {
   SizeChanged = 1;
 }
 void OnTerminate(int) {
-  EndAtOnce();
+  EndAtOnce(EndCause::kTerminated);
 }
 
 void OnFatal(int signalNumber) {
@@ -154,8 +154,23 @@ void RestoreTerminal() {
   TerminalRaw = 0;
 }
 
-void EndAtOnce() {
+EndHook TheEndHook = nullptr;
+volatile sig_atomic_t Ending = 0;
+
+void EndAtOnce(EndCause cause) {
   RestoreTerminal();
+  if (cause != EndCause::kTerminated) {
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGHUP);
+    sigprocmask(SIG_BLOCK, &ending, nullptr);
+  }
+  if (TheEndHook != nullptr && !Ending) {
+    Ending = 1;
+    TheEndHook(cause);
+  }
   _exit(kExitInterrupted);
 }
 
@@ -207,7 +222,15 @@ void CheckBreak() {
   Emit("^C", 2);
   EmitLineEnd();
   Flush();
-  EndAtOnce();
+  EndAtOnce(EndCause::kInterrupted);
 }
 
 }  // namespace hj::console::detail
+
+namespace hj::console {
+
+void SetEndHook(EndHook hook) {
+  detail::TheEndHook = hook;
+}
+
+}  // namespace hj::console

@@ -1,0 +1,189 @@
+#include "app/command_line.h"
+
+#include <getopt.h>
+#include <limits.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "console/console.h"
+
+#ifndef HJ_VERSION
+#define HJ_VERSION "0"
+#endif
+
+namespace hj {
+
+const char* const kUsageText =
+    "Использование: hjsearch [ПАРАМЕТР]...\n"
+    "Ищет минимум 3*x1^2 + 4*x1*x2 + 5*x2^2 при x1 >= 0, x2 >= 0, x1 + x2 >= 4\n"
+    "модифицированным методом Хука-Дживса и показывает каждый шаг поиска.\n"
+    "Число переменных, начальная точка и длина шага вводятся в диалоге.\n"
+    "\n"
+    "  --html ФАЙЛ   записать страницу для браузера: поиск шаг за шагом\n"
+    "  --svg ФАЙЛ    записать рисунок всего пути поиска (SVG)\n"
+    "  --csv ФАЙЛ    записать таблицу всех шагов (CSV, UTF-8)\n"
+    "  --help        показать эту справку и выйти\n"
+    "  --version     показать версию и выйти\n"
+    "\n"
+    "Файлы пишутся под временным именем и получают своё имя, только когда готовы.\n"
+    "\n"
+    "Коды выхода:\n"
+    "  0    поиск закончен\n"
+    "  1    файл параметра не удалось создать или записать\n"
+    "  2    ошибка в командной строке\n"
+    "  106  неверное число или конец ввода\n"
+    "  201  число переменных вне 1..10\n"
+    "  205  переполнение при вычислениях\n"
+    "  255  прервано (Ctrl-C, сигнал или закрытый вывод)\n";
+
+namespace {
+
+constexpr const char* kVersionText =
+    "hjsearch " HJ_VERSION
+    "\n"
+    "Лицензия MIT: программу можно свободно изменять и распространять.\n"
+    "Никаких гарантий не предоставляется.\n";
+
+enum OptionCode { kHelp = 1, kVersion, kHtml, kSvg, kCsv };
+
+const option kOptions[] = {
+    {"help", no_argument, nullptr, kHelp},       {"version", no_argument, nullptr, kVersion},
+    {"html", required_argument, nullptr, kHtml}, {"svg", required_argument, nullptr, kSvg},
+    {"csv", required_argument, nullptr, kCsv},   {nullptr, 0, nullptr, 0},
+};
+
+// Writes a text to standard output; false when it could not be written.
+bool WriteOut(const char* utf8) {
+  const std::string text = console::ToLocaleText(utf8);
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+         std::fflush(stdout) == 0;
+}
+
+ParseOutcome UsageError(const std::string& message) {
+  const std::string text =
+      console::ToLocaleText("hjsearch: " + message + "\nПодробнее: «hjsearch --help».\n");
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  return {false, 2};
+}
+
+// The option's long name for an argument as typed ("--ht=x" gives "--ht").
+std::string_view OptionWord(const char* argument) {
+  std::string_view word(argument);
+  const size_t equals = word.find('=');
+  return equals == std::string_view::npos ? word : word.substr(0, equals);
+}
+
+// How many long options the word (without "--") is a prefix of.
+int Matches(std::string_view name) {
+  int count = 0;
+  for (const option* o = kOptions; o->name != nullptr; ++o) {
+    if (std::string_view(o->name).substr(0, name.size()) == name) {
+      if (name.size() == std::strlen(o->name)) return 1;
+      ++count;
+    }
+  }
+  return count;
+}
+
+// The error for the argument getopt_long refused.
+ParseOutcome RefusedArgument(const char* argument, bool missingValue) {
+  const std::string word(OptionWord(argument));
+  if (missingValue) return UsageError("параметру «" + word + "» нужно имя файла");
+  if (word.size() > 2 && word.compare(0, 2, "--") == 0) {
+    const int matches = Matches(std::string_view(word).substr(2));
+    if (matches > 1) return UsageError("неоднозначный параметр «" + word + "»");
+    if (matches == 1) return UsageError("параметр «" + word + "» не принимает значения");
+  }
+  return UsageError("неизвестный параметр «" + word + "»");
+}
+
+// The file a path names, for comparing two options: the same device and inode when it exists,
+// else its folder resolved and its own name.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string resolved;
+};
+
+FileIdentity IdentityOf(const std::string& path) {
+  FileIdentity id;
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    id.exists = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+  }
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  char buffer[PATH_MAX];
+  id.resolved =
+      (realpath(folder.c_str(), buffer) != nullptr ? std::string(buffer) : folder) + "/" + name;
+  return id;
+}
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
+  return a.resolved == b.resolved;
+}
+
+}  // namespace
+
+ParseOutcome ParseCommandLine(int argc, char** argv, CommandLine& line) {
+  struct Named {
+    const char* option;
+    std::string* path;
+  };
+  const Named named[] = {
+      {"--html", &line.htmlPath}, {"--svg", &line.svgPath}, {"--csv", &line.csvPath}};
+  opterr = 0;
+  optind = 1;
+  for (;;) {
+    optopt = 0;
+    const int code = getopt_long(argc, argv, ":", kOptions, nullptr);
+    if (code == -1) break;
+    // The argument refused: a short option by its letter, a long one as getopt_long stepped
+    // over it last.
+    const char letter[] = {'-', static_cast<char>(optopt), '\0'};
+    const char* argument = optopt > ' ' && optopt < 127 ? letter : argv[optind - 1];
+    switch (code) {
+      case kHelp:
+        return WriteOut(kUsageText) ? ParseOutcome{false, 0} : ParseOutcome{false, 1};
+      case kVersion:
+        return WriteOut(kVersionText) ? ParseOutcome{false, 0} : ParseOutcome{false, 1};
+      case kHtml:
+      case kSvg:
+      case kCsv: {
+        const Named& n = named[code - kHtml];
+        if (!n.path->empty())
+          return UsageError(std::string("параметр «") + n.option + "» указан дважды");
+        if (*optarg == '\0')
+          return UsageError(std::string("пустое имя файла у «") + n.option + "»");
+        *n.path = optarg;
+        break;
+      }
+      case ':':
+        return RefusedArgument(argument, true);
+      default:
+        return RefusedArgument(argument, false);
+    }
+  }
+  if (optind < argc) return UsageError(std::string("лишний аргумент «") + argv[optind] + "»");
+  for (size_t i = 0; i < std::size(named); ++i) {
+    for (size_t j = i + 1; j < std::size(named); ++j) {
+      if (named[i].path->empty() || named[j].path->empty()) continue;
+      if (SameFile(IdentityOf(*named[i].path), IdentityOf(*named[j].path))) {
+        return UsageError(std::string("«") + named[i].option + "» и «" + named[j].option +
+                          "» называют один и тот же файл");
+      }
+    }
+  }
+  return {true, 0};
+}
+
+}  // namespace hj

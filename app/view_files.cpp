@@ -1,0 +1,162 @@
+#include "app/view_files.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "outfile/output_file.h"
+#include "searchview/block_record.h"
+#include "searchview/page.h"
+#include "searchview/picture.h"
+#include "searchview/table.h"
+
+namespace hj {
+namespace {
+
+struct ViewFiles {
+  std::string htmlPath, svgPath, csvPath;
+  OutputFile html, svg, csv;
+  std::unique_ptr<TableWriter> table;
+  std::unique_ptr<BlockRecord> record;
+  std::vector<std::string> errors;
+  bool reported = false;
+  volatile sig_atomic_t started = 0;
+  volatile sig_atomic_t finished = 0;
+};
+
+ViewFiles Files;
+
+void WriteError(const std::string& text) {
+  const std::string line = console::ToLocaleText("hjsearch: " + text + "\n");
+  [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+}
+
+void Open(OutputFile& file, const std::string& path) {
+  if (path.empty()) return;
+  std::string error;
+  if (!file.Open(error)) Files.errors.push_back("не удалось создать " + error);
+}
+
+bool IsOpen(const OutputFile& file) {
+  return file.Fd() >= 0;
+}
+
+void Commit(OutputFile& file) {
+  std::string error;
+  if (!file.Commit(error)) Files.errors.push_back("не удалось записать " + error);
+}
+
+void WriteFailed(OutputFile& file, int error) {
+  file.Discard();
+  Files.errors.push_back("не удалось записать «" + file.Target() + "»: " + std::strerror(error));
+}
+
+// Writes the page or the picture through a stream of its own over the file.
+void WriteView(OutputFile& file, bool (*write)(const BlockRecord&, const RunEnding&, std::FILE*),
+               const RunEnding& ending) {
+  if (!IsOpen(file)) return;
+  errno = 0;
+  const int fd = dup(file.Fd());
+  std::FILE* out = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  bool written = out != nullptr && write(*Files.record, ending, out);
+  if (out != nullptr) written = std::fclose(out) == 0 && written;
+  if (!written) {
+    WriteFailed(file, errno != 0 ? errno : EIO);
+    return;
+  }
+  Commit(file);
+}
+
+}  // namespace
+
+bool CheckViewFiles(const CommandLine& line) {
+  Files.htmlPath = line.htmlPath;
+  Files.svgPath = line.svgPath;
+  Files.csvPath = line.csvPath;
+  const std::pair<OutputFile*, const std::string*> files[] = {
+      {&Files.html, &line.htmlPath}, {&Files.svg, &line.svgPath}, {&Files.csv, &line.csvPath}};
+  for (const auto& [file, path] : files) {
+    if (path->empty()) continue;
+    std::string error;
+    if (!file->Check(*path, error)) {
+      WriteError("не удалось создать " + error);
+      return false;
+    }
+  }
+  return true;
+}
+
+void StartViewFiles(FanOutListener& listeners) {
+  Open(Files.csv, Files.csvPath);
+  Open(Files.html, Files.htmlPath);
+  Open(Files.svg, Files.svgPath);
+  if (IsOpen(Files.csv)) {
+    Files.table = std::make_unique<TableWriter>(Files.csv.Fd());
+    listeners.Add(*Files.table);
+  }
+  if (IsOpen(Files.html) || IsOpen(Files.svg)) {
+    Files.record = std::make_unique<BlockRecord>();
+    listeners.Add(*Files.record);
+  }
+  Files.started = 1;
+}
+
+void FinishViewFiles(const RunEnding& ending) {
+  if (!Files.started || Files.finished) return;
+  Files.finished = 1;
+  if (Files.table != nullptr && IsOpen(Files.csv)) {
+    if (Files.table->Finish()) {
+      Commit(Files.csv);
+    } else {
+      WriteFailed(Files.csv, Files.table->Error());
+    }
+  }
+  WriteView(Files.html, WritePage, ending);
+  WriteView(Files.svg, WritePicture, ending);
+}
+
+bool ViewFilesFailed() {
+  return !Files.errors.empty();
+}
+
+bool ReportViewFileErrors() {
+  if (!Files.reported) {
+    Files.reported = true;
+    for (const std::string& error : Files.errors) WriteError(error);
+  }
+  return !Files.errors.empty();
+}
+
+void EndViewFiles(console::EndCause cause) {
+  switch (cause) {
+    case console::EndCause::kTerminated:
+      // In the signal handler: the table's whole rows are kept, the page and the picture go.
+      if (!Files.started || Files.finished) return;
+      Files.finished = 1;
+      if (Files.table != nullptr && !Files.table->Failed()) {
+        Files.table->FlushFromSignal();
+        if (!Files.table->Failed()) {
+          Files.csv.CommitFromSignal();
+        }
+      }
+      Files.csv.DiscardFromSignal();
+      Files.html.DiscardFromSignal();
+      Files.svg.DiscardFromSignal();
+      return;
+    case console::EndCause::kInterrupted:
+      FinishViewFiles({RunEnding::Kind::kInterrupted, 0});
+      break;
+    case console::EndCause::kOutputFailed:
+      FinishViewFiles({RunEnding::Kind::kOutputClosed, 0});
+      break;
+  }
+  ReportViewFileErrors();
+}
+
+}  // namespace hj
