@@ -1,7 +1,9 @@
 """The page and the picture in headless Chromium, against the transcript of the same run.
 
-    python3 page_browser_test.py --binary HJSEARCH --driver VIEW_DRIVER [--long] [--shots DIR]
+    python3 page_browser_test.py --binary HJSEARCH [--long] [--shots DIR]
 
+The pages and pictures are those the program writes with --html and --svg in a piped run, and
+the transcript is that of the same run.
 Exits 77 (skipped) when Chromium is not installed. With --long it also checks sampled blocks of
 the 11-million-line run, thinned, and a late block of it zoomed in; with --shots it leaves
 screenshots in DIR for a person to look at.
@@ -10,7 +12,6 @@ screenshots in DIR for a person to look at.
 import argparse
 import os
 import random
-import subprocess
 import sys
 import tempfile
 import time
@@ -102,9 +103,8 @@ def press(b, name, shift=False):
 
 def small_run(b, args, folder):
     page, picture = os.path.join(folder, "small.html"), os.path.join(folder, "small.svg")
-    run_views.run_driver(args.driver, page, picture, SMALL)
     transcript, total, _ = run_views.transcript_blocks(
-        run_views.run_program(args.binary, SMALL)[0], 2)
+        run_views.run_program(args.binary, SMALL, page, picture)[0], 2)
     _, blocks = run_views.page_blocks(open(page, encoding="utf-8").read())
     url = "file://" + page
     b.open(url)
@@ -182,9 +182,8 @@ def ended_runs(b, args, folder):
     """Runs ended by an overflow, before the first block and after it: the page says so."""
     for inputs, blocks in [(["2", "1E38", "1E38", "1"], 0), (["2", "5E18", "0", "1E19"], 1)]:
         page, picture = os.path.join(folder, "ended.html"), os.path.join(folder, "ended.svg")
-        code = subprocess.run([args.driver, page, picture, *inputs], stdout=subprocess.DEVNULL,
-                              check=False).returncode
-        check(code == 3, "the overflowing run %r exits %d" % (inputs, code))
+        code = run_views.run_program(args.binary, inputs, page, picture)[1]
+        check(code == 205, "the overflowing run %r exits %d" % (inputs, code))
         b.open("file://" + page)
         check(not b.script_errors(), "%r: script errors %r" % (inputs, b.script_errors()))
         ending = b.evaluate("document.getElementById('ending').textContent")
@@ -198,27 +197,26 @@ def ended_runs(b, args, folder):
 
 def long_run(b, args, folder):
     page, picture = os.path.join(folder, "long.html"), os.path.join(folder, "long.svg")
-    run_views.run_driver(args.driver, page, picture, LONG)
+    # The blocks compared: around the end of the head, in the middle at offsets that any stride
+    # up to 1024 keeps, and the last 50,002.
+    rng = random.Random(7)
+    samples = set([1, 2, 3, 49999, 50000, 50001] +
+                  [50001 + 1024 * rng.randrange(3000) for _ in range(12)])
+    child, lines = run_views.stream_program(args.binary, LONG, page, picture)
+    transcript, total, count = run_views.transcript_blocks(lines, 2, samples, keep_last=50002)
+    check(child.wait() == 0, "the long run failed")
+    samples |= {total - 49999, total - 49998, total - 1, total}
     data, blocks = run_views.page_blocks(open(page, encoding="utf-8").read())
     check(data["total"] > 200000 and data["kept"] <= 200000,
           "the long run keeps %d of %d blocks" % (data["kept"], data["total"]))
     kept = [block["number"] for block in blocks]
-    rng = random.Random(7)
-    samples = set(kept[:3] + kept[49998:50002] + kept[-50001:-49998] + kept[-3:])
-    samples |= set(rng.sample(kept, 12))
     by_number = {block["number"]: block for block in blocks}
-    child = subprocess.Popen([args.binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                             env=run_views.ENVIRONMENT)
-    child.stdin.write("".join(x + "\n" for x in LONG).encode())
-    child.stdin.close()
-    lines = (line.decode("utf-8") for line in child.stdout)
-    transcript, total, count = run_views.transcript_blocks(lines, 2, samples)
-    child.wait()
     check(total == data["total"] and count == blocks[-1]["evaluations"],
           "the transcript has %d blocks and %s evaluations" % (total, count))
     url = "file://" + page
     for number in sorted(samples):
-        check_block(b, url, number, transcript, by_number[number], 2)
+        if check(number in by_number and number in transcript, "block %d is missing" % number):
+            check_block(b, url, number, transcript, by_number[number], 2)
 
     # A block thinned out opens the nearest kept one.
     middle = [x for x in kept if 50000 < x <= data["total"] - 50000]
@@ -255,7 +253,6 @@ def long_run(b, args, folder):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
-    parser.add_argument("--driver", required=True)
     parser.add_argument("--long", action="store_true")
     parser.add_argument("--shots")
     args = parser.parse_args()

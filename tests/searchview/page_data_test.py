@@ -1,9 +1,9 @@
 """The page's data and the picture against the transcript of the same run, block by block.
 
-    python3 page_data_test.py --binary HJSEARCH --driver VIEW_DRIVER [--runs N] [--seed S]
+    python3 page_data_test.py --binary HJSEARCH [--runs N] [--seed S]
 
-For fixed and random inputs the program's piped transcript is read into blocks, and the view
-driver writes the page and the picture of the same search. Every block of the page must have the
+For fixed and random inputs the program runs piped with --html and --svg; its transcript is read
+into blocks. Every block of the page must have the
 transcript's kind and lines; its full-precision numbers must be exact Reals whose 3-decimal texts
 are the transcript's; its evaluation count must end at the report's. The picture must parse as
 SVG.
@@ -35,18 +35,17 @@ def random_inputs(rng):
         if rng.random() < 0.5:
             return str(rng.randint(-10, 25))
         return "%s%d.%0*d" % (rng.choice(["", "-"]), rng.randint(0, 30), 3, rng.randint(0, 999))
-    step = rng.choice(["1", "2", "0.5", "3", "7.3", "0.25", "10", "1.5", "-2", "0.1"])
+    step = rng.choice(["1", "2", "0.5", "3", "0.25", "10", "1.5", "-2", "0.1", "6"])
     return [str(n)] + [coordinate() for _ in range(n)] + [step]
 
 
 def check_run(args, inputs, folder):
     page, picture = os.path.join(folder, "run.html"), os.path.join(folder, "run.svg")
     n = int(inputs[0])
-    lines, code = run_views.run_program(args.binary, inputs)
+    lines, code = run_views.run_program(args.binary, inputs, page, picture)
     if code != 0:
         return "skipped (exit %d)" % code
     transcript, total, count = run_views.transcript_blocks(lines, n)
-    run_views.run_driver(args.driver, page, picture, inputs)
     with open(page, encoding="utf-8") as f:
         html = f.read()
     data, blocks = run_views.page_blocks(html)
@@ -115,7 +114,6 @@ def check_run(args, inputs, folder):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
-    parser.add_argument("--driver", required=True)
     parser.add_argument("--runs", type=int, default=60)
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()

@@ -1,10 +1,11 @@
 """What the page tests share: the transcript's blocks, the page's data read back in Python, and
-runs of the program and of the view driver.
+runs of the program.
 
 The page's data is decoded here from its coding alone, apart from the page's own script, so that
 the tests compare the transcript with what the page holds, not with what its script makes of it.
 """
 
+import collections
 import json
 import math
 import os
@@ -27,11 +28,12 @@ EVALUATIONS = "Количество вычислений функции равн
 ENVIRONMENT = {"LC_ALL": "C.UTF-8", "PATH": "/usr/bin:/bin"}
 
 
-def transcript_blocks(lines, n, wanted=None):
+def transcript_blocks(lines, n, wanted=None, keep_last=0):
     """The trace's blocks as (kind, lines), numbered from 1, from an iterable of text lines; with
-    `wanted` (a set of block numbers) only those are kept. Also gives the report's evaluation
-    count (or None)."""
+    `wanted` (a set of block numbers) only those and the last `keep_last` are kept. Also gives
+    the number of blocks and the report's evaluation count (or None)."""
     blocks = {}
+    last = collections.deque(maxlen=keep_last or None) if wanted is not None else None
     number = 0
     count = None
     it = iter(lines)
@@ -56,21 +58,29 @@ def transcript_blocks(lines, n, wanted=None):
             block = (kind, [line] + [next(it).rstrip("\r\n") for _ in range(n)])
         if wanted is None or number in wanted:
             blocks[number] = block
+        elif keep_last:
+            last.append((number, block))
+    if last:
+        blocks.update(last)
     return blocks, number, count
 
 
-def run_program(binary, inputs, extra_args=(), timeout=600):
-    """The transcript of a piped run, as text lines."""
+def run_program(binary, inputs, page, picture, timeout=600):
+    """A piped run that writes its page and its picture: its transcript as text lines, and its
+    exit code."""
     data = "".join(x + "\n" for x in inputs).encode()
-    result = subprocess.run([binary, *extra_args], input=data, stdout=subprocess.PIPE,
-                            env=ENVIRONMENT, timeout=timeout, check=False)
+    result = subprocess.run([binary, "--html", page, "--svg", picture], input=data,
+                            stdout=subprocess.PIPE, env=ENVIRONMENT, timeout=timeout, check=False)
     return result.stdout.decode("utf-8").split("\n"), result.returncode
 
 
-def run_driver(driver, page, picture, inputs, timeout=600):
-    """Writes the page and the picture of a run with the view driver; its trace is dropped."""
-    subprocess.run([driver, page, picture, *inputs], stdout=subprocess.DEVNULL, env=ENVIRONMENT,
-                   timeout=timeout, check=True)
+def stream_program(binary, inputs, page, picture):
+    """The same run, its transcript's lines given as they come; the exit code is the child's."""
+    child = subprocess.Popen([binary, "--html", page, "--svg", picture], stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, env=ENVIRONMENT)
+    child.stdin.write("".join(x + "\n" for x in inputs).encode())
+    child.stdin.close()
+    return child, (line.decode("utf-8") for line in child.stdout)
 
 
 # ---- the page's data ---------------------------------------------------------------------
