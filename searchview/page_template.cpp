@@ -278,7 +278,8 @@ function segmentVisible(x0, y0, x1, y1) {
   return !((x0 < 0 && x1 < 0) || (x0 > W && x1 > W) || (y0 < 0 && y1 < 0) || (y0 > H && y1 > H));
 }
 
-function drawPlane() {
+// Everything but the current block, for one view.
+function drawStatic(g) {
   g.setTransform(dpr, 0, 0, dpr, 0, 0);
   g.fillStyle = '#f1dada';
   g.fillRect(0, 0, W, H);
@@ -339,7 +340,22 @@ function drawPlane() {
   g.strokeStyle = '#0050ff'; g.lineWidth = 2.5;
   g.beginPath(); g.moveTo(fX, fY - 8); g.lineTo(fX + 8, fY); g.lineTo(fX, fY + 8);
   g.lineTo(fX - 8, fY); g.closePath(); g.stroke();
+}
 
+// The plane: the view's drawing, made again only when the view changes, then the current block.
+const layer = document.createElement('canvas');
+layer.width = plane.width; layer.height = plane.height;
+let layerView = null;
+function drawPlane() {
+  if (!layerView || layerView.cx !== view.cx || layerView.cy !== view.cy || layerView.w !== view.w) {
+    drawStatic(layer.getContext('2d'));
+    layerView = { ...view };
+  }
+  g.setTransform(1, 0, 0, 1, 0, 0);
+  g.drawImage(layer, 0, 0);
+  g.setTransform(dpr, 0, 0, dpr, 0, 0);
+  $('scale').textContent = 'ширина вида по x1: ' + view.w.toExponential(2);
+  if (K === 0) return;
   // The current block: a red ring and, around it, the square the step spans.
   const cX = sx(markX(current)), cY = sy(markY(current));
   const half = Math.abs(NV[C.step[current]]) * W / view.w;
@@ -351,7 +367,6 @@ function drawPlane() {
   g.beginPath(); g.arc(cX, cY, 3.5, 0, 2 * Math.PI); g.fill();
   g.strokeStyle = '#ff0000'; g.lineWidth = 2;
   g.beginPath(); g.arc(cX, cY, 8, 0, 2 * Math.PI); g.stroke();
-  $('scale').textContent = 'ширина вида по x1: ' + view.w.toExponential(2);
 }
 
 // ---- the charts --------------------------------------------------------------------------
