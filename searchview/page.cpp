@@ -2,9 +2,9 @@
 
 #include <bit>
 #include <string>
-#include <utility>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "searchview/page_template.h"
@@ -173,7 +173,8 @@ class Output {
 
 void WriteColumns(Output& out, std::string_view name, const std::vector<Column>& columns) {
   out << ",\"" << name << "\":[";
-  for (size_t k = 0; k < columns.size(); ++k) out << (k ? ",\"" : "\"") << columns[k].Text() << "\"";
+  for (size_t k = 0; k < columns.size(); ++k)
+    out << (k ? ",\"" : "\"") << columns[k].Text() << "\"";
   out << "]";
 }
 
@@ -224,10 +225,10 @@ void WriteData(const BlockRecord& record, const RunEnding& ending, Output& out) 
 
   const plane::View whole = plane::WholePathView(record);
   out << "{\"n\":" << std::to_string(n) << ",\"total\":" << std::to_string(record.TotalBlocks())
-      << ",\"kept\":" << std::to_string(record.KeptCount()) << ",\"finished\":"
-      << (ending.kind == RunEnding::Kind::kFinished ? "true" : "false") << ",\"view\":["
-      << view_text::Shortest(whole.cx) << "," << view_text::Shortest(whole.cy) << ","
-      << view_text::Shortest(whole.width)
+      << ",\"kept\":" << std::to_string(record.KeptCount())
+      << ",\"finished\":" << (ending.kind == RunEnding::Kind::kFinished ? "true" : "false")
+      << ",\"view\":[" << view_text::Shortest(whole.cx) << "," << view_text::Shortest(whole.cy)
+      << "," << view_text::Shortest(whole.width)
       << "],\"found\":" << view_text::Shortest(RealToDouble(foundValue))
       << ",\"ending\":" << JsonString(view_text::Ending(ending))
       << ",\"thinning\":" << JsonString(view_text::Thinning(record)) << ",\"titles\":[";
@@ -240,10 +241,11 @@ void WriteData(const BlockRecord& record, const RunEnding& ending, Output& out) 
   }
   out << "]";
   const std::pair<std::string_view, const Column*> columns[] = {
-      {"num", &number}, {"ev", &evaluations}, {"kind", &kind},    {"out", &outcome},
-      {"coord", &coordinate}, {"mode", &mode}, {"step", &step}, {"val", &value},
-      {"bval", &baseValue}};
-  for (const auto& [name, column] : columns) out << ",\"" << name << "\":\"" << column->Text() << "\"";
+      {"num", &number},  {"ev", &evaluations},   {"kind", &kind},
+      {"out", &outcome}, {"coord", &coordinate}, {"mode", &mode},
+      {"step", &step},   {"val", &value},        {"bval", &baseValue}};
+  for (const auto& [name, column] : columns)
+    out << ",\"" << name << "\":\"" << column->Text() << "\"";
   WriteColumns(out, "x", point);
   WriteColumns(out, "b", base);
   WriteColumns(out, "ln", line);

@@ -181,7 +181,7 @@ const clampPx = (v) => Math.max(-LIMIT, Math.min(LIMIT, v));
 
 // The contour lines of a view, as the picture has them: the value relative to the centre's on a
 // grid of cells, the levels at a round spacing, the found value's level, linear crossings.
-const CELLS_X = 100, CELLS_Y = 75, MAX_LEVELS = 40;
+const CELLS_X = 200, CELLS_Y = 150, MAX_LEVELS = 40;
 const CASES = [[], [3, 0], [0, 1], [3, 1], [1, 2], [3, 0, 1, 2], [0, 2], [3, 2], [3, 2], [0, 2],
   [0, 1, 2, 3], [1, 2], [3, 1], [0, 1], [3, 0], []];
 function roundSpacing(raw) {
@@ -403,6 +403,11 @@ function renderChart(canvas, y, special, specialY, specialColor, labelTop, label
   cg.fillStyle = '#555'; cg.font = '11px monospace';
   cg.fillText(labelTop, CHART_PAD + 2, 20);
   cg.fillText(labelBottom, CHART_PAD + 2, c.height - 14);
+  // The block numbers at the ends of the axis.
+  cg.fillStyle = '#888';
+  cg.fillText('1', CHART_PAD, c.height - 2);
+  const last = 'блок ' + D.total;
+  cg.fillText(last, c.width - CHART_PAD - cg.measureText(last).width, c.height - 2);
   return c;
 }
 const charts = [];
@@ -455,7 +460,7 @@ function buildCharts() {
     const cg = image.getContext('2d');
     cg.fillStyle = '#00c'; cg.font = '11px sans-serif';
     for (let i = 0; i < K; i++) {
-      if (zero(i)) { cg.fillText('■ шаг равен нулю', canvas.width - 110, canvas.height - 2); break; }
+      if (zero(i)) { cg.fillText('■ шаг равен нулю', canvas.width - 110, 12); break; }
     }
     charts.push([canvas, image]);
   }

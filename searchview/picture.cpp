@@ -21,8 +21,8 @@ double Clamp(double v) {
 }
 
 bool Visible(double x0, double y0, double x1, double y1) {
-  return !((x0 < 0 && x1 < 0) || (x0 > plane::kWidth && x1 > plane::kWidth) ||
-           (y0 < 0 && y1 < 0) || (y0 > plane::kHeight && y1 > plane::kHeight));
+  return !((x0 < 0 && x1 < 0) || (x0 > plane::kWidth && x1 > plane::kWidth) || (y0 < 0 && y1 < 0) ||
+           (y0 > plane::kHeight && y1 > plane::kHeight));
 }
 
 // A path's data, with coordinates to a hundredth of a pixel; a segment that rounds to nothing
@@ -104,8 +104,8 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending) {
   for (const auto& level : plane::ContourLines(view, foundValue)) {
     for (const plane::Segment& s : level) contours.Segment(s.x0, s.y0, s.x1, s.y1);
   }
-  out += "<path fill=\"none\" stroke=\"#9cb6d3\" stroke-width=\"1\" d=\"" + contours.Text() +
-         "\"/>\n";
+  out +=
+      "<path fill=\"none\" stroke=\"#9cb6d3\" stroke-width=\"1\" d=\"" + contours.Text() + "\"/>\n";
   PathData boundaries;
   for (const plane::Segment& s : region.boundaries) boundaries.Segment(s.x0, s.y0, s.x1, s.y1);
   out += "<path fill=\"none\" stroke=\"#bb2222\" stroke-width=\"1.5\" d=\"" + boundaries.Text() +
@@ -149,21 +149,22 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending) {
     lastX = px;
     lastY = py;
   }
-  out += "<path fill=\"none\" stroke=\"#666666\" stroke-width=\"1\" d=\"" + probes.Text() +
-         "\"/>\n";
-  out += "<path fill=\"none\" stroke=\"#e07b00\" stroke-width=\"2\" d=\"" + patterns.Text() +
-         "\"/>\n";
-  out += "<path fill=\"none\" stroke=\"#7a3fc0\" stroke-width=\"1.5\" stroke-dasharray=\"5 4\" "
-         "d=\"" +
-         returns.Text() + "\"/>\n";
+  out +=
+      "<path fill=\"none\" stroke=\"#666666\" stroke-width=\"1\" d=\"" + probes.Text() + "\"/>\n";
+  out +=
+      "<path fill=\"none\" stroke=\"#e07b00\" stroke-width=\"2\" d=\"" + patterns.Text() + "\"/>\n";
+  out +=
+      "<path fill=\"none\" stroke=\"#7a3fc0\" stroke-width=\"1.5\" stroke-dasharray=\"5 4\" "
+      "d=\"" +
+      returns.Text() + "\"/>\n";
   out += "<path fill=\"#333333\" d=\"" + dotPath + "\"/>\n";
   out += "<rect fill=\"#009900\" x=\"" + Number(startX - 5) + "\" y=\"" + Number(startY - 5) +
          "\" width=\"10\" height=\"10\"/>\n";
   record.Block(kept - 1, point, base);
   const double fx = x(base), fy = y(base);
-  out += "<polygon fill=\"none\" stroke=\"#0050ff\" stroke-width=\"2.5\" points=\"" +
-         Number(fx) + "," + Number(fy - 8) + " " + Number(fx + 8) + "," + Number(fy) + " " +
-         Number(fx) + "," + Number(fy + 8) + " " + Number(fx - 8) + "," + Number(fy) + "\"/>\n";
+  out += "<polygon fill=\"none\" stroke=\"#0050ff\" stroke-width=\"2.5\" points=\"" + Number(fx) +
+         "," + Number(fy - 8) + " " + Number(fx + 8) + "," + Number(fy) + " " + Number(fx) + "," +
+         Number(fy + 8) + " " + Number(fx - 8) + "," + Number(fy) + "\"/>\n";
   return out + "</svg>\n";
 }
 

@@ -6,8 +6,8 @@
 namespace hj::plane {
 namespace {
 
-constexpr int kCellsAcross = 100;
-constexpr int kCellsDown = 75;
+constexpr int kCellsAcross = 200;
+constexpr int kCellsDown = 150;
 constexpr int kMaxLevels = 40;
 
 // The edges crossed in each case of the four corners' signs (corner 0 top left, then clockwise);
@@ -60,8 +60,7 @@ View WholePathView(const BlockRecord& record) {
   view.cx = lo1 / 2 + hi1 / 2;
   view.cy = lo2 / 2 + hi2 / 2;
   const double span = std::max(hi1 - lo1, (hi2 - lo2) * kWidth / kHeight);
-  view.width = span > 0 && std::isfinite(span) ? span * 1.15
-                                                : std::max(1.0, std::abs(view.cx) / 4);
+  view.width = span > 0 && std::isfinite(span) ? span * 1.15 : std::max(1.0, std::abs(view.cx) / 4);
   return view;
 }
 
@@ -130,10 +129,8 @@ Region FeasibleRegion(const View& view) {
   // The view's rectangle relative to its centre, clipped by a*d1 + b*d2 >= k for each constraint.
   const double halfWide = view.width / 2, halfHigh = view.width * kHeight / kWidth / 2;
   using Vertex = std::array<double, 2>;
-  std::vector<Vertex> polygon = {{-halfWide, halfHigh},
-                                 {halfWide, halfHigh},
-                                 {halfWide, -halfHigh},
-                                 {-halfWide, -halfHigh}};
+  std::vector<Vertex> polygon = {
+      {-halfWide, halfHigh}, {halfWide, halfHigh}, {halfWide, -halfHigh}, {-halfWide, -halfHigh}};
   const std::array<double, 3> constraints[3] = {
       {1, 0, -view.cx}, {0, 1, -view.cy}, {1, 1, (4 - view.cx) - view.cy}};
   Region region;

@@ -40,9 +40,8 @@ int64_t ExpectedStride(int64_t total) {
 }
 
 TEST(BlockRecord, KeepsAllThenThinsTheMiddleEvenly) {
-  for (const int32_t total :
-       {1, 2, 50000, 50001, 100000, 100001, 150000, 199999, 200000, 200001, 200002, 300000,
-        300001, 1000000, 3700000}) {
+  for (const int32_t total : {1, 2, 50000, 50001, 100000, 100001, 150000, 199999, 200000, 200001,
+                              200002, 300000, 300001, 1000000, 3700000}) {
     SCOPED_TRACE(total);
     BlockRecord record;
     Point point, base;

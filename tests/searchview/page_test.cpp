@@ -1,12 +1,13 @@
 // The page and the picture as files: what they say of the run's end and of thinning, that they
 // load nothing, and that a failed write is reported.
+#include "searchview/page.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "searchview/page.h"
 #include "searchview/picture.h"
 #include "tests/support/harness.h"
 
