@@ -101,6 +101,34 @@ def press(b, name, shift=False):
     b.key(*keys[name], shift=shift)
 
 
+def check_picture_matches_page(b, page, picture, where):
+    """The picture shows what the page's plane shows in its first, whole-path view: the two
+    renderings differ in few pixels, away from the page's highlight of the current block."""
+    b.open("file://" + page + "#block=1000000000")
+    box = b.evaluate("""(() => { const c = document.getElementById('plane');
+        const r = c.getBoundingClientRect();
+        return [r.left + c.clientLeft, r.top + c.clientTop]; })()""")
+    state = shown(b)
+    on_page = b.pixels(box[0], box[1], 800, 600)
+    b.open("file://" + picture)
+    in_picture = b.pixels(0, 0, 800, 600)
+    values, view = state["values"], state["view"]
+    hx = 400 + (float(values["базисная x1"]) - view["cx"]) * 800 / view["w"]
+    hy = 300 - (float(values["базисная x2"]) - view["cy"]) * 800 / view["w"]
+    differing = 0
+    for y in range(600):
+        for x in range(800):
+            if abs(x - hx) < 14 and abs(y - hy) < 14:
+                continue
+            p, q = on_page[y][x], in_picture[y][x]
+            if max(abs(p[i] - q[i]) for i in range(3)) > 80:
+                differing += 1
+    print("%s: %d pixels differ" % (where, differing))
+    # Antialiasing alone makes a few dozen; a contour line missing or moved makes hundreds.
+    check(differing < 150,
+          "%s: the picture and the page's first view differ in %d pixels" % (where, differing))
+
+
 def small_run(b, args, folder):
     page, picture = os.path.join(folder, "small.html"), os.path.join(folder, "small.svg")
     transcript, total, _ = run_views.transcript_blocks(
@@ -176,6 +204,7 @@ def small_run(b, args, folder):
     check(not b.script_errors(), "the picture shows errors %r" % b.script_errors())
     if args.shots:
         b.screenshot(os.path.join(args.shots, "small-picture.png"))
+    check_picture_matches_page(b, page, picture, "the (5, 5) run")
 
 
 def ended_runs(b, args, folder):
@@ -244,6 +273,7 @@ def long_run(b, args, folder):
         check_highlight(b, state, 2, "late block %d followed" % state["number"])
     press(b, "End")
     check(not b.script_errors(), "script errors on the long page %r" % b.script_errors())
+    check_picture_matches_page(b, page, picture, "the long run")
     if args.shots:
         b.screenshot(os.path.join(args.shots, "long-late-zoomed.png"))
         b.open(url)
