@@ -627,7 +627,8 @@ document.addEventListener('keydown', (e) => {
 plane.addEventListener('wheel', (e) => {
   e.preventDefault();
   const r = plane.getBoundingClientRect();
-  zoom(e.deltaY < 0 ? 1.25 : 1 / 1.25, e.clientX - r.left, e.clientY - r.top);
+  zoom(e.deltaY < 0 ? 1.25 : 1 / 1.25, e.clientX - r.left - plane.clientLeft,
+    e.clientY - r.top - plane.clientTop);
 }, { passive: false });
 let drag = null;
 plane.addEventListener('pointerdown', (e) => {

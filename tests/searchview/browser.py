@@ -186,6 +186,9 @@ class Browser:
                       {"type": kind, "key": key, "code": code, "windowsVirtualKeyCode": key_code,
                        "modifiers": modifiers})
 
+    def mouse(self, kind, x, y, **extra):
+        self.page("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, **extra})
+
     def pixels(self, x, y, width, height):
         """The rendered RGB pixels of a part of the page, as rows of (r, g, b)."""
         data = self.page("Page.captureScreenshot", {

@@ -171,6 +171,39 @@ def small_run(b, args, folder):
     check(abs(shown(b)["view"]["w"] - panned["view"]["w"] * 1.5) < 1e-9 * panned["view"]["w"],
           "- did not zoom out")
 
+    # The wheel zooms about the point under the pointer; a drag moves the view with the pointer.
+    b.open(url + "#block=3")
+    box = b.evaluate("""(() => { const c = document.getElementById('plane');
+        const r = c.getBoundingClientRect();
+        return [r.left + c.clientLeft, r.top + c.clientTop]; })()""")
+    before = shown(b)["view"]
+    # The pointer at whole page pixels, and so at this point of the plane.
+    pointer = (round(box[0]) + 200, round(box[1]) + 450)
+    at = (pointer[0] - box[0], pointer[1] - box[1])
+
+    def world(v, p):
+        return (v["cx"] + (p[0] - 400) * v["w"] / 800, v["cy"] - (p[1] - 300) * v["w"] / 800)
+
+    for _ in range(3):
+        b.mouse("mouseWheel", pointer[0], pointer[1], deltaX=0, deltaY=-100)
+    b.evaluate("new Promise((done) => setTimeout(done, 50))")
+    after = shown(b)["view"]
+    check(abs(after["w"] * 1.25 ** 3 - before["w"]) < 1e-9 * before["w"],
+          "three turns of the wheel made the view %r from %r" % (after, before))
+    check(all(abs(p - q) < 1e-9 * before["w"]
+              for p, q in zip(world(before, at), world(after, at))),
+          "the wheel moved the point under the pointer: %r to %r" % (before, after))
+    b.mouse("mousePressed", box[0] + 300, box[1] + 300, button="left", buttons=1, clickCount=1)
+    b.mouse("mouseMoved", box[0] + 350, box[1] + 320, button="left", buttons=1)
+    b.mouse("mouseMoved", box[0] + 400, box[1] + 340, button="left", buttons=1)
+    b.mouse("mouseReleased", box[0] + 400, box[1] + 340, button="left", buttons=0, clickCount=1)
+    dragged = shown(b)
+    check(abs(dragged["view"]["cx"] - (after["cx"] - 100 * after["w"] / 800)) < 1e-9 * after["w"]
+          and abs(dragged["view"]["cy"] - (after["cy"] + 40 * after["w"] / 800))
+          < 1e-9 * after["w"] and dragged["number"] == 3,
+          "a drag by (100, 40) made the view %r from %r" % (dragged["view"], after))
+    check_highlight(b, dragged, 2, "block 3 dragged")
+
     # Addresses past either end and of no block.
     for requested, expected in [(0, 1), (-3, 1), (total + 1, total), (10 ** 12, total)]:
         b.open("%s#block=%d" % (url, requested))
@@ -205,6 +238,23 @@ def small_run(b, args, folder):
     if args.shots:
         b.screenshot(os.path.join(args.shots, "small-picture.png"))
     check_picture_matches_page(b, page, picture, "the (5, 5) run")
+
+
+def other_dimensions(b, args, folder):
+    """One variable and three: the plane shows x1 and x2 (x2 is 0 for one variable), the block
+    view all n, and the trace all n + 1 lines."""
+    for inputs in [["1", "7", "1"], ["3", "1", "9", "-4", "0.5"]]:
+        n = int(inputs[0])
+        page, picture = os.path.join(folder, "n.html"), os.path.join(folder, "n.svg")
+        lines, code = run_views.run_program(args.binary, inputs, page, picture)
+        transcript, total, _ = run_views.transcript_blocks(lines, n)
+        _, blocks = run_views.page_blocks(open(page, encoding="utf-8").read())
+        url = "file://" + page
+        for block in blocks[:6] + blocks[-3:]:
+            state = check_block(b, url, block["number"], transcript, block, n)
+            names = [name for name in state["values"] if name.startswith("x")]
+            check(names == ["x%d" % (k + 1) for k in range(n)] or block["kind"] == 4,
+                  "%r block %d lists %r" % (inputs, block["number"], names))
 
 
 def ended_runs(b, args, folder):
@@ -295,6 +345,7 @@ def main():
         else:
             small_run(b, args, folder)
             ended_runs(b, args, folder)
+            other_dimensions(b, args, folder)
     print("%d failures" % len(failures))
     return 1 if failures else 0
 
