@@ -375,8 +375,9 @@ function chartX(canvas, number) {
   const span = Math.max(D.total - 1, 1);
   return CHART_PAD + (number - 1) / span * (canvas.width - 2 * CHART_PAD);
 }
-// Draws y(i) for every block i, with marks for the blocks `special` picks out; returns an image.
-function renderChart(canvas, y, special, specialY, specialColor, labelTop, labelBottom) {
+// Draws y(i) for every block i, with marks at height `specialY` for the blocks `special` picks
+// out and, when there are any, the note that says what they are; returns an image.
+function renderChart(canvas, y, special, specialY, specialColor, labelTop, labelBottom, note, noteX) {
   const c = document.createElement('canvas');
   c.width = canvas.width; c.height = canvas.height;
   const cg = c.getContext('2d');
@@ -397,6 +398,7 @@ function renderChart(canvas, y, special, specialY, specialColor, labelTop, label
     if (!special(i)) continue;
     const x = Math.round(chartX(c, C.num[i]));
     if (x === lastMark) continue;
+    if (lastMark < 0) { cg.font = '11px sans-serif'; cg.fillText('■ ' + note, c.width - noteX, 22); }
     lastMark = x;
     cg.fillRect(x - 1, specialY - 3, 3, 6);
   }
@@ -430,14 +432,9 @@ function buildCharts() {
       return hi > lo ? bottom - (v - lo) / (hi - lo) * (bottom - innerTop) : (innerTop + bottom) / 2;
     };
     const infeasible = (i) => NV[C.bval[i]] >= PENALTY_FROM;
-    const image = renderChart(canvas, y, infeasible, 8, '#c00', hiText ? 'наибольшее ' + hiText : '',
-      loText ? 'наименьшее ' + loText : '');
-    const cg = image.getContext('2d');
-    cg.fillStyle = '#c00'; cg.font = '11px sans-serif';
-    for (let i = 0; i < K; i++) {
-      if (infeasible(i)) { cg.fillText('■ недопустимая точка (1.7E38)', canvas.width - 190, 12); break; }
-    }
-    charts.push([canvas, image]);
+    charts.push([canvas, renderChart(canvas, y, infeasible, 8, '#c00',
+      hiText ? 'наибольшее ' + hiText : '', loText ? 'наименьшее ' + loText : '',
+      'недопустимая точка (1.7E38)', 190)]);
   }
   {
     // |Step| on a log scale; a zero step is marked on the bottom line.
@@ -456,20 +453,16 @@ function buildCharts() {
       return hi > lo ? bottom - (l - lo) / (hi - lo) * (bottom - innerTop) : (innerTop + bottom) / 2;
     };
     const zero = (i) => NV[C.step[i]] === 0;
-    const image = renderChart(canvas, y, zero, canvas.height - 6, '#00c', hiText, loText);
-    const cg = image.getContext('2d');
-    cg.fillStyle = '#00c'; cg.font = '11px sans-serif';
-    for (let i = 0; i < K; i++) {
-      if (zero(i)) { cg.fillText('■ шаг равен нулю', canvas.width - 110, 12); break; }
-    }
-    charts.push([canvas, image]);
+    charts.push([canvas, renderChart(canvas, y, zero, canvas.height - 6, '#00c', hiText, loText,
+      'шаг равен нулю', 110)]);
   }
   {
     const canvas = $('chartEval');
     const hi = C.ev[K - 1] || 1;
     const bottom = innerBottom(canvas.height);
     const y = (i) => bottom - C.ev[i] / hi * (bottom - innerTop);
-    charts.push([canvas, renderChart(canvas, y, () => false, 0, '#000', String(C.ev[K - 1]), '0')]);
+    charts.push([canvas, renderChart(canvas, y, () => false, 0, '#000', String(C.ev[K - 1]), '0',
+      '', 0)]);
   }
 }
 function drawCharts() {

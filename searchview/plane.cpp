@@ -59,8 +59,15 @@ View WholePathView(const BlockRecord& record) {
   }
   view.cx = lo1 / 2 + hi1 / 2;
   view.cy = lo2 / 2 + hi2 / 2;
-  const double span = std::max(hi1 - lo1, (hi2 - lo2) * kWidth / kHeight);
-  view.width = span > 0 && std::isfinite(span) ? span * 1.15 : std::max(1.0, std::abs(view.cx) / 4);
+  // Wide enough for the path, and for eight steps of the first block, so that a search that
+  // never leaves its start still shows the probes' neighbourhood.
+  Point first, firstBase;
+  const double step = std::abs(RealToDouble(record.Block(0, first, firstBase).step));
+  const double span = std::max(hi1 - lo1, (hi2 - lo2) * kWidth / kHeight) * 1.15;
+  view.width = std::max(span, 8 * step);
+  if (!(view.width > 0) || !std::isfinite(view.width)) {
+    view.width = std::max(1.0, std::abs(view.cx) / 4);
+  }
   return view;
 }
 

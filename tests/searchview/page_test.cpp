@@ -30,7 +30,7 @@ BlockRecord Walk(int count) {
     block.variableCount = 2;
     block.step = RealFromInt(1);
     block.evaluations = 3 * i + 1;
-    block.value = RealFromInt(3 * (4 + i) * (4 + i));
+    block.value = RealFromInt(48 + i);
     block.point = &point;
     block.basePoint = &base;
     record.OnBlock(block);
