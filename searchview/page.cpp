@@ -1,5 +1,6 @@
 #include "searchview/page.h"
 
+#include <array>
 #include <bit>
 #include <string>
 #include <string_view>
@@ -58,17 +59,46 @@ constexpr std::string_view kNumberSymbols = "0123456789.e-+";
 
 class NumberTable {
  public:
-  int64_t Index(double value) {
-    const auto [it, added] = index_.try_emplace(std::bit_cast<uint64_t>(value), count_);
-    if (added) {
+  NumberTable() : slots_(1 << 12) {}
+  int64_t Index(Real number) {
+    const double value = RealToDouble(number);
+    const uint64_t key = std::bit_cast<uint64_t>(value);
+    Slot& slot = Find(slots_, key);
+    if (slot.index < 0) {
+      slot = {key, count_};
       Append(view_text::Shortest(value));
-      ++count_;
+      if (++count_ * 2 > static_cast<int64_t>(slots_.size())) Grow();
+      return count_ - 1;
     }
-    return it->second;
+    return slot.index;
   }
   const std::string& Text() const { return text_; }
 
  private:
+  // The index by the number's bits: open addressing, linear probing, at most half full.
+  struct Slot {
+    uint64_t key = 0;
+    int64_t index = -1;  // -1 for an empty slot
+  };
+  static Slot& Find(std::vector<Slot>& slots, uint64_t key) {
+    const size_t mask = slots.size() - 1;
+    size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> 20) & mask;
+    while (slots[i].index >= 0 && slots[i].key != key) i = (i + 1) & mask;
+    return slots[i];
+  }
+  void Grow() {
+    std::vector<Slot> larger(slots_.size() * 2);
+    for (const Slot& slot : slots_) {
+      if (slot.index >= 0) Find(larger, slot.key) = slot;
+    }
+    slots_.swap(larger);
+  }
+
+  // The position of a character of a double's text in kNumberSymbols.
+  static unsigned Symbol(char c) {
+    if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+    return c == '.' ? 10 : c == 'e' ? 11 : c == '-' ? 12 : 13;
+  }
   void Digits(unsigned twelveBits) {
     text_ += kDigits[twelveBits & 63];
     text_ += kDigits[twelveBits >> 6];
@@ -76,8 +106,8 @@ class NumberTable {
   void Append(const std::string& number) {
     unsigned basis = 0;
     size_t shared = 0;
-    for (unsigned back = 1; back <= 3 && back <= recent_.size(); ++back) {
-      const std::string& other = recent_[recent_.size() - back];
+    for (unsigned back = 1; back <= 3 && back <= count_; ++back) {
+      const std::string& other = recent_[(count_ - back) % 3];
       size_t common = 0;
       while (common < other.size() && common < number.size() && common < 31 &&
              other[common] == number[common]) {
@@ -93,17 +123,16 @@ class NumberTable {
     for (size_t i = shared; i < number.size(); i += 3) {
       unsigned packed = 0;
       for (size_t k = 0; k < 3 && i + k < number.size(); ++k) {
-        packed |= static_cast<unsigned>(kNumberSymbols.find(number[i + k])) << (4 * k);
+        packed |= Symbol(number[i + k]) << (4 * k);
       }
       Digits(packed);
     }
-    if (recent_.size() == 3) recent_.erase(recent_.begin());
-    recent_.push_back(number);
+    recent_[count_ % 3] = number;
   }
 
-  std::unordered_map<uint64_t, int64_t> index_;
+  std::vector<Slot> slots_;
   int64_t count_ = 0;
-  std::vector<std::string> recent_;
+  std::array<std::string, 3> recent_;  // the last three texts, text k at k % 3
   std::string text_;
 };
 
@@ -171,10 +200,38 @@ class Output {
   bool ok_ = true;
 };
 
-void WriteColumns(Output& out, std::string_view name, const std::vector<Column>& columns) {
+// A column of indices into a table; a block that repeats the text of the block before reuses
+// its index without a look-up.
+template <typename Table, typename Key>
+class IndexColumn {
+ public:
+  void Add(Table& table, const Key& key) {
+    if (index_ < 0 || !(key == last_)) {
+      last_ = key;
+      index_ = table.Index(key);
+    }
+    column_.Add(index_);
+  }
+  // The block has no text of this kind: the index of the block before is repeated.
+  void Repeat() { column_.Add(index_ < 0 ? 0 : index_); }
+  const Column& Codes() const { return column_; }
+
+ private:
+  Column column_{true};
+  Key last_{};
+  int64_t index_ = -1;
+};
+
+using NumberColumn = IndexColumn<NumberTable, Real>;
+using LineColumn = IndexColumn<TextTable, std::string>;
+
+template <typename Table, typename Key>
+void WriteColumns(Output& out, std::string_view name,
+                  const std::vector<IndexColumn<Table, Key>>& columns) {
   out << ",\"" << name << "\":[";
-  for (size_t k = 0; k < columns.size(); ++k)
-    out << (k ? ",\"" : "\"") << columns[k].Text() << "\"";
+  for (size_t k = 0; k < columns.size(); ++k) {
+    out << (k ? ",\"" : "\"") << columns[k].Codes().Text() << "\"";
+  }
   out << "]";
 }
 
@@ -183,14 +240,13 @@ void WriteData(const BlockRecord& record, const RunEnding& ending, Output& out) 
   NumberTable numbers;
   TextTable lines;
   Column number(true), evaluations(true), kind(false), outcome(false), coordinate(false),
-      mode(false), step(true), value(true), baseValue(true);
-  std::vector<Column> point(n, Column(true)), base(n, Column(true)), line(n + 1, Column(true));
-  auto numberIndex = [&](Real r) { return numbers.Index(RealToDouble(r)); };
+      mode(false);
+  NumberColumn step, value, baseValue;
+  std::vector<NumberColumn> point(n), base(n);
+  std::vector<LineColumn> line(n + 1);
 
   TraceTextWriter writer;
-  Point p, b;
-  int64_t lastValue = 0;
-  std::vector<int64_t> lastPoint(n, 0), lastLine(n + 1, 0);
+  Point p, b, lastBase;
   Real foundValue;
   for (size_t i = 0; i < record.KeptCount(); ++i) {
     const SearchBlock block = record.Block(i, p, b);
@@ -206,21 +262,28 @@ void WriteData(const BlockRecord& record, const RunEnding& ending, Output& out) 
     outcome.Add(static_cast<int>(block.outcome));
     coordinate.Add(block.coordinate);
     mode.Add(block.patternMode ? 1 : 0);
-    step.Add(numberIndex(block.step));
+    step.Add(numbers, block.step);
     // A block without a point repeats the indices of the block before, which are never shown.
     if (block.point) {
-      lastValue = numberIndex(block.value);
-      for (int k = 0; k < n; ++k) lastPoint[k] = numberIndex(p[k + 1]);
+      value.Add(numbers, block.value);
+      for (int k = 0; k < n; ++k) point[k].Add(numbers, p[k + 1]);
+    } else {
+      value.Repeat();
+      for (int k = 0; k < n; ++k) point[k].Repeat();
     }
-    value.Add(lastValue);
-    for (int k = 0; k < n; ++k) point[k].Add(lastPoint[k]);
-    foundValue = view_text::ValueAt(b);
-    baseValue.Add(numberIndex(foundValue));
-    for (int k = 0; k < n; ++k) base[k].Add(numberIndex(b[k + 1]));
-    for (size_t k = 0; k < collector.lines.size() && k < lastLine.size(); ++k) {
-      lastLine[k] = lines.Index(collector.lines[k]);
+    if (i == 0 || !(b == lastBase)) {
+      foundValue = view_text::ValueAt(b);
+      lastBase = b;
     }
-    for (int k = 0; k <= n; ++k) line[k].Add(lastLine[k]);
+    baseValue.Add(numbers, foundValue);
+    for (int k = 0; k < n; ++k) base[k].Add(numbers, b[k + 1]);
+    for (int k = 0; k <= n; ++k) {
+      if (static_cast<size_t>(k) < collector.lines.size()) {
+        line[k].Add(lines, collector.lines[k]);
+      } else {
+        line[k].Repeat();
+      }
+    }
   }
 
   const plane::View whole = plane::WholePathView(record);
@@ -241,9 +304,9 @@ void WriteData(const BlockRecord& record, const RunEnding& ending, Output& out) 
   }
   out << "]";
   const std::pair<std::string_view, const Column*> columns[] = {
-      {"num", &number},  {"ev", &evaluations},   {"kind", &kind},
-      {"out", &outcome}, {"coord", &coordinate}, {"mode", &mode},
-      {"step", &step},   {"val", &value},        {"bval", &baseValue}};
+      {"num", &number},        {"ev", &evaluations},    {"kind", &kind},
+      {"out", &outcome},       {"coord", &coordinate},  {"mode", &mode},
+      {"step", &step.Codes()}, {"val", &value.Codes()}, {"bval", &baseValue.Codes()}};
   for (const auto& [name, column] : columns)
     out << ",\"" << name << "\":\"" << column->Text() << "\"";
   WriteColumns(out, "x", point);
