@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "console/console.h"
 
@@ -15,6 +16,16 @@ namespace hj {
 int16_t PendingIoError = 0;
 
 namespace {
+
+std::string failureExplanation;
+
+void WriteAll(int fd, const char* text, size_t length) {
+  for (size_t done = 0; done < length;) {
+    const ssize_t n = write(fd, text + done, length - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
 
 // The place of a failing call: its return address as an offset into the program's image, so the
 // same failure shows the same place in every run of a build.
@@ -30,15 +41,19 @@ uintptr_t PlaceOf(void* returnAddress) {
   const int length = std::snprintf(message, sizeof message, "Runtime error %03d at %04X:%04X.\r\n",
                                    errorNumber, static_cast<unsigned>((place >> 16) & 0xFFFF),
                                    static_cast<unsigned>(place & 0xFFFF));
-  for (int done = 0; done < length;) {
-    const ssize_t n = write(STDOUT_FILENO, message + done, static_cast<size_t>(length - done));
-    if (n <= 0) break;
-    done += static_cast<int>(n);
+  WriteAll(STDOUT_FILENO, message, static_cast<size_t>(length));
+  if (!failureExplanation.empty()) {
+    failureExplanation += '\n';
+    WriteAll(STDERR_FILENO, failureExplanation.data(), failureExplanation.size());
   }
   std::_Exit(errorNumber);
 }
 
 }  // namespace
+
+void SetFailureExplanation(std::string text) {
+  failureExplanation = std::move(text);
+}
 
 __attribute__((noinline)) void CheckIoError() {
   if (PendingIoError == 0) return;

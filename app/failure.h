@@ -1,10 +1,12 @@
 // How a run ends. An input error waits in PendingIoError until the CheckIoError that follows every
 // console statement turns it into a run-time error; AbortWithRunError ends the run with the
 // message "Runtime error NNN at SSSS:OOOO." on standard output and the number as exit code; EndRun
-// ends it without a message. None of them returns.
+// ends it without a message. None of them returns. A run-time error message may be followed by a
+// line on standard error that explains it, set beforehand with SetFailureExplanation.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace hj {
 
@@ -15,6 +17,10 @@ extern int16_t PendingIoError;
 constexpr int kErrorBadNumber = 106;
 constexpr int kErrorRangeCheck = 201;
 constexpr int kErrorRealOverflow = 205;
+
+// The explanation, in the locale's character set and without its line end, that a run-time
+// error message ending the run is followed by; an empty text sets none.
+void SetFailureExplanation(std::string text);
 
 void CheckIoError();
 [[noreturn]] void AbortWithRunError(int errorNumber);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/diagnostics.h"
 #include "app/failure.h"
 #include "app/fan_out.h"
 #include "app/view_files.h"
@@ -30,14 +31,19 @@ void WriteEmptyLine() {
   WriteLine({});
 }
 
-int16_t ReadIntegerStatement(NumberReader& reader) {
+// A read that fails says which input it was and what it took.
+int16_t ReadIntegerStatement(NumberReader& reader, DialogueInput input) {
   const int16_t value = reader.ReadInteger(PendingIoError);
+  if (PendingIoError != 0) SetFailureExplanation(ExplainBadInput(input, 0, reader.LastText()));
   CheckIoError();
   return value;
 }
 
-Real ReadRealStatement(NumberReader& reader) {
+Real ReadRealStatement(NumberReader& reader, DialogueInput input, int coordinate = 0) {
   const Real value = reader.ReadReal(PendingIoError);
+  if (PendingIoError != 0) {
+    SetFailureExplanation(ExplainBadInput(input, coordinate, reader.LastText()));
+  }
   CheckIoError();
   return value;
 }
@@ -75,17 +81,20 @@ void AskForInputs() {
   ConsoleLines lines;
   NumberReader reader(lines);
   WriteLine("Введите число переменных:");
-  Run.variableCount = ReadIntegerStatement(reader);
+  Run.variableCount = ReadIntegerStatement(reader, DialogueInput::kCount);
   // A count the points have no room for ends the run as a range check.
   if (Run.variableCount < 1 || Run.variableCount > kMaxVariables) {
+    SetFailureExplanation(ExplainCountOutOfRange(reader.LastText(), Run.variableCount));
     AbortWithRunError(kErrorRangeCheck);
   }
   WriteEmptyLine();
   WriteLine("Введите начальную точку x1,x2,...,xN");
-  for (int i = 1; i <= Run.variableCount; ++i) Run.trialPoint[i] = ReadRealStatement(reader);
+  for (int i = 1; i <= Run.variableCount; ++i) {
+    Run.trialPoint[i] = ReadRealStatement(reader, DialogueInput::kCoordinate, i);
+  }
   WriteEmptyLine();
   WriteLine("Введите длину шага");
-  InitialStep = ReadRealStatement(reader);
+  InitialStep = ReadRealStatement(reader, DialogueInput::kStep);
   WriteEmptyLine();
 }
 
@@ -112,7 +121,8 @@ void RunProgram(const CommandLine& line) {
   if (!CheckViewFiles(line)) std::_Exit(1);
   console::SetEndHook(EndViewFiles);
   console::Init();
-  SetRealOverflowHandler([] {
+  SetRealOverflowHandler([](RealOperation operation, Real a, Real b) {
+    SetFailureExplanation(ExplainOverflow(Run.part, operation, a, b));
     // The files are completed for the blocks so far; their failures are told once the terminal
     // is given back, before the run's message.
     FinishViewFiles({RunEnding::Kind::kRunError, kErrorRealOverflow});

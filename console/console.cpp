@@ -17,6 +17,9 @@
 //   CR ESC [ K        to the row's start, erase it    (line editor: the line shown again)
 //   CR LF             line end
 //   CR, LF, BS, BEL   as given in written text
+// Written to the input's terminal when the output is not one (the live echo of live_echo.cpp):
+//   ESC [ n A, ESC [ n B, ESC [ n G, CR ESC [ K, CR LF as above, and
+//   ESC [ J           erase to the end of the screen  (the echo erased when the line ends)
 // Key sequences read (and ignored whole, they are keys without a character code):
 //   ESC [ p... f      CSI: parameter and intermediate bytes 0x20-0x3F, final byte 0x40-0x7E
 //   ESC [ [ x         the Linux console's F1-F5
@@ -24,8 +27,10 @@
 //   An ESC not followed by one of these within kEscapeTimeoutMs on a terminal (or in the input
 //   that follows, for piped input) is the Esc key.
 //
-// The parts: terminal.cpp (raw mode, signals), screen.cpp (output, cursor model), keys.cpp (key
-// decoding), editor.cpp (the line editor); console_state.h holds what they share.
+// The parts: terminal.cpp (raw mode, signals, job control), screen.cpp (output, character set,
+// cursor model), keys.cpp (key decoding), editor.cpp (the line editor), live_echo.cpp (typing
+// seen through a pipe or into a file), locale_text.cpp (texts beside the console);
+// console_state.h holds what they share, console_testing.h what only the tests call.
 #include "console/console.h"
 
 #include <poll.h>
@@ -125,6 +130,7 @@ void WriteLineEnd() {
   EmitLineEnd();
   if (S.screenMode) Flush();
   CheckBreak();
+  ClaimTerminalNowAndThen();
 }
 
 bool ReadLine(std::string& line) {
@@ -143,18 +149,7 @@ bool KeyAvailable() {
 }
 
 void WaitForKey() {
-  for (;;) {
-    CheckBreak();
-    if (InputWaiting()) return;
-    Flush();
-    const int polled = WaitForInput(-1);
-    if (polled > 0) {
-      CheckBreak();
-      return;
-    }
-    if (polled < 0 && errno != EINTR) return;
-    Continued = 0;  // nothing is being typed: nothing to show again
-  }
+  WaitForFinalKey();
 }
 
 }  // namespace hj::console

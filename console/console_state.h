@@ -5,6 +5,7 @@
 //   screen.cpp    the output buffer, the character set, the one cursor model
 //   keys.cpp      reading ahead, key sequences, the Esc timeout
 //   editor.cpp    the line buffer, typing, erasing, recall
+//   live_echo.cpp the line being typed shown on the input's terminal when the output is not one
 //   console.cpp   the public functions
 #pragma once
 
@@ -90,6 +91,7 @@ struct State {
   size_t inputEnd = 0;
   bool inputEnded = false;
   bool skipLineFeed = false;  // piped input: a CR ended a line, an LF right after belongs to it
+  int terminalReader = -1;    // the terminal opened again, not blocking, for the reads
 
   // The line editor: the buffer persists from line to line.
   Unit line[kLineBufferSlots];
@@ -116,6 +118,14 @@ void RestoreTerminal();
 [[noreturn]] void EndAtOnce(EndCause cause);
 // Acts on a pending Ctrl-Break: the waiting keys discarded, "^C" and a line end, exit 255.
 void CheckBreak();
+// True when the terminal is the console's to read and set now: it is taken again (and Continued
+// set, so that the line being typed is shown again) if it was given back and the process is in
+// the foreground again. False in the background. True when there is no terminal.
+bool ClaimTerminal();
+// ClaimTerminal at some of the calls, cheap when the terminal is the console's; for line ends.
+void ClaimTerminalNowAndThen();
+// The input is not a terminal, or the process is in its foreground group.
+bool InputInForeground();
 
 // ---- screen.cpp ----
 void OpenCharacterSet();
@@ -140,9 +150,31 @@ Cell PutCell(const unsigned char* bytes, size_t length);
 // ---- keys.cpp ----
 // Waits until input is waiting or a signal comes; ppoll's result.
 int WaitForInput(int timeoutMs);
+// Sleeps until a signal comes or the time is up.
+void WaitForSignal(int timeoutMs);
+// The final wait: until a key or further input is waiting, the input has ended, or a
+// Ctrl-Break. On a terminal the key is taken, so that it does not reach the shell.
+void WaitForFinalKey();
 // True when input read ahead is waiting or the input has ended.
 bool InputWaiting();
 Key ReadKey();
+
+// ---- live_echo.cpp ----
+// With the input a terminal and the output not: the line being typed shown on the input's
+// terminal. Each does nothing when there is no such echo.
+bool LiveEchoOn();
+void EchoLineStart();
+// The character at the line's place `index` written at the echo's cursor.
+void EchoPut(int index);
+// The characters at places [from, to) blanked, the cursor left at `from`.
+void EchoErase(int from, int to);
+// Before the transcript's copy of the line: the echo ended (a file) or erased (a pipe).
+void EchoLineEnd();
+// A Ctrl-Break while a line is typed: the mark and a line end after an echo that stays, an
+// echo through a pipe erased.
+void EchoBreak();
+// After a continue: the first `count` characters shown again on a fresh row.
+void EchoShowAgain(int count);
 
 // ---- editor.cpp ----
 bool EditLine(std::string& line);

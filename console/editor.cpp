@@ -14,13 +14,20 @@ namespace {
 constexpr unsigned char kBlank = ' ';
 
 void EchoCharacter(int index) {
-  if (S.screenMode) S.cells[index] = PutCell(S.line[index].bytes, S.line[index].length);
+  if (S.screenMode) {
+    S.cells[index] = PutCell(S.line[index].bytes, S.line[index].length);
+  } else {
+    EchoPut(index);
+  }
 }
 
 void EraseLast() {
   if (S.count == 0) return;
   --S.count;
-  if (!S.screenMode) return;
+  if (!S.screenMode) {
+    EchoErase(S.count, S.count + 1);
+    return;
+  }
   const Cell cell = S.cells[S.count];
   MoveTo(cell);
   PutCell(&kBlank, 1);
@@ -34,6 +41,8 @@ void EraseLine() {
     MoveTo(first);
     for (int i = 0; i < S.count; ++i) PutCell(&kBlank, 1);
     MoveTo(first);
+  } else {
+    EchoErase(0, S.count);
   }
   S.count = 0;
 }
@@ -54,6 +63,8 @@ void Type(const Unit& unit) {
 }
 
 void EndLine(std::string& text) {
+  // The live echo goes before the transcript's copy of the line is written.
+  EchoLineEnd();
   // The line end goes into the buffer as CR LF, where a later recall stops.
   S.line[S.count] = Unit{};
   if (S.count + 1 < kLineBufferSlots) S.line[S.count + 1] = Unit{};
@@ -76,7 +87,11 @@ void EndLine(std::string& text) {
 }  // namespace
 
 void ShowLineAgain() {
-  if (!S.editing || !S.screenMode) return;
+  if (!S.editing) return;
+  if (!S.screenMode) {
+    EchoShowAgain(S.count);
+    return;
+  }
   Emit("\r\x1b[K", 4);
   PlaceCursor(S.row, 1);
   for (int i = 0; i < S.count; ++i) EchoCharacter(i);
@@ -86,6 +101,7 @@ void ShowLineAgain() {
 bool EditLine(std::string& line) {
   S.count = 0;
   S.editing = true;
+  EchoLineStart();
   bool anyKey = false;
   for (;;) {
     const Key key = ReadKey();

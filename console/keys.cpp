@@ -2,9 +2,13 @@
 // the Esc timeout, and UTF-8 sequences as characters.
 //
 // A terminal is read a byte at a time, so that keys typed ahead of a line stay in the terminal
-// (where a Ctrl-Break can discard them); a pipe or a file is read in blocks.
+// (where a Ctrl-Break can discard them); a pipe or a file is read in blocks. A terminal is read
+// only in the foreground: in the background a read stops the process (SIGTTIN) until it is
+// continued, as a shell expects of a job that wants input.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -15,6 +19,42 @@
 
 namespace hj::console::detail {
 namespace {
+
+// A Ctrl-C makes the terminal discard the input waiting in it, so a key that ended the wait
+// may be gone when it is read. The terminal is read through an open file of its own that does
+// not block: the read then comes back to the wait, which sees the Ctrl-Break, instead of
+// blocking until the next key. (Standard input itself stays as the shell set it.)
+int TerminalReader() {
+  if (S.terminalReader >= 0) return S.terminalReader;
+  char name[256];
+  if (ttyname_r(STDIN_FILENO, name, sizeof name) == 0) {
+    S.terminalReader = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  }
+  if (S.terminalReader < 0) S.terminalReader = STDIN_FILENO;
+  return S.terminalReader;
+}
+
+// How long the console sleeps in the background between looks at the terminal, where the kernel
+// does not stop it for reading (an orphaned process group).
+constexpr int kBackgroundLookMs = 200;
+
+// In the background: one read, which the kernel answers with SIGTTIN (the process stops until
+// it is continued) and no data. Where that is not done it fails with EIO, and the console
+// sleeps a while before it looks again. A byte that does come (the process is in the
+// foreground by now) is kept. Returns false when the input has ended.
+bool WaitInBackground() {
+  const ssize_t n = read(STDIN_FILENO, S.input + S.inputEnd, 1);
+  if (n > 0) {
+    ++S.inputEnd;
+    return true;
+  }
+  if (n == 0) {
+    S.inputEnded = true;
+    return false;
+  }
+  if (errno == EIO) WaitForSignal(kBackgroundLookMs);
+  return true;
+}
 
 // Reads more input. Returns false when nothing came: the input has ended, or (with a timeout
 // on a terminal) the time is up.
@@ -32,12 +72,19 @@ bool FillInput(int timeoutMs) {
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
     CheckBreak();
-    if (Continued) {
+    if (SizeChanged) ReadScreenSize();
+    // A terminal is neither read nor written to for the line in the background.
+    const bool ours = !S.inputTerminal || ClaimTerminal();
+    if (ours && Continued) {
       Continued = 0;
       ShowLineAgain();
     }
-    if (SizeChanged) ReadScreenSize();
     if (S.inputTerminal) {
+      if (!ours) {
+        if (!WaitInBackground()) return false;
+        if (S.inputEnd > S.inputStart) return true;
+        continue;
+      }
       int wait = -1;
       if (timeoutMs >= 0) {
         timespec now{};
@@ -54,7 +101,7 @@ bool FillInput(int timeoutMs) {
         S.inputEnded = true;
         return false;
       }
-      const ssize_t n = read(STDIN_FILENO, S.input + S.inputEnd, 1);
+      const ssize_t n = read(TerminalReader(), S.input + S.inputEnd, 1);
       if (n > 0) {
         ++S.inputEnd;
         return true;
@@ -122,18 +169,46 @@ Key ReadEscape() {
   return key;
 }
 
-int Utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 1;
+// The bytes a valid UTF-8 sequence has, from its first byte (1 for a byte that starts none), and
+// the range its second byte must lie in: narrower than 0x80-0xBF after E0, ED, F0 and F4, which
+// rules out overlong forms, encoded surrogates and values above U+10FFFF.
+struct Utf8Lead {
+  size_t length = 1;
+  int low = 0x80;
+  int high = 0xBF;
+};
+
+Utf8Lead LeadOf(unsigned char byte) {
+  if (byte >= 0xC2 && byte <= 0xDF) return {2};
+  if (byte == 0xE0) return {3, 0xA0, 0xBF};
+  if (byte == 0xED) return {3, 0x80, 0x9F};
+  if (byte >= 0xE1 && byte <= 0xEF) return {3};
+  if (byte == 0xF0) return {4, 0x90, 0xBF};
+  if (byte >= 0xF1 && byte <= 0xF3) return {4};
+  if (byte == 0xF4) return {4, 0x80, 0x8F};
+  return {};
+}
+
+// How many bytes the character at the next byte has: a whole valid sequence, or one byte of a
+// sequence that is invalid or cut short (decoding starts again at the byte after it).
+size_t CharacterLength(unsigned char first) {
+  const Utf8Lead lead = LeadOf(first);
+  for (size_t i = 1; i < lead.length; ++i) {
+    const int next = Peek(i, -1);
+    const int low = i == 1 ? lead.low : 0x80;
+    const int high = i == 1 ? lead.high : 0xBF;
+    if (!InRange(next, low, high)) return 1;
+  }
+  return lead.length;
 }
 
 }  // namespace
 
-int WaitForInput(int timeoutMs) {
-  // A Ctrl-Break or a continue that came just before the wait ends it at once (-1, EINTR)
-  // instead of being noticed only at the next key.
+namespace {
+
+// ppoll on standard input (watchInput) or on nothing, with a Ctrl-Break or a continue that came
+// just before the wait ending it at once (-1, EINTR) instead of being noticed only later.
+int WaitWithSignals(bool watchInput, int timeoutMs) {
   sigset_t block, previous;
   sigemptyset(&block);
   sigaddset(&block, SIGINT);
@@ -144,12 +219,55 @@ int WaitForInput(int timeoutMs) {
   if (!BreakRequested && !Continued) {
     pollfd ready{STDIN_FILENO, POLLIN, 0};
     timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
-    result = ppoll(&ready, 1, timeoutMs < 0 ? nullptr : &timeout, &previous);
+    result = ppoll(watchInput ? &ready : nullptr, watchInput ? 1 : 0,
+                   timeoutMs < 0 ? nullptr : &timeout, &previous);
     error = errno;
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   errno = error;
   return result;
+}
+
+// The final wait has ended on a terminal: the key is the program's, an escape sequence whole
+// (its bytes come within the Esc timeout of each other), and so is whatever else was typed ahead.
+void TakeTheKey() {
+  for (int round = 0; round < 20 && InputInForeground(); ++round) {
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    if (WaitWithSignals(true, kEscapeTimeoutMs) <= 0) break;
+  }
+  S.inputStart = S.inputEnd = 0;
+}
+
+}  // namespace
+
+int WaitForInput(int timeoutMs) {
+  return WaitWithSignals(true, timeoutMs);
+}
+
+void WaitForSignal(int timeoutMs) {
+  WaitWithSignals(false, timeoutMs);
+}
+
+void WaitForFinalKey() {
+  for (;;) {
+    CheckBreak();
+    if (InputWaiting()) break;
+    Flush();
+    if (S.inputTerminal && !ClaimTerminal()) {
+      // In the background the terminal's keys are the shell's: the wait goes on when the
+      // process is in the foreground again.
+      if (!WaitInBackground()) return;
+      continue;
+    }
+    const int polled = WaitForInput(-1);
+    if (polled > 0) {
+      CheckBreak();
+      break;
+    }
+    if (polled < 0 && errno != EINTR) return;
+    Continued = 0;  // nothing is being typed: nothing to show again
+  }
+  if (S.inputTerminal) TakeTheKey();
 }
 
 bool InputWaiting() {
@@ -184,18 +302,9 @@ Key ReadKey() {
       return key;
     }
     key.kind = KeyKind::kCharacter;
-    key.unit.bytes[0] = byte;
-    key.unit.length = 1;
-    Consume(1);
-    if (!S.utf8) return key;
-    // A UTF-8 sequence is one character; a broken one is as many characters as it has bytes.
-    const int length = Utf8Length(byte);
-    while (key.unit.length < length) {
-      const int next = Peek(0, -1);
-      if (next < 0 || (next & 0xC0) != 0x80) break;
-      key.unit.bytes[key.unit.length++] = static_cast<unsigned char>(next);
-      Consume(1);
-    }
+    key.unit.length = static_cast<unsigned char>(S.utf8 ? CharacterLength(byte) : 1);
+    std::memcpy(key.unit.bytes, S.input + S.inputStart, key.unit.length);
+    Consume(key.unit.length);
     // C1 control characters are ignored like the others.
     if (key.unit.length == 2 && byte == 0xC2 && key.unit.bytes[1] < 0xA0) {
       key.kind = KeyKind::kIgnored;

@@ -4,6 +4,13 @@
 // The settings to restore are kept where a signal handler can reach them; everything a handler
 // calls here is async-signal-safe. The terminal is always set with TCSANOW, never TCSAFLUSH,
 // so that keys typed ahead still reach the shell.
+//
+// Job control: a stop (Ctrl-Z, or SIGTSTP, SIGTTIN, SIGTTOU from outside) gives the terminal back
+// before the process stops. A continue in the foreground takes it again; a continue in the
+// background leaves it to the shell. A shell's fg of a job that is already running sends no
+// SIGCONT, so ClaimTerminal looks at the terminal's foreground group before each read and wait
+// (and now and then at a line end) and takes the terminal when it has become the console's again.
+// In the background nothing touches the terminal's settings or its input.
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -33,6 +40,7 @@ int TerminalCount = 0;
 volatile sig_atomic_t TerminalOwned = 0;  // the console wants the terminal in raw mode
 volatile sig_atomic_t TerminalRaw = 0;    // and has it so now
 
+// A terminal that cannot tell its foreground group (hung up, or none) counts as the console's.
 bool InForeground(int fd) {
   const pid_t group = tcgetpgrp(fd);
   return group < 0 || group == getpgrp();
@@ -89,6 +97,10 @@ void OnStop(int signalNumber) {
 
 void OnContinue(int) {
   const int savedErrno = errno;
+  // Continued in the background, the terminal holds the shell's settings, whatever stopped the
+  // process (a SIGSTOP passes no handler): it is taken again once the process is in the
+  // foreground.
+  if (TerminalCount > 0 && !InForeground(Terminals[0].fd)) TerminalRaw = 0;
   TakeTerminal();
   Continued = 1;
   errno = savedErrno;
@@ -189,7 +201,7 @@ void TakeTerminals() {
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
     raw.c_lflag |= ISIG;
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON);
-    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+    raw.c_cc[VSUSP] = 26;  // Ctrl-Z
     raw.c_cc[VQUIT] = _POSIX_VDISABLE;
     raw.c_cc[VINTR] = 3;  // Ctrl-C
     raw.c_cc[VMIN] = 1;
@@ -214,11 +226,41 @@ void ReleaseTerminals() {
   RestoreTerminal();
 }
 
+bool InputInForeground() {
+  return !S.inputTerminal || InForeground(STDIN_FILENO);
+}
+
+bool ClaimTerminal() {
+  if (!TerminalOwned || TerminalCount == 0 || TerminalRaw) return true;
+  // No stop or continue between the look at the foreground group and the settings: a setting
+  // made with SIGTTOU blocked would pass even in the background.
+  sigset_t block, previous;
+  sigemptyset(&block);
+  for (const int s : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) sigaddset(&block, s);
+  sigprocmask(SIG_BLOCK, &block, &previous);
+  const bool foreground = InForeground(Terminals[0].fd);
+  if (foreground) {
+    TakeTerminal();
+    Continued = 1;  // the line being typed is shown again
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return foreground;
+}
+
+void ClaimTerminalNowAndThen() {
+  // Only once the terminal has been given back, and then at every 256th call: a run that goes on
+  // in the background writes many lines.
+  static unsigned calls = 0;
+  if (TerminalRaw || !TerminalOwned || TerminalCount == 0 || (++calls & 255) != 0) return;
+  ClaimTerminal();
+}
+
 void CheckBreak() {
   if (!BreakRequested) return;
   BreakRequested = 0;
-  if (S.inputTerminal) tcflush(STDIN_FILENO, TCIFLUSH);
+  if (S.inputTerminal && InForeground(STDIN_FILENO)) tcflush(STDIN_FILENO, TCIFLUSH);
   S.inputStart = S.inputEnd = 0;
+  if (S.editing) EchoBreak();
   Emit("^C", 2);
   EmitLineEnd();
   Flush();

@@ -192,6 +192,7 @@ std::string_view NumberReader::TakeText(size_t limit) {
     position_ = 0;
     if (!source_.ReadLine(line_)) {
       line_.clear();
+      textStart_ = textLength_ = 0;
       return {};
     }
   }
@@ -200,7 +201,9 @@ std::string_view NumberReader::TakeText(size_t limit) {
          !IsBlankOrControl(line_[position_])) {
     ++position_;
   }
-  return std::string_view(line_).substr(start, position_ - start);
+  textStart_ = start;
+  textLength_ = position_ - start;
+  return LastText();
 }
 
 void NumberReader::DropRestOfLine() {

@@ -22,6 +22,11 @@ class NumberReader {
 
   int16_t ReadInteger(int16_t& pendingIoError);
   Real ReadReal(int16_t& pendingIoError);
+  // The text the last read took as its number, cut at the reader's limit, whether it was read
+  // or refused; empty when that read found the end of the input. Valid until the next read.
+  std::string_view LastText() const {
+    return std::string_view(line_).substr(textStart_, textLength_);
+  }
 
  private:
   // The next number text, at most `limit` characters; empty at the end of the input.
@@ -31,6 +36,8 @@ class NumberReader {
   LineSource& source_;
   std::string line_;
   size_t position_ = 0;
+  size_t textStart_ = 0;
+  size_t textLength_ = 0;
 };
 
 // The conversions of a whole number text; nullopt when it is malformed or out of range.

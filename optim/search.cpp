@@ -28,7 +28,13 @@ struct Search {
   int coordinateIndex = 1;
   bool patternMode = false;  // patternMark is 1; kept beside the Real marks for the events
 
-  void Evaluate() { EvaluateTestProblem(data); }
+  // An evaluation inside another part of the search, which goes on after it.
+  void Evaluate() {
+    const SearchPart outer = data.part;
+    data.part = SearchPart::kEvaluation;
+    EvaluateTestProblem(data);
+    data.part = outer;
+  }
 
   // Reports a block once its state is final: a block with a point shows functionValue and
   // trialPoint; a step reduction shows neither.
@@ -50,6 +56,7 @@ struct Search {
   }
 
   void ProbeCoordinate() {
+    data.part = SearchPart::kProbe;
     const int k = coordinateIndex;
     data.trialPoint[k] = currentPoint[k] + data.step;
     Evaluate();
@@ -74,6 +81,7 @@ struct Search {
   }
 
   void PatternMove() {
+    data.part = SearchPart::kPatternMove;
     for (int i = 1; i <= n; ++i) {
       data.patternPoint[i] = kTwo * currentPoint[i] - basePoint[i];
       basePoint[i] = currentPoint[i];
@@ -91,6 +99,7 @@ struct Search {
 
   // Returns true when the step has fallen below kEpsilon and the search is over.
   bool ReduceStep() {
+    data.part = SearchPart::kStepReduction;
     data.step = data.step / kStepDivisor;
     Report(BlockKind::kStepReduction);
     return data.step < kEpsilon;
@@ -161,6 +170,7 @@ void EvaluateTestProblem(SearchData& data) {
 void RunSearch(SearchData& data, SearchListener& listener) {
   Search search(data, listener);
   search.Run();
+  data.part = SearchPart::kNone;
 }
 
 }  // namespace hj

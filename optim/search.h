@@ -20,15 +20,21 @@ namespace hj {
 constexpr Real kEpsilon = Real::FromParts(false, 102, 737869762948);
 constexpr Real kPenalty = Real::FromParts(false, 255, 1098599251047);
 
+// The part of the search whose arithmetic is under way, for the explanation of an overflow: an
+// evaluation of the test problem (also inside the others), the step of a probe, the point of a
+// pattern move, or the step reduction.
+enum class SearchPart : uint8_t { kNone, kEvaluation, kProbe, kPatternMove, kStepReduction };
+
 // What the dialogue hands to the search and the report reads back.
 struct SearchData {
   int16_t variableCount = 0;
   Point trialPoint{};  // the start point on entry
   Real step;           // the initial step on entry
   Real functionValue;
-  int64_t evaluationCount = 0;  // a true count: it never wraps
-  Point patternPoint{};         // the point found, on return
-  Real baseValue;               // its value, on return
+  int64_t evaluationCount = 0;          // a true count: it never wraps
+  Point patternPoint{};                 // the point found, on return
+  Real baseValue;                       // its value, on return
+  SearchPart part = SearchPart::kNone;  // kNone outside RunSearch
 };
 
 // Sets functionValue from trialPoint's first two coordinates and counts the evaluation.

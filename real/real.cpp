@@ -8,7 +8,7 @@
 namespace hj {
 namespace {
 
-[[noreturn]] void DefaultOverflow() {
+[[noreturn]] void DefaultOverflow(RealOperation, Real, Real) {
   std::fputs("Real overflow\n", stderr);
   std::abort();
 }
@@ -52,9 +52,9 @@ void SetRealOverflowHandler(RealOverflowHandler handler) {
 namespace detail {
 
 // Kept out of line and cold, so that the operators' overflow test costs one branch.
-[[gnu::noinline, gnu::cold]] void RealOverflow() {
-  overflowHandler();
-  DefaultOverflow();  // a handler that returns is a fault of the program
+[[gnu::noinline, gnu::cold]] void RealOverflow(RealOperation operation, Real a, Real b) {
+  overflowHandler(operation, a, b);
+  DefaultOverflow(operation, a, b);  // a handler that returns is a fault of the program
 }
 
 }  // namespace detail

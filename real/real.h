@@ -82,8 +82,13 @@ inline bool TrySub(Real a, Real b, Real& out);
 inline bool TryMul(Real a, Real b, Real& out);
 inline bool TryDiv(Real a, Real b, Real& out);  // a zero divisor counts as an overflow
 
-// Called by the operators below on overflow. It must not return.
-using RealOverflowHandler = void (*)();
+// The operation whose result overflowed, and its operands a and b (a op b). A square is a product
+// of its operand with itself; a zero divisor counts as an overflow of the quotient.
+enum class RealOperation : uint8_t { kAdd, kSubtract, kMultiply, kDivide };
+
+// Called by the operators below on overflow, with the operation and its operands. It must not
+// return.
+using RealOverflowHandler = void (*)(RealOperation operation, Real a, Real b);
 void SetRealOverflowHandler(RealOverflowHandler handler);
 
 inline Real operator+(Real a, Real b);

@@ -35,8 +35,9 @@ struct RealBits {
   }
 };
 
-// Reports an overflow of an operator to the handler; out of line, as overflows are rare.
-[[noreturn]] void RealOverflow();
+// Reports an overflow of an operator, with the operation and its operands, to the handler; out of
+// line, as overflows are rare.
+[[noreturn]] void RealOverflow(RealOperation operation, Real a, Real b);
 
 // All rounding is done here. `significand` holds the exact result's significand (for sums, the
 // truncated working significand) with its leading one at bit 47; `exponent` is the biased
@@ -163,28 +164,28 @@ inline bool TryDiv(Real a, Real b, Real& out) {
 inline Real operator+(Real a, Real b) {
   Real r;
   if (!TryAdd(a, b, r)) [[unlikely]]
-    detail::RealOverflow();
+    detail::RealOverflow(RealOperation::kAdd, a, b);
   return r;
 }
 
 inline Real operator-(Real a, Real b) {
   Real r;
   if (!TrySub(a, b, r)) [[unlikely]]
-    detail::RealOverflow();
+    detail::RealOverflow(RealOperation::kSubtract, a, b);
   return r;
 }
 
 inline Real operator*(Real a, Real b) {
   Real r;
   if (!TryMul(a, b, r)) [[unlikely]]
-    detail::RealOverflow();
+    detail::RealOverflow(RealOperation::kMultiply, a, b);
   return r;
 }
 
 inline Real operator/(Real a, Real b) {
   Real r;
   if (!TryDiv(a, b, r)) [[unlikely]]
-    detail::RealOverflow();
+    detail::RealOverflow(RealOperation::kDivide, a, b);
   return r;
 }
 

@@ -1,12 +1,17 @@
 // The whole program through pipes: the dialogue's bytes, the search's results and trace, the
 // report, and every way a run ends.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <charconv>
+#include <cstdlib>
 #include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/reference/exact_real.h"
+#include "tests/reference/number_text_model.h"
 #include "tests/support/harness.h"
 
 namespace hj::test {
@@ -144,7 +149,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "8.000"},
                    "44.000",
                    std::to_string(1 + 9 * (2 * 3 + 8 * 3))},
-        SearchCase{"WrappedCountIsTwo", "65538\n5\n5\n2\n", {"3.000", "1.000"}, "44.000", "74"}),
+        // A UTF-8 sequence cut short is two characters: two Backspaces leave the count.
+        SearchCase{"CutShortUtf8ErasedByteByByte",
+                   "2\xe9\xb9\b\b\n5\n5\n2\n",
+                   {"3.000", "1.000"},
+                   "44.000",
+                   "74"},
+        SearchCase{"WrappedCountIsTwo", "65538\n5\n5\n2\n", {"3.000", "1.000"}, "44.000", "74"},
+        // With a step this small a probe moves the point but gains less than the search asks
+        // for: the report must show the pattern point and the base value, not the last trial.
+        SearchCase{"TinyStepReportsThePatternPoint",
+                   "2\n4.0005\n5\n5E-11\n",
+                   {"4.001", "5.000"},
+                   "253.022",
+                   "7"},
+        SearchCase{"TinyStepReportsTheBaseValue",
+                   "2\n5.000010000054\n5\n5E-11\n",
+                   {"5.000", "5.000"},
+                   "300.001",
+                   "7"}),
     [](const testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
 
 TEST(Trace, OneVariableLineByLine) {
@@ -171,26 +194,46 @@ TEST(Trace, OneVariableLineByLine) {
   }
 }
 
-// Runs that end early: what was written before the message, and the number.
+// Runs that end early: what was written before the message, the number, and the line that
+// explains it on standard error.
 struct FailureCase {
   const char* name;
   std::string input;
   std::string before;  // the output up to the message
   int number;
+  std::string explanation;  // after "hjsearch: ", without the line end
   friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Failures : public testing::TestWithParam<FailureCase> {};
 
-TEST_P(Failures, MessageAfterTheTextWrittenSoFar) {
+TEST_P(Failures, MessageAfterTheTextWrittenSoFarAndTheExplanationOnStandardError) {
   const FailureCase& c = GetParam();
-  const PipedRun run = RunProgram(c.input);
+  const PipedRun run = RunPipedWithErrors(HJ_BINARY, {}, c.input);
   ASSERT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, c.number);
   const Failure failure = SplitFailure(run.output);
   EXPECT_EQ(failure.number, c.number) << run.output;
   EXPECT_EQ(failure.before, c.before);
+  EXPECT_EQ(run.errors, "hjsearch: " + c.explanation + "\n");
 }
+
+// The shortest decimal that reads back as the double that is exactly this Real, the Real's exact
+// value taken from the reference model.
+std::string Shortest(Real value) {
+  char text[32];
+  const double exact = reference::ExactValue(value).get_d();
+  return std::string(text, std::to_chars(text, text + sizeof text, exact).ptr);
+}
+
+// The Real that the reference model of the readers reads from `text`.
+Real Read(const std::string& text) {
+  return *reference::ModelReadReal(text);
+}
+
+const std::string kNotANumber = " не читается как число или выходит за допустимые пределы";
+const std::string kEnded = ": ввод закончился, а число не введено";
+const std::string kInEvaluation = "переполнение при вычислении функции: ";
 
 const std::string kUpToPoint = kTitle + kAskCount + "2\n\n" + kAskPoint;
 const std::string kUpToStep = kUpToPoint + "5\n5\n\n" + kAskStep;
@@ -198,31 +241,62 @@ const std::string kUpToStep = kUpToPoint + "5\n5\n\n" + kAskStep;
 INSTANTIATE_TEST_SUITE_P(
     EarlyEnds, Failures,
     testing::Values(
-        FailureCase{"MalformedCount", "x\n5\n5\n2\n", kTitle + kAskCount + "x\n", 106},
-        FailureCase{"FractionalCount", "2.0\n", kTitle + kAskCount + "2.0\n", 106},
-        FailureCase{"CommaInCount", "3,1\n", kTitle + kAskCount + "3,1\n", 106},
-        FailureCase{"MalformedCoordinate", "2\n5\n1,5\n2\n", kUpToPoint + "5\n1,5\n", 106},
-        FailureCase{"MalformedStep", "2\n5\n5\n--2\n", kUpToStep + "--2\n", 106},
-        FailureCase{"NoInput", "", kTitle + kAskCount, 106},
-        FailureCase{"InputEndsBeforeThePoint", "2\n", kTitle + kAskCount + "2\n\n" + kAskPoint,
-                    106},
-        FailureCase{"InputEndsInThePoint", "2\n5\n\n", kUpToPoint + "5\n\n", 106},
-        FailureCase{"InputEndsBeforeTheStep", "2\n5\n5\n", kUpToStep, 106},
-        FailureCase{"CountZero", "0\n", kTitle + kAskCount + "0\n", 201},
-        FailureCase{"CountEleven", "11\n", kTitle + kAskCount + "11\n", 201},
-        FailureCase{"CountNegative", "-1\n", kTitle + kAskCount + "-1\n", 201},
-        FailureCase{"CountWrapsOutOfRange", "70000\n", kTitle + kAskCount + "70000\n", 201},
+        FailureCase{"MalformedCount", "x\n5\n5\n2\n", kTitle + kAskCount + "x\n", 106,
+                    "число переменных: \"x\"" + kNotANumber},
+        FailureCase{"FractionalCount", "2.0\n", kTitle + kAskCount + "2.0\n", 106,
+                    "число переменных: \"2.0\"" + kNotANumber},
+        FailureCase{"CommaInCount", "3,1\n", kTitle + kAskCount + "3,1\n", 106,
+                    "число переменных: \"3,1\"" + kNotANumber},
+        // A no-break space is a character of the number's text, not a control character.
+        FailureCase{"NoBreakSpaceInCount", "2\xc2\xa0\n5\n5\n2\n",
+                    kTitle + kAskCount + "2\xc2\xa0\n", 106,
+                    "число переменных: \"2\xc2\xa0\"" + kNotANumber},
+        FailureCase{"CountBeyondTheIntegerReadersRange", "  99999999999 7\n",
+                    kTitle + kAskCount + "  99999999999 7\n", 106,
+                    "число переменных: \"99999999999\"" + kNotANumber},
+        // The text as the reader took it: 32 characters, the rest of the line left.
+        FailureCase{"LongCountIsShownAsTaken", std::string(40, '7') + "\n",
+                    kTitle + kAskCount + std::string(40, '7') + "\n", 106,
+                    "число переменных: \"" + std::string(32, '7') + "\"" + kNotANumber},
+        FailureCase{"MalformedCoordinate", "2\n5\n1,5\n2\n", kUpToPoint + "5\n1,5\n", 106,
+                    "координата x2: \"1,5\"" + kNotANumber},
+        FailureCase{"MalformedStep", "2\n5\n5\n--2\n", kUpToStep + "--2\n", 106,
+                    "длина шага: \"--2\"" + kNotANumber},
+        FailureCase{"NoInput", "", kTitle + kAskCount, 106, "число переменных" + kEnded},
+        FailureCase{"InputEndsBeforeThePoint", "2\n", kTitle + kAskCount + "2\n\n" + kAskPoint, 106,
+                    "координата x1" + kEnded},
+        FailureCase{"InputEndsInThePoint", "2\n5\n\n", kUpToPoint + "5\n\n", 106,
+                    "координата x2" + kEnded},
+        FailureCase{"InputEndsBeforeTheStep", "2\n5\n5\n", kUpToStep, 106, "длина шага" + kEnded},
+        FailureCase{"CountZero", "0\n", kTitle + kAskCount + "0\n", 201,
+                    "число переменных: \"0\" прочитано как 0, а допустимо от 1 до 10"},
+        FailureCase{"CountEleven", "11\n", kTitle + kAskCount + "11\n", 201,
+                    "число переменных: \"11\" прочитано как 11, а допустимо от 1 до 10"},
+        FailureCase{"CountNegative", "-1\n", kTitle + kAskCount + "-1\n", 201,
+                    "число переменных: \"-1\" прочитано как -1, а допустимо от 1 до 10"},
+        FailureCase{"CountWrapsOutOfRange", "70000\n", kTitle + kAskCount + "70000\n", 201,
+                    "число переменных: \"70000\" прочитано как 4464, а допустимо от 1 до 10"},
+        FailureCase{"CountWrapsNegative", "+98304\n", kTitle + kAskCount + "+98304\n", 201,
+                    "число переменных: \"+98304\" прочитано как -32768, а допустимо от 1 до 10"},
+        // The first evaluation squares x1; a negative right operand is put in parentheses.
         FailureCase{"HugeFirstCoordinate", "2\n1E20\n0\n1\n",
-                    kUpToPoint + "1E20\n0\n\n" + kAskStep + "1\n\n", 205},
-        FailureCase{"HugeNegativeSecondCoordinate", "2\n0\n-1E20\n1\n",
-                    kUpToPoint + "0\n-1E20\n\n" + kAskStep + "1\n\n", 205},
-        FailureCase{"ReadingOverflowIsNotAnOverflow", "2\n1.8E38\n", kUpToPoint + "1.8E38\n", 106}),
+                    kUpToPoint + "1E20\n0\n\n" + kAskStep + "1\n\n", 205,
+                    kInEvaluation + Shortest(Read("1E20")) + " * " + Shortest(Read("1E20"))},
+        FailureCase{
+            "HugeNegativeSecondCoordinate", "2\n0\n-1E20\n1\n",
+            kUpToPoint + "0\n-1E20\n\n" + kAskStep + "1\n\n", 205,
+            kInEvaluation + Shortest(Read("-1E20")) + " * (" + Shortest(Read("-1E20")) + ")"},
+        FailureCase{"ReadingOverflowIsNotAnOverflow", "2\n1.8E38\n", kUpToPoint + "1.8E38\n", 106,
+                    "координата x1: \"1.8E38\"" + kNotANumber}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST(Failures, OverflowDuringTheSearchKeepsTheTrace) {
   // The start point's value, 3 * 1.6E37, is fine; the first probe, 8E18, gives 3 * 6.4E37.
-  const PipedRun run = RunProgram("1\n4E18\n4E18\n");
+  const PipedRun run = RunPipedWithErrors(HJ_BINARY, {}, "1\n4E18\n4E18\n");
   EXPECT_EQ(run.exitCode, 205);
+  const Real probe = *reference::ExactSum(Read("4E18"), Read("4E18"));
+  EXPECT_EQ(run.errors, "hjsearch: " + kInEvaluation +
+                            Shortest(*reference::ExactProduct(probe, probe)) + " * 3\n");
   const Failure failure = SplitFailure(run.output);
   EXPECT_EQ(failure.number, 205);
   const std::string dialogue =
@@ -232,6 +306,92 @@ TEST(Failures, OverflowDuringTheSearchKeepsTheTrace) {
       std::regex_match(failure.before.substr(dialogue.size()),
                        std::regex("Начальное значение функции48\\d{36}\\.000\n4\\d{18}\\.000\n")))
       << failure.before;
+}
+
+TEST(Failures, OverflowInAPatternMoveNamesIt) {
+  // x3 is not in the function: 1E38 is fine until the first pattern move doubles it.
+  const PipedRun run = RunPipedWithErrors(HJ_BINARY, {}, "3\n5\n5\n1E38\n2\n");
+  EXPECT_EQ(run.exitCode, 205);
+  const Failure failure = SplitFailure(run.output);
+  EXPECT_EQ(failure.number, 205);
+  EXPECT_TRUE(EndsWith(failure.before, "Пробный шаг  108.000\n3.000\n3.000\n" +
+                                           reference::ModelFormatReal(Read("1E38"), 2, 3) + "\n"))
+      << failure.before;
+  EXPECT_EQ(run.errors,
+            "hjsearch: переполнение в поиске по образцу: 2 * " + Shortest(Read("1E38")) + "\n");
+}
+
+// UTF-8 text in a single-byte character set, by iconv.
+std::string Converted(const std::string& utf8, const char* charset) {
+  iconv_t converter = iconv_open(charset, "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return "(no converter)";
+  std::string out(utf8.size(), '\0');
+  char* in = const_cast<char*>(utf8.data());
+  char* to = out.data();
+  size_t inLeft = utf8.size(), outLeft = out.size();
+  const size_t done = iconv(converter, &in, &inLeft, &to, &outLeft);
+  iconv_close(converter);
+  if (done == static_cast<size_t>(-1)) return "(not convertible)";
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+TEST(Failures, ExplanationIsInTheLocalesCharacterSetWithTheTypedBytesAsTheyCame) {
+  TempDir dir;
+  std::system(
+      ("localedef -c -f KOI8-R -i ru_RU " + dir.File("ru_RU.KOI8-R") + " >/dev/null 2>&1").c_str());
+  if (ReadFile(dir.File("ru_RU.KOI8-R/LC_CTYPE")).empty()) GTEST_SKIP() << "no localedef";
+  const std::string threeInKoi8 = "\xd4\xd2\xc9";  // "три"
+  const struct {
+    std::string input;
+    std::string before;  // UTF-8
+    std::string typed;   // as typed, not converted
+    std::string after;   // UTF-8
+    int exitCode;
+  } cases[] = {
+      {threeInKoi8 + "\n", "hjsearch: число переменных: \"", threeInKoi8, "\"" + kNotANumber, 106},
+      {"2\n5\n5\n" + threeInKoi8 + "\n", "hjsearch: длина шага: \"", threeInKoi8,
+       "\"" + kNotANumber, 106},
+      {"", "hjsearch: число переменных" + kEnded, "", "", 106},
+      {"70000\n", "hjsearch: число переменных: \"", "70000",
+       "\" прочитано как 4464, а допустимо от 1 до 10", 201},
+      {"1\n4E18\n4E18\n", "hjsearch: " + kInEvaluation, "", "", 205},
+  };
+  for (const auto& c : cases) {
+    const PipedRun run = RunPipedWithErrors(HJ_BINARY, {}, c.input,
+                                            {"LOCPATH=" + dir.path(), "LC_ALL=ru_RU.KOI8-R"});
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.before;
+    EXPECT_EQ(SplitFailure(run.output).number, c.exitCode) << c.before;
+    const std::string expected =
+        Converted(c.before, "KOI8-R") + c.typed + Converted(c.after, "KOI8-R");
+    // The overflow's operands follow the words; the words are checked here.
+    const std::string got = c.exitCode == 205 ? run.errors.substr(0, expected.size()) : run.errors;
+    EXPECT_EQ(Hex(got), Hex(c.exitCode == 205 ? expected : expected + "\n")) << c.before;
+  }
+}
+
+TEST(Failures, ExplanationReachesTheTerminalWhenTheOutputIsAFile) {
+  HJ_SKIP_WITHOUT_TMUX();
+  TempDir dir;
+  const std::string output = dir.File("run.txt");
+  TmuxSession pane(WithExitReport(ShellQuote(HJ_BINARY) + " > " + ShellQuote(output)), 120);
+  ASSERT_TRUE(WaitUntil([&] { return EndsWith(ReadFile(output), kAskCount); }));
+  pane.Keys({"-l", "12x"});
+  pane.Keys({"Enter"});
+  ASSERT_TRUE(pane.WaitForText("[exit 106]")) << TrimRight(pane.Screen()[0]);
+  // A row of its own: whatever the terminal shows of the typing stands above it.
+  const std::string explanation = "hjsearch: число переменных: \"12x\"" + kNotANumber;
+  std::string screen;
+  bool shown = false;
+  for (const auto& row : pane.Screen()) {
+    shown = shown || TrimRight(row) == explanation;
+    screen += TrimRight(row) + "\n";
+  }
+  EXPECT_TRUE(shown) << screen;
+  // The file holds the transcript and the message only.
+  const Failure failure = SplitFailure(ReadFile(output));
+  EXPECT_EQ(failure.number, 106);
+  EXPECT_EQ(failure.before, kTitle + kAskCount + "12x\n");
 }
 
 TEST(Failures, PlaceIsTheSameInEveryRun) {

@@ -23,15 +23,8 @@ std::string TrimmedRow(const std::vector<std::string>& screen, size_t row) {
   return row < screen.size() ? TrimRight(screen[row]) : std::string("<no row>");
 }
 
-// The index of the first row that reads `text` exactly, or -1.
-int RowOf(const std::vector<std::string>& screen, const std::string& text) {
-  for (size_t i = 0; i < screen.size(); ++i) {
-    if (TrimRight(screen[i]) == text) return static_cast<int>(i);
-  }
-  return -1;
-}
-
 TEST(ProgramOnTerminal, DialogueShowsTheTitleAndPromptsAndEndsAfterAKey) {
+  HJ_SKIP_WITHOUT_TMUX();
   TmuxSession pane(WithExitReport(ShellQuote(HJ_BINARY)));
   ASSERT_TRUE(pane.started());
   ASSERT_TRUE(pane.WaitForText(kCountPrompt));
@@ -65,54 +58,79 @@ TEST(ProgramOnTerminal, DialogueShowsTheTitleAndPromptsAndEndsAfterAKey) {
   EXPECT_TRUE(WaitUntil([&] { return pane.ReportedExit() == 0; }));
 }
 
-TEST(ProgramOnTerminal, CountOutOfRangeEndsWithError201BelowTheTypedLine) {
-  TmuxSession pane(WithExitReport(ShellQuote(HJ_BINARY)));
-  ASSERT_TRUE(pane.WaitForText(kCountPrompt));
-  pane.Keys({"-l", "11"});
-  pane.Keys({"Enter"});
-  ASSERT_TRUE(WaitUntil([&] { return pane.ReportedExit() == 201; }));
-  const auto screen = pane.ScreenWithHistory();
-  const int prompt = RowOf(screen, kCountPrompt);
-  ASSERT_GE(prompt, 0);
-  EXPECT_EQ(TrimmedRow(screen, prompt + 1), "11");
-  EXPECT_EQ(TrimmedRow(screen, prompt + 2).rfind("Runtime error 201 at ", 0), 0u)
-      << TrimmedRow(screen, prompt + 2);
+// A run in a pane that ends early: the keys typed, each after a text shows, and the rows below
+// the last row that begins with `anchor` ("*" at the end of a row: anything may follow).
+struct PaneStep {
+  std::string waitFor;
+  std::vector<std::string> keys;
+  std::chrono::milliseconds pause{0};  // after the text shows, before the keys
+};
+
+struct PaneEndCase {
+  const char* name;
+  std::vector<PaneStep> steps;
+  int exitCode;
+  std::string anchor;
+  std::vector<std::string> rowsBelow;
+};
+
+void PrintTo(const PaneEndCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-TEST(ProgramOnTerminal, CtrlCAtAPromptShowsTheMarkAndEndsWith255) {
-  TmuxSession pane(WithExitReport(ShellQuote(HJ_BINARY)));
-  ASSERT_TRUE(pane.WaitForText(kCountPrompt));
-  pane.Keys({"-l", "3"});
-  ASSERT_TRUE(pane.WaitForScreen([](const auto& s) { return TrimmedRow(s, 5) == "3"; }));
-  pane.Keys({"C-c"});
-  ASSERT_TRUE(WaitUntil([&] { return pane.ReportedExit() == 255; }));
-  const auto screen = pane.ScreenWithHistory();
-  const int prompt = RowOf(screen, kCountPrompt);
-  ASSERT_GE(prompt, 0);
-  EXPECT_EQ(TrimmedRow(screen, prompt + 1), "3^C");
-}
+class ProgramEndsInAPane : public testing::TestWithParam<PaneEndCase> {};
 
-TEST(ProgramOnTerminal, CtrlCDuringTheFinalKeyWaitShowsTheMarkAndEndsWith255) {
+TEST_P(ProgramEndsInAPane, ShowsTheEndBelowTheLastLine) {
+  HJ_SKIP_WITHOUT_TMUX();
+  const PaneEndCase& c = GetParam();
   TmuxSession pane(WithExitReport(ShellQuote(HJ_BINARY)));
-  ASSERT_TRUE(pane.WaitForText(kCountPrompt));
-  pane.Keys({"1", "Enter"});
-  ASSERT_TRUE(pane.WaitForText(kPointPrompt));
-  pane.Keys({"4", "Enter"});
-  ASSERT_TRUE(pane.WaitForText(kStepPrompt));
-  pane.Keys({"1", "Enter"});
-  ASSERT_TRUE(pane.WaitForText("Количество вычислений функции равно"));
-  std::this_thread::sleep_for(100ms);
-  pane.Keys({"C-c"});
-  ASSERT_TRUE(WaitUntil([&] { return pane.ReportedExit() == 255; }));
-  const auto screen = pane.ScreenWithHistory();
-  int report = -1;
-  for (size_t i = 0; i < screen.size(); ++i) {
-    if (screen[i].rfind("Количество вычислений функции равно", 0) == 0)
-      report = static_cast<int>(i);
+  ASSERT_TRUE(pane.started());
+  for (const PaneStep& step : c.steps) {
+    ASSERT_TRUE(pane.WaitForText(step.waitFor)) << step.waitFor;
+    std::this_thread::sleep_for(step.pause);
+    pane.Keys(step.keys);
   }
-  ASSERT_GE(report, 0);
-  EXPECT_EQ(TrimmedRow(screen, report + 1), "^C");
+  ASSERT_TRUE(WaitUntil([&] { return pane.ReportedExit() == c.exitCode; }));
+  const auto screen = pane.ScreenWithHistory();
+  int anchor = -1;
+  for (size_t i = 0; i < screen.size(); ++i) {
+    if (screen[i].rfind(c.anchor, 0) == 0) anchor = static_cast<int>(i);
+  }
+  ASSERT_GE(anchor, 0) << c.anchor;
+  for (size_t i = 0; i < c.rowsBelow.size(); ++i) {
+    const std::string row = TrimmedRow(screen, static_cast<size_t>(anchor) + 1 + i);
+    const std::string& expected = c.rowsBelow[i];
+    if (!expected.empty() && expected.back() == '*') {
+      EXPECT_EQ(row.rfind(expected.substr(0, expected.size() - 1), 0), 0u) << row;
+    } else {
+      EXPECT_EQ(row, expected);
+    }
+  }
 }
+
+const std::string kCountLabel = "Количество вычислений функции равно";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramEndsInAPane,
+    testing::Values(PaneEndCase{"CountOutOfRangeEndsWithError201",
+                                {{kCountPrompt, {"-l", "11"}}, {kCountPrompt, {"Enter"}}},
+                                201,
+                                kCountPrompt,
+                                {"11", "Runtime error 201 at *"}},
+                    PaneEndCase{"CtrlCAtAPromptShowsTheMark",
+                                {{kCountPrompt, {"-l", "3"}}, {"3", {"C-c"}}},
+                                255,
+                                kCountPrompt,
+                                {"3^C"}},
+                    PaneEndCase{"CtrlCDuringTheFinalKeyWaitShowsTheMark",
+                                {{kCountPrompt, {"1", "Enter"}},
+                                 {kPointPrompt, {"4", "Enter"}},
+                                 {kStepPrompt, {"1", "Enter"}},
+                                 {kCountLabel, {"C-c"}, 100ms}},
+                                255,
+                                kCountLabel,
+                                {"^C"}}),
+    [](const testing::TestParamInfo<PaneEndCase>& info) { return info.param.name; });
 
 // ---- The terminal settings at every end ----
 
@@ -125,14 +143,6 @@ struct ProgramEnd {
 
 void PrintTo(const ProgramEnd& c, std::ostream* out) {
   *out << c.name;
-}
-
-// Types a line and waits for its echo.
-void Line(PtySession& run, const std::string& text) {
-  const size_t before = run.Output().size();
-  run.Send(text + "\r");
-  ASSERT_TRUE(
-      WaitUntil([&] { return run.Output().find(text + "\r\n", before) != std::string::npos; }));
 }
 
 class ProgramTerminalSettings : public testing::TestWithParam<ProgramEnd> {};
@@ -158,10 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ProgramEnd{"NormalEnd",
                    [](PtySession& run) {
-                     Line(run, "2");
-                     Line(run, "3");
-                     Line(run, "1");
-                     Line(run, "3");
+                     ASSERT_TRUE(run.TypeLine("2"));
+                     ASSERT_TRUE(run.TypeLine("3"));
+                     ASSERT_TRUE(run.TypeLine("1"));
+                     ASSERT_TRUE(run.TypeLine("3"));
                      ASSERT_TRUE(run.WaitForOutput("Количество вычислений функции равно 55\r\n"));
                      run.Send("x");
                    },
@@ -170,16 +180,16 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramEnd{"CountOutOfRange", [](PtySession& run) { run.Send("0\r"); }, 201, ""},
         ProgramEnd{"CtrlCAtAPrompt",
                    [](PtySession& run) {
-                     Line(run, "2");
+                     ASSERT_TRUE(run.TypeLine("2"));
                      ASSERT_TRUE(run.WaitForOutput(kPointPrompt));
                      run.Send("\x03");
                    },
                    255, "^C\r\n"},
         ProgramEnd{"CtrlCDuringTheKeyWait",
                    [](PtySession& run) {
-                     Line(run, "1");
-                     Line(run, "4");
-                     Line(run, "1");
+                     ASSERT_TRUE(run.TypeLine("1"));
+                     ASSERT_TRUE(run.TypeLine("4"));
+                     ASSERT_TRUE(run.TypeLine("1"));
                      ASSERT_TRUE(run.WaitForOutput("Количество вычислений функции равно"));
                      std::this_thread::sleep_for(100ms);
                      run.Send("\x03");
@@ -190,6 +200,37 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramEnd{"HangUpSignal", [](PtySession& run) { kill(run.pid(), SIGHUP); }, 255,
                    kCountPrompt + "\r\n"}),
     [](const testing::TestParamInfo<ProgramEnd>& info) { return info.param.name; });
+
+TEST(ProgramOnTerminal, InterruptDuringTheRunDiscardsTheKeysTypedAhead) {
+  // A shell that runs the program and then reads a line, as the next command would.
+  PtySession run(
+      "/bin/sh",
+      {"-c", "\"$0\"; echo \"EXIT[$?]\"; IFS= read -r line; echo \"GOT[$line]\"", HJ_BINARY},
+      {"TERM=xterm"});
+  ASSERT_TRUE(run.WaitForOutput(kCountPrompt));
+  // Ten variables far from the minimum with a small step: a run of many seconds.
+  ASSERT_TRUE(run.TypeLine("10"));
+  for (const char* coordinate : {"1000", "1000", "1", "1", "1", "1", "1", "1", "1", "1"}) {
+    ASSERT_TRUE(run.TypeLine(coordinate));
+  }
+  ASSERT_TRUE(run.TypeLine("0.0000001"));
+  ASSERT_TRUE(run.WaitForOutput("Пробный шаг"));
+  // Typed while the search runs, so the keys wait in the terminal; then a Ctrl-Break from
+  // outside (a typed Ctrl-C would have the terminal discard them by itself).
+  run.Send("abc\r");
+  pid_t program = -1;
+  ASSERT_TRUE(WaitUntil([&] { return (program = ChildOf(run.pid())) > 0; }));
+  kill(program, SIGINT);
+  ASSERT_TRUE(run.WaitForOutput("EXIT[", 30s));
+  EXPECT_NE(run.Output().find("^C\r\nEXIT[255]"), std::string::npos);
+  EXPECT_EQ(run.Output().find("Минимум найден"), std::string::npos) << "the run ended first";
+  // The shell's read gets only what is typed after the program has ended.
+  std::this_thread::sleep_for(200ms);
+  run.Send("zz\r");
+  ASSERT_TRUE(run.WaitForOutput("GOT["));
+  EXPECT_TRUE(run.WaitForOutput("GOT[zz]", 1s)) << run.Output().substr(run.Output().rfind("EXIT["));
+  EXPECT_EQ(run.Wait(), 0);
+}
 
 TEST(ProgramOnTerminal, ErrorMessageFollowsTheTypedLineWithCrLf) {
   PtySession run(HJ_BINARY, {}, {"TERM=xterm"});

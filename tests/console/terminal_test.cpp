@@ -47,6 +47,7 @@ std::vector<std::string> LoggedLines(const std::string& log) {
 }
 
 TEST(TerminalScreen, TitleStandsOnRowsTwoAndThreeAtColumns20And23) {
+  HJ_SKIP_WITHOUT_TMUX();
   TempDir dir;
   TmuxSession pane(Reported(dir.File("log"), {"title", "text:Введите", "end", "wait"}));
   ASSERT_TRUE(pane.started());
@@ -64,6 +65,7 @@ TEST(TerminalScreen, TitleStandsOnRowsTwoAndThreeAtColumns20And23) {
 }
 
 TEST(TerminalScreen, ClearScreenErasesWhatWasThere) {
+  HJ_SKIP_WITHOUT_TMUX();
   TempDir dir;
   TmuxSession pane(Reported(
       dir.File("log"), {"text:old text", "end", "read:1", "clear", "at:5,3", "text:new", "wait"}));
@@ -107,6 +109,7 @@ void PrintTo(const KeyCase& c, std::ostream* out) {
 class TerminalEditor : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(TerminalEditor, GivesTheLineAndShowsIt) {
+  HJ_SKIP_WITHOUT_TMUX();
   const KeyCase& c = GetParam();
   TempDir dir;
   const std::string log = dir.File("log");
@@ -172,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"[D"},
                 {"[D"}},
         KeyCase{"ControlKeysAreIgnored",
-                {Keys({"1", "C-z", "C-\\", "C-q", "C-v", "C-b", "Tab", "2"})},
+                {Keys({"1", "C-\\", "C-q", "C-v", "C-b", "Tab", "2"})},
                 {"12"},
                 {"12"}},
         KeyCase{"CtrlDAndCtrlFBringBackThePreviousLine",
@@ -202,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {k80, "bc"}}),
     [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
-TEST(TerminalKeyWait, KeyTypedAheadEndsTheWaitAndStaysForTheShell) {
+TEST(TerminalKeyWait, KeyTypedDuringTheWaitEndsItAndIsTaken) {
+  HJ_SKIP_WITHOUT_TMUX();
   TempDir dir;
   const std::string script = DriverCommand(dir.File("log"), {"text:report", "end", "wait"}) +
                              "; echo \"EXIT[$?]\"; read x; echo \"GOT[$x]\"; sleep 30";
@@ -214,50 +218,78 @@ TEST(TerminalKeyWait, KeyTypedAheadEndsTheWaitAndStaysForTheShell) {
   ASSERT_TRUE(pane.WaitForText("EXIT[0]"));
   pane.Keys({"-l", "rest"});
   pane.Keys({"Enter"});
-  EXPECT_TRUE(pane.WaitForText("GOT[qrest]"));
+  EXPECT_TRUE(pane.WaitForText("GOT[rest]"));
   EXPECT_TRUE(LogHas(dir.File("log"), "WAITED"));
 }
 
-TEST(TerminalKeyWait, KeyTypedDuringTheRunEndsTheWaitAtOnce) {
+TEST(TerminalKeyWait, KeyTypedAheadEndsTheWaitAtOnceAndIsTaken) {
+  HJ_SKIP_WITHOUT_TMUX();
   TempDir dir;
   const std::string script =
       DriverCommand(dir.File("log"), {"text:go", "end", "read:1", "lines:2000", "wait"}) +
       "; echo \"EXIT[$?]\"; read x; echo \"GOT[$x]\"; sleep 30";
   TmuxSession pane("sh -c " + ShellQuote(script));
   ASSERT_TRUE(pane.WaitForText("go"));
-  // The line and a key after it come together: the key is left for the wait and the shell.
+  // The line and a key after it come together: the key is left for the wait, which takes it.
   pane.Bytes("1\rk");
   ASSERT_TRUE(pane.WaitForText("EXIT[0]"));
   pane.Keys({"Enter"});
-  EXPECT_TRUE(pane.WaitForText("GOT[k]"));
+  EXPECT_TRUE(pane.WaitForText("GOT[]"));
 }
 
-TEST(TerminalBreak, CtrlCAtAPromptShowsTheMarkAndEndsWith255) {
+// A Ctrl-C typed in a pane: the mark where it was typed, and nothing more from the step it cut.
+struct PaneBreakCase {
+  const char* name;
+  std::vector<std::string> steps;
+  std::string typed;  // before the Ctrl-C
+  std::vector<std::string> rows;
+  std::string notLogged;  // what the cut step would have logged
+};
+
+void PrintTo(const PaneBreakCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TerminalBreak : public testing::TestWithParam<PaneBreakCase> {};
+
+TEST_P(TerminalBreak, ShowsTheMarkAndEndsWith255) {
+  HJ_SKIP_WITHOUT_TMUX();
+  const PaneBreakCase& c = GetParam();
   TempDir dir;
-  TmuxSession pane(Reported(dir.File("log"), {"text:Введите", "end", "read:1"}));
-  ASSERT_TRUE(pane.WaitForText("Введите"));
-  pane.Keys({"-l", "12"});
-  ASSERT_TRUE(pane.WaitForText("12"));
+  TmuxSession pane(Reported(dir.File("log"), c.steps));
+  ASSERT_TRUE(pane.WaitForText(c.rows[0]));
+  if (!c.typed.empty()) {
+    pane.Keys({"-l", c.typed});
+    ASSERT_TRUE(pane.WaitForText(c.typed));
+  }
   pane.Keys({"C-c"});
   ASSERT_TRUE(WaitUntil([&] { return pane.ReportedExit() == 255; }));
   const auto screen = pane.ScreenWithHistory();
-  ASSERT_GE(screen.size(), 2u);
-  EXPECT_EQ(TrimRight(screen[0]), "Введите");
-  EXPECT_EQ(TrimRight(screen[1]), "12^C");
-  EXPECT_FALSE(LogHas(dir.File("log"), "LINE"));
+  ASSERT_GE(screen.size(), c.rows.size());
+  for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(TrimRight(screen[i]), c.rows[i]);
+  EXPECT_FALSE(LogHas(dir.File("log"), c.notLogged));
 }
 
-TEST(TerminalBreak, CtrlCDuringTheKeyWaitShowsTheMarkAndEndsWith255) {
-  TempDir dir;
-  TmuxSession pane(Reported(dir.File("log"), {"text:report", "end", "wait"}));
-  ASSERT_TRUE(pane.WaitForText("report"));
-  pane.Keys({"C-c"});
-  ASSERT_TRUE(WaitUntil([&] { return pane.ReportedExit() == 255; }));
-  const auto screen = pane.ScreenWithHistory();
-  ASSERT_GE(screen.size(), 2u);
-  EXPECT_EQ(TrimRight(screen[0]), "report");
-  EXPECT_EQ(TrimRight(screen[1]), "^C");
-  EXPECT_FALSE(LogHas(dir.File("log"), "WAITED"));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalBreak,
+    testing::Values(
+        PaneBreakCase{
+            "AtAPrompt", {"text:Введите", "end", "read:1"}, "12", {"Введите", "12^C"}, "LINE"},
+        PaneBreakCase{
+            "DuringTheKeyWait", {"text:report", "end", "wait"}, "", {"report", "^C"}, "WAITED"}),
+    [](const testing::TestParamInfo<PaneBreakCase>& info) { return info.param.name; });
+
+TEST(TerminalBreakTiming, CtrlCRightAfterAKeyIsActedOnAtOnce) {
+  // The terminal discards its waiting input on a Ctrl-C, also a key the console has seen
+  // waiting and not yet read: the read must not then block until a further key. The window is
+  // narrow, so the keys are sent many times.
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    PtySession run(HJ_CONSOLE_DRIVER, {"text:prompt", "end", "read:1"}, {"TERM=xterm"});
+    ASSERT_TRUE(run.WaitForOutput("prompt\r\n"));
+    run.Send("\x02");
+    run.Send("\x03");
+    ASSERT_EQ(run.Wait(2s), 255) << "attempt " << attempt;
+  }
 }
 
 // ---- Terminal settings on a pseudo-terminal of the test's own ----
@@ -335,18 +367,69 @@ INSTANTIATE_TEST_SUITE_P(
                 128 + SIGUSR1, "prompt\r\n"}),
     [](const testing::TestParamInfo<EndCase>& info) { return info.param.name; });
 
-TEST(TerminalSettings, RawModeIsAsTheConsoleNeedsIt) {
-  PtySession run(HJ_CONSOLE_DRIVER, kPromptRead, {"TERM=xterm"});
-  ASSERT_TRUE(run.WaitForOutput("prompt"));
-  const std::string settings = run.SttyAll();
-  for (const char* flag : {"-icanon", "-echo ", "-iexten", "-ixon", "-opost", "intr = ^C;",
-                           "quit = <undef>;", "susp = <undef>;", "min = 1;", "time = 0;"}) {
-    EXPECT_NE(settings.find(flag), std::string::npos) << flag << "\n" << settings;
-  }
-  EXPECT_EQ(settings.find("-isig"), std::string::npos) << settings;
-  run.Send("1\rx");
-  EXPECT_EQ(run.Wait(), 0);
+// Keys as the terminal delivers them in raw mode: one at a time, not echoed by the terminal,
+// control keys passed on to the editor rather than acted on by the terminal.
+struct RawKeyCase {
+  const char* name;
+  std::string keys;  // typed after the prompt, a key at a time
+  int exitCode;
+  std::string line;    // the line read (exit 0), or the output's end
+  std::string screen;  // all the output after the prompt (exit 0)
+};
+
+void PrintTo(const RawKeyCase& c, std::ostream* out) {
+  *out << c.name;
 }
+
+class RawMode : public testing::TestWithParam<RawKeyCase> {};
+
+TEST_P(RawMode, KeysReachTheEditorOneAtATime) {
+  const RawKeyCase& c = GetParam();
+  TempDir dir;
+  PtySession run(HJ_CONSOLE_DRIVER, kPromptRead,
+                 {"TERM=xterm", "HJ_CONSOLE_LOG=" + dir.File("log")});
+  ASSERT_TRUE(run.WaitForOutput("prompt\r\n"));
+  for (const char key : c.keys) {
+    // Each key reaches the editor before Enter: its echo (or erase) follows at once.
+    const size_t before = run.Output().size();
+    run.Send(std::string(1, key));
+    if (key >= ' ') {
+      ASSERT_TRUE(WaitUntil([&] { return run.Output().size() > before; })) << c.name;
+    }
+  }
+  if (c.exitCode == 0) {
+    run.Send("\r");
+    ASSERT_TRUE(WaitUntil([&] { return LoggedLines(dir.File("log")).size() == 1; }));
+    EXPECT_EQ(LoggedLines(dir.File("log"))[0], Hex(c.line + "\r\n"));
+    run.Send("x");
+  }
+  EXPECT_EQ(run.Wait(), c.exitCode);
+  const std::string& output = run.Output();
+  if (c.exitCode == 0) {
+    // The terminal echoes nothing, not even the key that ends the wait, and adds nothing to
+    // the editor's own CR LF.
+    EXPECT_EQ(output, "prompt\r\n" + c.screen);
+  } else {
+    ASSERT_GE(output.size(), c.line.size());
+    EXPECT_EQ(output.substr(output.size() - c.line.size()), c.line);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RawMode,
+    testing::Values(RawKeyCase{"TypedKeysAreEchoedOnlyByTheEditor", "ab", 0, "ab", "ab\r\n"},
+                    // Flow control is off: Ctrl-S erases instead of stopping the output.
+                    RawKeyCase{"CtrlSIsAKeyNotAStop",
+                               "ab\x13"
+                               "c",
+                               0, "ac", "ab\x1b[2G \x1b[2Gc\r\n"},
+                    RawKeyCase{"CtrlBackslashIsAKeyNotAQuit",
+                               "a\x1c"
+                               "b",
+                               0, "ab", "ab\r\n"},
+                    // Ctrl-V quotes nothing: the Ctrl-C after it is still the Ctrl-Break.
+                    RawKeyCase{"CtrlVDoesNotQuoteCtrlC", "a\x16\x03", 255, "a^C\r\n", ""}),
+    [](const testing::TestParamInfo<RawKeyCase>& info) { return info.param.name; });
 
 TEST(TerminalSettings, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   PtySession run(HJ_CONSOLE_DRIVER, kPromptRead, {"TERM=xterm"});
@@ -372,20 +455,6 @@ TEST(TerminalSettings, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   run.Send("x");
   EXPECT_EQ(run.Wait(), 0);
   EXPECT_EQ(run.SttySettings(), run.SettingsBefore());
-}
-
-TEST(TerminalSettings, LoneEscIsToldFromASequenceByTime) {
-  PtySession run(HJ_CONSOLE_DRIVER, {"text:prompt", "end", "read:2"}, {"TERM=xterm"});
-  ASSERT_TRUE(run.WaitForOutput("prompt"));
-  // An Esc with the rest of a sequence later than the timeout is the Esc key and two keys.
-  run.Send("ab\x1b");
-  std::this_thread::sleep_for(300ms);
-  run.Send("[D\r");
-  // The same bytes at once are an arrow key.
-  run.Send("ab\x1b[D\r");
-  ASSERT_TRUE(run.WaitForOutput("ab\r\n"));
-  EXPECT_EQ(run.Wait(), 0);
-  EXPECT_NE(run.Output().find("[D\r\nab\r\n"), std::string::npos);
 }
 
 TEST(TerminalScreen, SetCursorFollowsTheWindowSize) {

@@ -21,6 +21,7 @@ struct DriverRun {
   std::string output;
   std::vector<std::string> log;  // without the PID line
   int exitCode = -1;
+  bool logged = false;  // the log began with the PID line
 };
 
 std::vector<std::string> LogLines(const std::string& text) {
@@ -42,7 +43,8 @@ DriverRun Drive(const std::vector<std::string>& steps, const std::string& input,
   environment.push_back("HJ_CONSOLE_LOG=" + dir.File("log"));
   const PipedRun run = RunPiped(HJ_CONSOLE_DRIVER, steps, input, environment);
   EXPECT_FALSE(run.timedOut);
-  return {run.output, LogLines(ReadFile(dir.File("log"))), run.exitCode};
+  const std::string log = ReadFile(dir.File("log"));
+  return {run.output, LogLines(log), run.exitCode, log.rfind("PID ", 0) == 0};
 }
 
 // The log of lines read: each with its CR LF, then EOF and DONE.
@@ -207,6 +209,33 @@ INSTANTIATE_TEST_SUITE_P(
             "Utf8SequenceIsOneCharacterForTheLimit", Repeat("Ж", 130) + "\n", {Repeat("Ж", 126)}},
         EditCase{"Utf8SequenceIsOneCharacterForRecall", "ЖЖ\n\x04\n", {"ЖЖ", "Ж"}},
         EditCase{"BrokenUtf8IsKeptAsItCame", "\xd0x\xbf\n", {"\xd0x\xbf"}},
+        // A sequence cut short or invalid is as many characters as it has bytes.
+        EditCase{"CutShortUtf8IsOneCharacterAByteForErase", "2\xe9\xb9\b\b\n", {"2"}},
+        EditCase{"CutShortUtf8BeforeALineEnd", "a\xf0\x9f\x98\n", {"a\xf0\x9f\x98"}},
+        EditCase{"OverlongFormIsOneCharacterAByte", "a\xe0\x80\xaf\b\n", {"a\xe0\x80"}},
+        EditCase{"EncodedSurrogateIsOneCharacterAByte", "a\xed\xa0\x80\b\b\n", {"a\xed"}},
+        EditCase{
+            "BeyondTheLastCodePointIsOneCharacterAByte", "a\xf4\x90\x80\x80\b\b\b\n", {"a\xf4"}},
+        EditCase{"FourByteSequenceIsOneCharacter", "a\xf0\x9f\x98\x80\bb\n", {"ab"}},
+        EditCase{"LastCodePointIsOneCharacter", "a\xf4\x8f\xbf\xbf\bb\n", {"ab"}},
+        EditCase{"CutShortUtf8CountsTowardsTheLimit",
+                 std::string(124, 'a') + "\xe9\xb9xyz\n",
+                 {std::string(124, 'a') + "\xe9\xb9"}},
+        EditCase{"NoBreakSpaceIsACharacter", "3\xc2\xa0\b4\xc2\xa0\n", {"34\xc2\xa0"}},
+        EditCase{"LoneC1ByteIsACharacter", "a\x85\x9b\n", {"a\x85\x9b"}},
+        // The fine points of key sequences.
+        EditCase{
+            "SequenceOfThirtyTwoBytesIsOneKey", "ab\x1b[" + std::string(29, '1') + "Ac\n", {"abc"}},
+        EditCase{"SequenceOfThirtyThreeBytesIsEscThenKeys",
+                 "ab\x1b[" + std::string(30, '1') + "A\n",
+                 {"[" + std::string(30, '1') + "A"}},
+        EditCase{"Ss3WithANonFinalByteIsEscThenKeys", "ab\x1bO1\n", {"O1"}},
+        EditCase{"LinuxConsoleKeyWithAByteOutOfRangeIsACsiThenAKey",
+                 "a\x1b[[\x7f"
+                 "b\n",
+                 {"b"}},
+        EditCase{"TabInsideASequenceIsOutOfRange", "ab\x1b[1\tA\n", {"[1 A"}},
+        EditCase{"EscThenAControlCharacterIsEscThenThatKey", "abc\x1b\x04\n", {"a"}},
         EditCase{"C1ControlCharactersAreIgnored",
                  "a\xc2\x85\xc2\x9b"
                  "b\n",
@@ -279,6 +308,7 @@ struct BreakCase {
   const char* name;
   std::vector<std::string> steps;
   std::string output;
+  std::vector<std::string> log;  // the steps that gave a result
 };
 
 void PrintTo(const BreakCase& c, std::ostream* out) {
@@ -291,51 +321,61 @@ class PipedBreakPoint : public testing::TestWithParam<BreakCase> {};
 // wait, or at the latest at Close, and then the run ends with 255 whatever it was ending with.
 TEST_P(PipedBreakPoint, ActsAtTheNextPlaceAndEndsWith255) {
   const DriverRun run = Drive(GetParam().steps, "1\n2\n");
+  ASSERT_TRUE(run.logged) << "the driver wrote no log";
   EXPECT_EQ(run.output, GetParam().output);
   EXPECT_EQ(run.exitCode, 255);
-  // The step at which it acted gives no result.
-  for (const auto& entry : run.log) {
-    EXPECT_TRUE(entry == "DONE") << entry;
-  }
+  // The step at which it acted gives no result, nor any step after it.
+  EXPECT_EQ(run.log, GetParam().log);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PipedBreakPoint,
-    testing::Values(BreakCase{"AfterTheNextLineEnd",
-                              {"interrupt", "text:abc", "end", "text:never"},
-                              "abc\n^C\n"},
-                    BreakCase{"AtTheNextKeyRead", {"interrupt", "text:abc", "read:1"}, "abc^C\n"},
-                    BreakCase{"AtKeyAvailable", {"interrupt", "avail", "text:never"}, "^C\n"},
-                    BreakCase{"AtTheKeyWait", {"interrupt", "wait", "text:never"}, "^C\n"},
-                    BreakCase{"AtCloseAtTheLatest", {"interrupt", "text:abc"}, "abc^C\n"},
-                    BreakCase{"AtCloseInPlaceOfAnErrorExit", {"interrupt", "exit:106"}, "^C\n"}),
+    testing::Values(
+        BreakCase{
+            "AfterTheNextLineEnd", {"interrupt", "text:abc", "end", "text:never"}, "abc\n^C\n", {}},
+        BreakCase{"AtTheNextKeyRead", {"interrupt", "text:abc", "read:1"}, "abc^C\n", {}},
+        BreakCase{"AtKeyAvailable", {"interrupt", "avail", "text:never"}, "^C\n", {}},
+        BreakCase{"AtTheKeyWait", {"interrupt", "wait", "text:never"}, "^C\n", {}},
+        BreakCase{"AtCloseAtTheLatest", {"interrupt", "text:abc"}, "abc^C\n", {"DONE"}},
+        BreakCase{"AtCloseInPlaceOfAnErrorExit", {"interrupt", "exit:106"}, "^C\n", {"DONE"}}),
     [](const testing::TestParamInfo<BreakCase>& info) { return info.param.name; });
 
-TEST(PipedBreak, InterruptAtAKeyReadWritesTheMarkAndEndsWith255) {
-  PipeSession run(HJ_CONSOLE_DRIVER, {"text:prompt", "end", "read:1"});
-  ASSERT_TRUE(run.WaitForOutput("prompt\n"));
-  kill(run.pid(), SIGINT);
-  EXPECT_EQ(run.Wait(), 255);
-  EXPECT_EQ(run.Output(), "prompt\n^C\n");
+// A signal from outside while the driver waits: for a line or for a key.
+struct SignalCase {
+  const char* name;
+  std::vector<std::string> steps;
+  int signal;
+  std::string output;  // all of it: the mark for a Ctrl-Break, nothing for the others
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-TEST(PipedBreak, InterruptDuringTheKeyWaitEndsWith255) {
-  PipeSession run(HJ_CONSOLE_DRIVER, {"text:report", "end", "wait"});
-  ASSERT_TRUE(run.WaitForOutput("report\n"));
-  kill(run.pid(), SIGINT);
+class PipedSignal : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(PipedSignal, EndsWith255) {
+  const SignalCase& c = GetParam();
+  PipeSession run(HJ_CONSOLE_DRIVER, c.steps);
+  ASSERT_TRUE(run.WaitForOutput(c.steps[0].substr(5) + "\n"));
+  kill(run.pid(), c.signal);
   EXPECT_EQ(run.Wait(), 255);
-  EXPECT_EQ(run.Output(), "report\n^C\n");
+  EXPECT_EQ(run.Output(), c.output);
 }
 
-TEST(PipedEnd, TerminatingSignalsEndWith255AndNoMark) {
-  for (const int signal : {SIGTERM, SIGHUP}) {
-    PipeSession run(HJ_CONSOLE_DRIVER, {"text:prompt", "end", "read:1"});
-    ASSERT_TRUE(run.WaitForOutput("prompt\n"));
-    kill(run.pid(), signal);
-    EXPECT_EQ(run.Wait(), 255) << signal;
-    EXPECT_EQ(run.Output(), "prompt\n") << signal;
-  }
-}
+const std::vector<std::string> kPromptThenRead = {"text:prompt", "end", "read:1"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PipedSignal,
+    testing::Values(SignalCase{"InterruptAtAKeyReadWritesTheMark", kPromptThenRead, SIGINT,
+                               "prompt\n^C\n"},
+                    SignalCase{"InterruptDuringTheKeyWaitWritesTheMark",
+                               {"text:report", "end", "wait"},
+                               SIGINT,
+                               "report\n^C\n"},
+                    SignalCase{"TerminateWritesNoMark", kPromptThenRead, SIGTERM, "prompt\n"},
+                    SignalCase{"HangUpWritesNoMark", kPromptThenRead, SIGHUP, "prompt\n"}),
+    [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
 
 TEST(PipedEnd, GoneReaderEndsWith255) {
   PipeSession run(HJ_CONSOLE_DRIVER, {"lines:10000000"});

@@ -13,6 +13,7 @@
 
 #include "tests/reference/exact_real.h"
 #include "tests/reference/number_text_model.h"
+#include "tests/support/stored_form.h"
 
 namespace hj {
 namespace {
@@ -23,6 +24,7 @@ using reference::ModelPowerOfTen;
 using reference::ModelReadInteger;
 using reference::ModelReadReal;
 using reference::MustRound;
+using test::FromHex;
 
 // Lines handed out one by one; counts the calls so a test sees what was fetched.
 class FakeLineSource final : public LineSource {
@@ -35,7 +37,6 @@ class FakeLineSource final : public LineSource {
     return true;
   }
   int calls() const { return calls_; }
-  size_t linesLeft() const { return lines_.size() - next_; }
 
  private:
   std::vector<std::string> lines_;
@@ -47,44 +48,32 @@ std::string Typed(const std::string& text) {
   return text + "\r\n";
 }
 
-Real FromHex(const std::string& hex) {
-  std::array<uint8_t, 6> bytes{};
-  for (size_t i = 0; i < 6; ++i) {
-    bytes[i] = static_cast<uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
-  }
-  return Real::FromBytes(bytes);
-}
-
-std::string ToHex(Real value) {
-  std::string hex;
-  char byte[3];
-  for (const uint8_t b : value.ToBytes()) {
-    std::snprintf(byte, sizeof byte, "%02x", b);
-    hex += byte;
-  }
-  return hex;
-}
-
 // The Real nearest to num/den.
 Real Nearest(long num, long den = 1) {
   return MustRound(mpq_class(num, den));
 }
 
+// One read, 'i' of an integer or 'r' of a real: the value's text (a Real's stored form).
+std::string ReadValue(NumberReader& reader, char kind, int16_t& error) {
+  return kind == 'i' ? std::to_string(reader.ReadInteger(error))
+                     : test::Hex(reader.ReadReal(error));
+}
+
 // What a read of a line holding just `text` gives: the value's text, or "106".
-std::string ReadRealLine(const std::string& text) {
+std::string ReadLineAs(char kind, const std::string& text) {
   FakeLineSource source({Typed(text)});
   NumberReader reader(source);
   int16_t error = 0;
-  const Real value = reader.ReadReal(error);
-  return error != 0 ? std::to_string(error) : ToHex(value);
+  const std::string value = ReadValue(reader, kind, error);
+  return error != 0 ? std::to_string(error) : value;
+}
+
+std::string ReadRealLine(const std::string& text) {
+  return ReadLineAs('r', text);
 }
 
 std::string ReadIntegerLine(const std::string& text) {
-  FakeLineSource source({Typed(text)});
-  NumberReader reader(source);
-  int16_t error = 0;
-  const int16_t value = reader.ReadInteger(error);
-  return error != 0 ? std::to_string(error) : std::to_string(value);
+  return ReadLineAs('i', text);
 }
 
 // The lines of a vector file, without its heading, split at the tabs.
@@ -106,34 +95,46 @@ std::vector<std::vector<std::string>> VectorLines(const std::string& name) {
 
 // ---- The shared vectors ----
 
-TEST(NumberTextVectors, ReadReal) {
-  const auto lines = VectorLines("read-real.txt");
+// One file of vectors: its fields before the last give the text the program must make, the last
+// field is that text.
+struct VectorFile {
+  const char* name;
+  size_t fields;
+  std::string (*compute)(const std::vector<std::string>& fields);
+};
+
+void PrintTo(const VectorFile& file, std::ostream* out) {
+  *out << file.name;
+}
+
+class NumberTextVectors : public testing::TestWithParam<VectorFile> {};
+
+TEST_P(NumberTextVectors, AgreeLineByLine) {
+  const VectorFile& file = GetParam();
+  const auto lines = VectorLines(file.name);
   ASSERT_GT(lines.size(), 1000u);
   for (size_t i = 0; i < lines.size(); ++i) {
-    ASSERT_EQ(lines[i].size(), 2u) << "line " << i + 2;
-    EXPECT_EQ(ReadRealLine(lines[i][0]), lines[i][1]) << "line " << i + 2 << ": " << lines[i][0];
+    ASSERT_EQ(lines[i].size(), file.fields) << "line " << i + 2;
+    EXPECT_EQ(file.compute(lines[i]), lines[i].back()) << "line " << i + 2 << ": " << lines[i][0];
   }
 }
 
-TEST(NumberTextVectors, ReadInteger) {
-  const auto lines = VectorLines("read-integer.txt");
-  ASSERT_GT(lines.size(), 1000u);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    ASSERT_EQ(lines[i].size(), 2u) << "line " << i + 2;
-    EXPECT_EQ(ReadIntegerLine(lines[i][0]), lines[i][1]) << "line " << i + 2 << ": " << lines[i][0];
-  }
-}
-
-TEST(NumberTextVectors, FormatReal) {
-  const auto lines = VectorLines("format-real.txt");
-  ASSERT_GT(lines.size(), 1000u);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    ASSERT_EQ(lines[i].size(), 4u) << "line " << i + 2;
-    const Real value = FromHex(lines[i][0]);
-    EXPECT_EQ(FormatReal(value, std::stoi(lines[i][1]), std::stoi(lines[i][2])), lines[i][3])
-        << "line " << i + 2 << ": " << lines[i][0];
-  }
-}
+INSTANTIATE_TEST_SUITE_P(
+    Files, NumberTextVectors,
+    testing::Values(
+        VectorFile{"read-real.txt", 2, [](const auto& f) { return ReadRealLine(f[0]); }},
+        VectorFile{"read-integer.txt", 2, [](const auto& f) { return ReadIntegerLine(f[0]); }},
+        VectorFile{"format-real.txt", 4,
+                   [](const auto& f) {
+                     return FormatReal(FromHex(f[0]), std::stoi(f[1]), std::stoi(f[2]));
+                   }}),
+    [](const testing::TestParamInfo<VectorFile>& info) {
+      std::string name;
+      for (const char* p = info.param.name; *p != '.'; ++p) {
+        if (*p != '-') name += *p;
+      }
+      return name;
+    });
 
 // ---- Reading integers ----
 
@@ -217,7 +218,7 @@ TEST(ParseReal, Values) {
   for (const auto& c : cases) {
     const std::optional<Real> value = ParseReal(c.text);
     ASSERT_TRUE(value.has_value()) << c.text;
-    EXPECT_EQ(ToHex(*value), ToHex(c.value)) << c.text;
+    EXPECT_EQ(test::Hex(*value), test::Hex(c.value)) << c.text;
   }
 }
 
@@ -286,7 +287,7 @@ TEST(ParseReal, ManyFractionDigitsAreDividedInTwoSteps) {
 
 TEST(PowerOfTen, TableEntriesAreNearestReals) {
   for (int k = 0; k <= 38; ++k) {
-    EXPECT_EQ(ToHex(PowerOfTen(k)), ToHex(ModelPowerOfTen(k))) << k;
+    EXPECT_EQ(test::Hex(PowerOfTen(k)), test::Hex(ModelPowerOfTen(k))) << k;
   }
   // Up to 10^16 the powers are exact (5^16 < 2^40).
   for (int k = 0; k <= 16; ++k) {
@@ -319,7 +320,7 @@ TEST(FormatReal, WritingTable) {
       {*ParseReal("0.0005"), "0.000"},
       {*ParseReal("1.0005"), "1.001"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FormatReal(c.value, 2, 3), c.text) << ToHex(c.value);
+  for (const auto& c : cases) EXPECT_EQ(FormatReal(c.value, 2, 3), c.text) << test::Hex(c.value);
 }
 
 TEST(FormatReal, RoundingOnTheDigitString) {
@@ -348,7 +349,8 @@ TEST(FormatReal, RoundingOnTheDigitString) {
       {Nearest(1), 11, "1.00000000000"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FormatReal(c.value, 0, c.decimals), c.text) << ToHex(c.value) << " " << c.decimals;
+    EXPECT_EQ(FormatReal(c.value, 0, c.decimals), c.text)
+        << test::Hex(c.value) << " " << c.decimals;
   }
 }
 
@@ -420,50 +422,77 @@ TEST(FormatInteger, Values) {
 
 // ---- Taking texts from the input lines ----
 
-TEST(NumberReader, SkipsEmptyAndBlankLines) {
-  FakeLineSource source({"\r\n", "   \r\n", "   7\r\n"});
-  NumberReader reader(source);
-  int16_t error = 0;
-  EXPECT_EQ(reader.ReadInteger(error), 7);
-  EXPECT_EQ(error, 0);
-  EXPECT_EQ(source.calls(), 3);
+// Reads from given lines: what each read gives, and how many lines the reader asked for.
+struct ReadCase {
+  const char* name;
+  std::vector<std::string> lines;
+  std::string reads;                 // 'i' an integer read, 'r' a real read, in order
+  std::vector<std::string> results;  // the value's text (a Real's stored form), "106 " before it
+                                     // when the read set the error
+  int calls = -1;                    // the lines asked for by the end, -1 when it does not matter
+  bool errorPending = false;         // an error is pending before the first read, and stays
+};
+
+void PrintTo(const ReadCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-TEST(NumberReader, RestOfTheLineIsDropped) {
-  FakeLineSource source({"3 1\r\n", "4 5\r\n", "2.5 x\r\n", "9\r\n"});
+class NumberReads : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(NumberReads, GiveTheValuesAndErrors) {
+  const ReadCase& c = GetParam();
+  FakeLineSource source(c.lines);
   NumberReader reader(source);
-  int16_t error = 0;
-  EXPECT_EQ(reader.ReadInteger(error), 3);
-  EXPECT_EQ(reader.ReadInteger(error), 4);
-  EXPECT_EQ(reader.ReadReal(error), Nearest(5, 2));
-  EXPECT_EQ(reader.ReadReal(error), Nearest(9));
-  EXPECT_EQ(error, 0);
+  int16_t error = c.errorPending ? 106 : 0;
+  std::vector<std::string> results;
+  for (const char kind : c.reads) {
+    if (!c.errorPending) error = 0;
+    const std::string value = ReadValue(reader, kind, error);
+    results.push_back(error != 0 ? std::to_string(error) + " " + value : value);
+  }
+  EXPECT_EQ(results, c.results);
+  if (c.calls >= 0) {
+    EXPECT_EQ(source.calls(), c.calls);
+  }
 }
 
-TEST(NumberReader, TheDialogueReadsOneNumberPerLine) {
-  FakeLineSource source({"2\r\n", "3\r\n", "\r\n", "1\r\n", "3\r\n"});
-  NumberReader reader(source);
-  int16_t error = 0;
-  EXPECT_EQ(reader.ReadInteger(error), 2);
-  EXPECT_EQ(reader.ReadReal(error), Nearest(3));
-  EXPECT_EQ(reader.ReadReal(error), Nearest(1));
-  EXPECT_EQ(reader.ReadReal(error), Nearest(3));
-  EXPECT_EQ(error, 0);
-  EXPECT_EQ(source.linesLeft(), 0u);
-}
+const std::string kZero = test::Hex(Real());
+const std::string kMalformedInteger = "106 0";
+const std::string kMalformedReal = "106 " + kZero;
 
-TEST(NumberReader, CommaMakesAMalformedNumber) {
-  FakeLineSource source({"3,1\r\n"});
-  NumberReader reader(source);
-  int16_t error = 0;
-  EXPECT_EQ(reader.ReadInteger(error), 0);
-  EXPECT_EQ(error, 106);
-  int16_t realError = 0;
-  FakeLineSource realSource({"1,5\r\n"});
-  NumberReader realReader(realSource);
-  EXPECT_EQ(realReader.ReadReal(realError), Real());
-  EXPECT_EQ(realError, 106);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberReads,
+    testing::Values(
+        ReadCase{"SkipsEmptyAndBlankLines", {"\r\n", "   \r\n", "   7\r\n"}, "i", {"7"}, 3},
+        ReadCase{"RestOfTheLineIsDropped",
+                 {"3 1\r\n", "4 5\r\n", "2.5 x\r\n", "9\r\n"},
+                 "iirr",
+                 {"3", "4", test::Hex(Nearest(5, 2)), test::Hex(Nearest(9))}},
+        ReadCase{"TheDialogueReadsOneNumberPerLine",
+                 {"2\r\n", "3\r\n", "\r\n", "1\r\n", "3\r\n"},
+                 "irrr",
+                 {"2", test::Hex(Nearest(3)), test::Hex(Nearest(1)), test::Hex(Nearest(3))},
+                 5},
+        ReadCase{"CommaMakesAMalformedInteger", {"3,1\r\n"}, "i", {kMalformedInteger}},
+        ReadCase{"CommaMakesAMalformedReal", {"1,5\r\n"}, "r", {kMalformedReal}},
+        ReadCase{"PendingErrorReadsNothing",
+                 {"5\r\n"},
+                 "ir",
+                 {kMalformedInteger, kMalformedReal},
+                 0,
+                 true},
+        // After a malformed number the line is not dropped: a read that went on would find what
+        // followed the text.
+        ReadCase{"ErrorKeepsTheRestOfTheLine", {"3,1 7\r\n"}, "ii", {kMalformedInteger, "7"}, 1},
+        ReadCase{"NoInputIsMalformedForAnInteger", {}, "i", {kMalformedInteger}, 1},
+        ReadCase{"NoInputIsMalformedForAReal", {}, "r", {kMalformedReal}, 1},
+        ReadCase{"EndAfterAnEmptyLineIsMalformed", {"\r\n"}, "r", {kMalformedReal}, 2},
+        ReadCase{"EndAfterBlankLinesIsMalformed", {"   \r\n", "\r\n"}, "i", {kMalformedInteger}, 3},
+        // A no-break space in UTF-8 is part of the text, so the number is malformed.
+        ReadCase{
+            "CharactersAboveCode127AreNotSeparators", {"3\xc2\xa0\r\n"}, "i", {kMalformedInteger}},
+        ReadCase{"LinesWithoutLineEnd", {"5", "  6 7", "8\r\n"}, "iii", {"5", "6", "8"}}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
 TEST(NumberReader, TextLimits) {
   const struct {
@@ -477,18 +506,17 @@ TEST(NumberReader, TextLimits) {
       {false, std::string(32, '0') + "5 6", "0"},
       {false, "-" + std::string(31, '0') + "5", "0"},
       {false, "1" + std::string(32, '0') + "x", "106"},  // 32 digits beyond the 32-bit range
-      {true, std::string(64, '0') + "7", ToHex(Real())},
-      {true, std::string(63, '0') + "7", ToHex(Nearest(7))},
-      {true, std::string(64, '0') + ",", ToHex(Real())},  // the comma is never looked at
-      {true, std::string(60, '0') + ".5E1", ToHex(Nearest(5))},
+      {true, std::string(64, '0') + "7", test::Hex(Real())},
+      {true, std::string(63, '0') + "7", test::Hex(Nearest(7))},
+      {true, std::string(64, '0') + ",", test::Hex(Real())},  // the comma is never looked at
+      {true, std::string(60, '0') + ".5E1", test::Hex(Nearest(5))},
       {true, std::string(61, '0') + ".5E1", "106"},  // "...5E" is taken: an E without digits
   };
   for (const auto& c : cases) {
     FakeLineSource source({Typed(c.line), "8\r\n"});
     NumberReader reader(source);
     int16_t error = 0;
-    const std::string got =
-        c.real ? ToHex(reader.ReadReal(error)) : std::to_string(reader.ReadInteger(error));
+    const std::string got = ReadValue(reader, c.real ? 'r' : 'i', error);
     EXPECT_EQ(error != 0 ? "106" : got, c.value) << c.line;
     if (error == 0) {
       EXPECT_EQ(reader.ReadInteger(error), 8) << "the rest of " << c.line << " is dropped";
@@ -496,63 +524,35 @@ TEST(NumberReader, TextLimits) {
   }
 }
 
-TEST(NumberReader, PendingErrorReadsNothing) {
-  FakeLineSource source({"5\r\n"});
-  NumberReader reader(source);
-  int16_t error = 106;
-  EXPECT_EQ(reader.ReadInteger(error), 0);
-  EXPECT_EQ(reader.ReadReal(error), Real());
-  EXPECT_EQ(error, 106);
-  EXPECT_EQ(source.calls(), 0);
-}
-
-TEST(NumberReader, ErrorKeepsTheRestOfTheLine) {
-  // After a malformed number the line is not dropped: a read that went on would find what
-  // followed the text.
-  FakeLineSource source({"3,1 7\r\n"});
-  NumberReader reader(source);
-  int16_t error = 0;
-  EXPECT_EQ(reader.ReadInteger(error), 0);
-  EXPECT_EQ(error, 106);
-  error = 0;
-  EXPECT_EQ(reader.ReadInteger(error), 7);
-  EXPECT_EQ(source.calls(), 1);
-}
-
-TEST(NumberReader, EndOfInputIsMalformed) {
-  const std::vector<std::vector<std::string>> inputs = {{}, {"\r\n"}, {"   \r\n", "\r\n"}};
-  for (const auto& lines : inputs) {
-    FakeLineSource integerSource(lines);
-    NumberReader integerReader(integerSource);
-    int16_t error = 0;
-    EXPECT_EQ(integerReader.ReadInteger(error), 0);
-    EXPECT_EQ(error, 106);
-    FakeLineSource realSource(lines);
-    NumberReader realReader(realSource);
-    error = 0;
-    EXPECT_EQ(realReader.ReadReal(error), Real());
-    EXPECT_EQ(error, 106);
-    EXPECT_EQ(realSource.calls(), static_cast<int>(lines.size()) + 1);
+TEST(NumberReader, LastTextIsTheNumbersTextAsTakenOrEmptyAtTheEnd) {
+  const struct {
+    std::vector<std::string> lines;
+    std::string reads;               // 'i' an integer read, 'r' a real read
+    std::vector<std::string> taken;  // LastText after each read
+  } cases[] = {
+      {{"  12x rest\r\n"}, "i", {"12x"}},
+      {{"\t70000\r\n"}, "i", {"70000"}},
+      {{std::string(40, '1') + "\r\n"}, "i", {std::string(32, '1')}},
+      {{"1E39\r\n"}, "r", {"1E39"}},
+      {{std::string(70, '0') + "7\r\n"}, "r", {std::string(64, '0')}},
+      {{}, "i", {""}},
+      {{"\r\n", "  \r\n"}, "r", {""}},
+      {{"5 6\r\n", "2.5\r\n"}, "iri", {"5", "2.5", ""}},
+  };
+  for (const auto& c : cases) {
+    FakeLineSource source(c.lines);
+    NumberReader reader(source);
+    for (size_t i = 0; i < c.reads.size(); ++i) {
+      int16_t error = 0;
+      if (c.reads[i] == 'i') {
+        reader.ReadInteger(error);
+      } else {
+        reader.ReadReal(error);
+      }
+      EXPECT_EQ(reader.LastText(), c.taken[i])
+          << c.reads << " read " << i << " of " << testing::PrintToString(c.lines);
+    }
   }
-}
-
-TEST(NumberReader, CharactersAboveCode127AreNotSeparators) {
-  // A no-break space in UTF-8 is part of the text, so the number is malformed.
-  FakeLineSource source({"3\xc2\xa0\r\n"});
-  NumberReader reader(source);
-  int16_t error = 0;
-  EXPECT_EQ(reader.ReadInteger(error), 0);
-  EXPECT_EQ(error, 106);
-}
-
-TEST(NumberReader, LinesWithoutLineEnd) {
-  FakeLineSource source({"5", "  6 7", "8\r\n"});
-  NumberReader reader(source);
-  int16_t error = 0;
-  EXPECT_EQ(reader.ReadInteger(error), 5);
-  EXPECT_EQ(reader.ReadInteger(error), 6);
-  EXPECT_EQ(reader.ReadInteger(error), 8);
-  EXPECT_EQ(error, 0);
 }
 
 // ---- Differential tests against the exact model ----
@@ -595,11 +595,39 @@ std::vector<Real> SampleReals() {
   return values;
 }
 
-TEST(FormatRealModel, ScaledValueIsBetweenOneAndTen) {
+TEST(FormatRealDigits, LeadingDigitStandsAtTheValuesPlaceAndElevenAreShown) {
+  // What a reader of the trace relies on: the first digit shown is the value's first digit, in
+  // its place (one place higher where rounding carried into a power of ten), and no more than
+  // eleven digits carry meaning.
   for (const Real value : SampleReals()) {
-    const reference::Scaled scaled = reference::ModelScale(value);
-    ASSERT_GE(scaled.q, 1) << ToHex(value);
-    ASSERT_LT(scaled.q, 10) << ToHex(value);
+    const mpq_class magnitude = abs(reference::ExactValue(value));
+    const std::string text = FormatReal(value, 0, 11);
+    const size_t point = text.find('.');
+    ASSERT_NE(point, std::string::npos) << text;
+    const size_t start = text[0] == '-' ? 1 : 0;
+    std::string digits = text.substr(start, point - start) + text.substr(point + 1);
+    ASSERT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << text;
+    const size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+      // Nothing shows only for a value that rounds to zero at the eleventh decimal.
+      EXPECT_LT(magnitude, mpq_class(1, 2 * reference::TenTo(11))) << text;
+      continue;
+    }
+    // The place of the first digit: 0 for units, -1 for tenths.
+    const long place = static_cast<long>(point - start) - 1 - static_cast<long>(first);
+    const long exponent = reference::DecimalExponent(magnitude);
+    EXPECT_TRUE(place == exponent || place == exponent + 1)
+        << test::Hex(value) << " " << text << " exponent " << exponent;
+    const size_t lastNonZero = digits.find_last_not_of('0');
+    EXPECT_LT(lastNonZero - first, 11u) << test::Hex(value) << " " << text;
+    // And those digits are the value's: within half a unit of the last of them, or a unit and
+    // a half next to a rounding midpoint, where the one rounded scaling may tip the digit.
+    const long last = std::max(place - 10, -11L);
+    const mpq_class unit = last >= 0
+                               ? mpq_class(reference::TenTo(static_cast<unsigned long>(last)))
+                               : mpq_class(1, reference::TenTo(static_cast<unsigned long>(-last)));
+    const mpq_class shown(mpz_class(digits, 10), reference::TenTo(11));
+    EXPECT_LE(abs(shown - magnitude), unit * 3 / 2) << test::Hex(value) << " " << text;
   }
 }
 
@@ -608,7 +636,7 @@ TEST(FormatRealModel, MatchesExactModel) {
   for (const Real value : SampleReals()) {
     const int decimals = i++ % 14 - 1;
     ASSERT_EQ(FormatReal(value, 2, decimals), ModelFormatReal(value, 2, decimals))
-        << ToHex(value) << " decimals " << decimals;
+        << test::Hex(value) << " decimals " << decimals;
   }
 }
 
@@ -624,7 +652,7 @@ TEST(FormatRealModel, CorrectlyRoundedExceptNextToAMidpoint) {
     const std::string text = FormatReal(value, 0, decimals);
     if (text != correct) {
       ++nearMidpoint;
-      EXPECT_LT(distance, 1e-11) << ToHex(value) << " " << decimals << ": " << text << " vs "
+      EXPECT_LT(distance, 1e-11) << test::Hex(value) << " " << decimals << ": " << text << " vs "
                                  << correct;
     }
   }
@@ -655,31 +683,17 @@ std::string RandomRealText(std::mt19937_64& random) {
         return pick(45);
     }
   };
-  std::string text;
-  switch (pick(3)) {
-    case 0:
-      text += '-';
-      break;
-    case 1:
-      text += '+';
-      break;
-    default:
-      break;
-  }
+  // A sign, or none.
+  const auto sign = [&]() -> const char* {
+    const uint64_t which = pick(3);
+    return which == 0 ? "-" : which == 1 ? "+" : "";
+  };
+  std::string text = sign();
   text += digits(count());
   if (pick(3) != 0) text += '.' + digits(count());
   if (pick(2) == 0) {
     text += pick(2) ? 'e' : 'E';
-    switch (pick(3)) {
-      case 0:
-        text += '-';
-        break;
-      case 1:
-        text += '+';
-        break;
-      default:
-        break;
-    }
+    text += sign();
     if (pick(3) == 0) {
       static const char* const hex[] = {"$",  "$1f",         "$3F",       "$40",
                                         "$0", "$FFFFFFC1",   "$ffffffff", "$100000000",
@@ -713,14 +727,14 @@ TEST(ReadRealModel, MatchesExactModel) {
     ASSERT_EQ(value.has_value(), expected.has_value()) << "[" << text << "]";
     if (expected) {
       ++valid;
-      ASSERT_EQ(ToHex(*value), ToHex(*expected)) << "[" << text << "]";
+      ASSERT_EQ(test::Hex(*value), test::Hex(*expected)) << "[" << text << "]";
     } else {
       ++invalid;
     }
     // Through the reader only the first 64 characters count, and a blank ends the text.
     if (text.find(' ') == std::string::npos && !text.empty()) {
       const std::optional<Real> taken = ModelReadReal(text.substr(0, 64));
-      ASSERT_EQ(ReadRealLine(text), taken ? ToHex(*taken) : "106") << "[" << text << "]";
+      ASSERT_EQ(ReadRealLine(text), taken ? test::Hex(*taken) : "106") << "[" << text << "]";
     }
   }
   // The generator reaches both outcomes in good number.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/reference/exact_real.h"
+#include "tests/support/stored_form.h"
 
 namespace hj {
 namespace {
@@ -31,37 +32,11 @@ __extension__ typedef unsigned __int128 U128;
 constexpr uint64_t kHidden = uint64_t{1} << 39;
 constexpr uint64_t kAllOnes = (uint64_t{1} << 40) - 1;
 
-std::string Hex(Real value) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (uint8_t byte : value.ToBytes()) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 15];
-  }
-  return text;
-}
+using test::FromHex;
+using test::Hex;
 
 std::string Show(const std::optional<Real>& value) {
   return value ? Hex(*value) : "overflow";
-}
-
-std::optional<Real> ParseHex(const std::string& text) {
-  if (text.size() != 12) return std::nullopt;
-  std::array<uint8_t, 6> bytes{};
-  for (size_t i = 0; i < 6; ++i) {
-    const std::string pair = text.substr(2 * i, 2);
-    size_t used = 0;
-    const unsigned long byte = std::stoul(pair, &used, 16);
-    if (used != 2) return std::nullopt;
-    bytes[i] = static_cast<uint8_t>(byte);
-  }
-  return Real::FromBytes(bytes);
-}
-
-Real FromHex(const std::string& text) {
-  const std::optional<Real> value = ParseHex(text);
-  EXPECT_TRUE(value) << text;
-  return value.value_or(Real());
 }
 
 // The production result of a Try form; nullopt when it reports an overflow. The output must be
@@ -113,7 +88,7 @@ TEST_P(Vectors, EveryLineHolds) {
     ASSERT_TRUE(fields >> x >> y >> expected) << file.name << ":" << lineNumber;
     const Real a = FromHex(x), b = FromHex(y);
     if (expected != "overflow") {
-      ASSERT_TRUE(ParseHex(expected)) << file.name << ":" << lineNumber;
+      ASSERT_TRUE(test::RealFromHex(expected)) << file.name << ":" << lineNumber;
     }
     ++cases;
     const std::string got = Show(Apply(file.op, a, b));
@@ -310,26 +285,51 @@ TEST(RealFromInt, ExactValues) {
 // Overflow: the Try forms report it, the operators call the handler. The handler here throws,
 // which only a test may do; the program's handler ends the run.
 
-struct Overflowed {};
+// What the handler was given.
+struct Overflowed {
+  RealOperation operation;
+  Real a, b;
+};
 
 class RealOverflow : public testing::Test {
  protected:
   void SetUp() override {
-    SetRealOverflowHandler([] { throw Overflowed{}; });
+    SetRealOverflowHandler([](RealOperation operation, Real a, Real b) {
+      throw Overflowed{operation, a, b};
+    });
   }
   void TearDown() override { SetRealOverflowHandler(nullptr); }
 };
 
-TEST_F(RealOverflow, OperatorsCallTheHandler) {
+TEST_F(RealOverflow, OperatorsCallTheHandlerWithTheOperationAndItsOperands) {
   const Real max = Make(false, 255, kAllOnes), two = RealFromInt(2),
-             half = Make(false, 128, kHidden);
-  EXPECT_THROW(max + max, Overflowed);
-  EXPECT_THROW(-max - max, Overflowed);
-  EXPECT_THROW(max * two, Overflowed);
-  EXPECT_THROW(max / half, Overflowed);
-  EXPECT_THROW(RealFromInt(1) / Real(), Overflowed);
-  EXPECT_THROW(Real() / Real(), Overflowed);
-  EXPECT_THROW(Square(Make(false, 200, kHidden)), Overflowed);
+             half = Make(false, 128, kHidden), big = Make(false, 200, kHidden);
+  struct Case {
+    const char* what;
+    Real (*run)(Real, Real);
+    Real a, b;
+    RealOperation operation;
+  };
+  const Case cases[] = {
+      {"sum", [](Real a, Real b) { return a + b; }, max, max, RealOperation::kAdd},
+      {"difference", [](Real a, Real b) { return a - b; }, -max, max, RealOperation::kSubtract},
+      {"product", [](Real a, Real b) { return a * b; }, max, two, RealOperation::kMultiply},
+      {"quotient", [](Real a, Real b) { return a / b; }, max, half, RealOperation::kDivide},
+      {"zero divisor", [](Real a, Real b) { return a / b; }, two, Real(), RealOperation::kDivide},
+      {"zero by zero", [](Real a, Real b) { return a / b; }, Real(), Real(),
+       RealOperation::kDivide},
+      {"square", [](Real a, Real) { return Square(a); }, big, big, RealOperation::kMultiply},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.run(c.a, c.b);
+      ADD_FAILURE() << c.what << ": no overflow";
+    } catch (const Overflowed& o) {
+      EXPECT_EQ(o.operation, c.operation) << c.what;
+      EXPECT_EQ(Hex(o.a), Hex(c.a)) << c.what;
+      EXPECT_EQ(Hex(o.b), Hex(c.b)) << c.what;
+    }
+  }
   // The largest value itself and results just inside the range do not call it.
   EXPECT_EQ(max * RealFromInt(1), max);
   EXPECT_EQ(max - Real(), max);

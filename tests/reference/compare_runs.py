@@ -47,7 +47,13 @@ def real_text(rng, kind):
         if r < 0.5:
             return rng.choice(["1", "2", "3", "0.5", "0.1", "4", "1.5", "0.25", "10", "7.3",
                                "2.5E-1", "1e0", ".3", "5.", "0", "-2", "-0.5", "1E-9", "1E-8",
-                               "$1", "1E$1", "0.0001", "100", "3.3333333333333"])
+                               "$1", "1E$1", "0.0001", "100", "3.3333333333333", "5E-11",
+                               "1E-10", "1E-12", "6E-10"])
+        if r < 0.6:
+            # Steps so small that a probe can move the point and yet gain less than the search
+            # asks for.
+            return "%d.%sE-%d" % (rng.randint(1, 9), digits(rng, rng.randint(0, 3)),
+                                  rng.randint(9, 12))
         if r < 0.9:
             return "%d.%s" % (rng.randint(0, 9), digits(rng, rng.randint(0, 12)))
     else:
@@ -64,10 +70,54 @@ def real_text(rng, kind):
                                "5E18", "4E18", ".", "-."])
         if r < 0.8:
             return "%d.%s" % (rng.randint(0, 9), digits(rng, rng.randint(0, 12)))
+        if r < 0.88:
+            # Halfway between two texts of three decimals: a probe of a tiny step, too small to
+            # count as a gain, still changes the text the point shows.
+            return "%d.%03d5" % (rng.randint(0, 9), rng.randint(0, 999))
         if r < 0.95:
             return digits(rng, rng.randint(15, 70))
     return rng.choice(["1,5", "1.2.3", "1E", "1E64", "1E39", "--1", "+", "-", "0x10", "1e5.5",
                        "abc", "1.8E38", "1E-75", ".E1", "$10", "1EE1", "1e+", "12a"])
+
+
+def as_bytes(text):
+    """A text's UTF-8 bytes, one character each, as the generator's strings hold bytes."""
+    return text.encode("utf-8").decode("latin-1")
+
+
+# Key sequences cut short, too long, or with a byte out of range: the Esc is the Esc key and the
+# bytes after it keys of their own. And the longest that is still one key.
+ESCAPES = ["\x1b[", "\x1b[1;", "\x1bO", "\x1b[[", "\x1b[\n", "\x1b[1\r", "\x1bO\x01", "\x1bO\t",
+           "\x1b[[\x7f", "\x1b[[\x1b[A", "\x1b\x1b", "\x1b\x04", "\x1b\x08", "\x1b[1\tA", "\x1b[\x7f",
+           "\x1bO1", "\x1bO ", "\x1b[" + "1" * 29 + "A", "\x1b[" + "1" * 30 + "A",
+           "\x1b[" + ";" * 28 + "~", "\x1b[?25h", "\x1b[ @", "\x1b[\x80A", "\x1bOP", "\x1b[[E"]
+
+# Characters of one or more bytes, valid or not, and control characters above 127.
+CHARACTERS = [as_bytes("Ж"), as_bytes("€"), as_bytes("😀"), "\xc2\xa0", "\xc2\x85", "\xc2\x9f",
+              "\xc2\x80", "\xe9\xb9", "\xe9", "\xf0\x9f\x98", "\xc0\xaf", "\xc1\xbf",
+              "\xe0\x80\xaf", "\xe0\x9f\xbf", "\xed\xa0\x80", "\xed\xbf\xbf", "\xf0\x8f\xbf\xbf",
+              "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xff", "\x80", "\x9f", "\xbf\xbf",
+              as_bytes("\ud7ff"), as_bytes("\ue000"), as_bytes("\U0010ffff")]
+
+
+def unusual_bytes(rng, text):
+    """The text with key sequences, broken UTF-8, C1 characters or recall mixed in."""
+    r = rng.random()
+    if r < 0.3:
+        # An odd sequence, and maybe a character erased after it.
+        extra = rng.choice(ESCAPES) + rng.choice(["", "\b", "\x7f", "x"])
+        return rng.choice([extra + text, text + extra])
+    if r < 0.65:
+        # Characters typed, some erased again: Backspace takes one character, whatever its bytes.
+        typed = "".join(rng.choice(CHARACTERS) for _ in range(rng.randint(1, 3)))
+        erase = rng.choice(["", "\b", "\x7f\x7f", "\x13\b\b", "\x01"])
+        return rng.choice([typed + erase + text, text + typed, typed + erase])
+    if r < 0.85:
+        # Typed over the old line's end, recall brings back what lay beyond it.
+        return rng.choice(["", "x", "xxxx", "xxxxxxxx"]) + rng.choice(["\x06", "\x04\x04"]) + \
+            "\x01" + text
+    # A line near the editor's limit with characters of several bytes.
+    return rng.choice(CHARACTERS) * rng.randint(60, 130) + "\x01" + text
 
 
 def decorate(rng, text):
@@ -95,6 +145,8 @@ def decorate(rng, text):
     elif r < 0.30:
         # part of the line before recalled character by character, then typed over
         text = "\x04" * rng.randint(1, 4) + rng.choice(["", "\x06", "\x13"]) + "\x01" + text
+    elif r < 0.40:
+        text = unusual_bytes(rng, text)
     end = rng.choice(["\n"] * 8 + ["\r\n", "\r"])
     blank = ""
     if rng.random() < 0.1:
@@ -125,10 +177,26 @@ def make_input(rng):
     return data.encode("latin-1")
 
 
-def program_run(binary, data):
+def program_run(binary, data, limit):
+    """The program's transcript and exit code. A program that writes more than `limit` bytes (it
+    took the input otherwise than the model did, into a run the model would not make) is ended
+    there, and its exit code shows as -1."""
     env = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
-    done = subprocess.run([binary], input=data, stdout=subprocess.PIPE, env=env, timeout=120)
-    return PLACE.sub(b"at ????:????.\r\n", done.stdout), done.returncode
+    with subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env) as run:
+        run.stdin.write(data)  # a few lines: the pipe takes them whole
+        run.stdin.close()
+        output = bytearray()
+        while len(output) <= limit:
+            block = run.stdout.read1(1 << 16)
+            if not block:
+                break
+            output += block
+        if len(output) > limit:
+            run.kill()
+        code = run.wait(timeout=120)
+        if len(output) > limit:
+            code = -1
+    return PLACE.sub(b"at ????:????.\r\n", bytes(output)), code
 
 
 def compare(binary, data):
@@ -136,7 +204,7 @@ def compare(binary, data):
         expected = run_model.run(data, evaluation_limit=20000)
     except run_model.TooLong:
         return data, None, None
-    got = program_run(binary, data)
+    got = program_run(binary, data, limit=len(expected[0]) + 4096)
     return data, expected, got
 
 

@@ -291,10 +291,50 @@ class EndOfInput(Exception):
     pass
 
 
+FINAL = range(0x40, 0x7F)
+PARAMETER = range(0x20, 0x40)
+LINE_END = (b"\r", b"\n")
+
+
+def key_sequence_length(data, at):
+    """The length of the key sequence that the Esc at `at` begins, or 0 when it is the Esc key."""
+    def byte(i):
+        return data[at + i] if at + i < len(data) else -1
+
+    if byte(1) == ord("O"):
+        return 3 if byte(2) in FINAL else 0
+    if byte(1) != ord("["):
+        return 0
+    if byte(2) == ord("[") and byte(3) in FINAL:
+        return 4
+    # ESC [, parameter and intermediate bytes, a final byte: 32 bytes at the most.
+    for length in range(3, 33):
+        b = byte(length - 1)
+        if b in FINAL:
+            return length
+        if b not in PARAMETER:
+            return 0
+    return 0
+
+
+def utf8_length(data, at):
+    """The bytes of the character at `at`: a whole strict UTF-8 sequence, else the one byte."""
+    for length in (2, 3, 4):
+        piece = data[at:at + length]
+        if len(piece) == length and piece[0] >= 0xC0:
+            try:
+                piece.decode("utf-8", errors="strict")
+                return length
+            except UnicodeDecodeError:
+                pass
+    return 1
+
+
 class Input:
     def __init__(self, data, out):
         self.data = data
         self.at = 0
+        # The editor's places, each a character's bytes, a line end, or None where never written.
         self.buffer = [None] * 128
         self.out = out
         self.line = None
@@ -309,7 +349,17 @@ class Input:
             if self.at >= len(self.data):
                 break
             c = self.data[self.at]
-            self.at += 1
+            if c == 27:
+                length = key_sequence_length(self.data, self.at)
+                if length:
+                    self.at += length
+                else:
+                    self.at += 1
+                    pos = 0
+                continue
+            length = utf8_length(self.data, self.at) if c >= 0x80 else 1
+            unit = self.data[self.at:self.at + length]
+            self.at += length
             if c == 10:
                 break
             if c == 13:
@@ -317,37 +367,26 @@ class Input:
                     self.at += 1
                 break
             if c == 9:
-                c = 32
+                c, unit = 32, b" "
             if c in (8, 127, 19):
                 pos = max(pos - 1, 0)
-            elif c == 27:
-                if self.data[self.at:self.at + 1] == b"[":
-                    if self.data[self.at + 1:self.at + 2] == b"[":
-                        self.at += 3
-                    else:
-                        j = self.at + 1
-                        while j < len(self.data) and 0x20 <= self.data[j] <= 0x3F:
-                            j += 1
-                        self.at = j + 1
-                elif self.data[self.at:self.at + 1] == b"O":
-                    self.at += 2
-                else:
-                    pos = 0
             elif c == 1:
                 pos = 0
             elif c in (4, 6):
-                while pos < 126 and self.buffer[pos] is not None and self.buffer[pos] >= 32:
+                while pos < 126 and self.buffer[pos] is not None and self.buffer[pos] not in LINE_END:
                     pos += 1
                     if c == 4:
                         break
             elif c < 32:
                 pass
+            elif length == 2 and 0x80 <= unit[1] <= 0x9F and c == 0xC2:
+                pass  # a C1 control character
             elif pos < 126:
-                self.buffer[pos] = c
+                self.buffer[pos] = unit
                 pos += 1
-        self.buffer[pos] = 13
-        self.buffer[pos + 1] = 10
-        text = bytes(self.buffer[:pos])
+        self.buffer[pos] = b"\r"
+        self.buffer[pos + 1] = b"\n"
+        text = b"".join(self.buffer[:pos])
         self.out.append(text + b"\n")
         return text.decode("latin-1") + "\r\n"
 

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,13 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   for (auto& s : strings) pointers.push_back(s.data());
   pointers.push_back(nullptr);
   return pointers;
+}
+
+std::vector<std::string> CommandLine(const std::string& program,
+                                     const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
 }
 
 int ExitCodeOf(int status) {
@@ -83,16 +91,6 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
   }
 }
 
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (const unsigned char c : bytes) {
-    hex += digits[c >> 4];
-    hex += digits[c & 15];
-  }
-  return hex;
-}
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -121,9 +119,28 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra)
   return env;
 }
 
-PipedRun RunPiped(const std::string& program, const std::vector<std::string>& args,
-                  const std::string& input, const std::vector<std::string>& environment,
-                  std::chrono::seconds limit) {
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            ChildStreams streams, const std::function<void()>& prepare) {
+  std::vector<std::string> args = argv;
+  std::vector<std::string> env = environment;
+  auto argp = Pointers(args);
+  auto envp = Pointers(env);
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (prepare) prepare();
+  if (streams.in >= 0) dup2(streams.in, STDIN_FILENO);
+  if (streams.out >= 0) dup2(streams.out, STDOUT_FILENO);
+  if (streams.err >= 0) dup2(streams.err, STDERR_FILENO);
+  execve(argp[0], argp.data(), envp.data());
+  _exit(127);
+}
+
+namespace {
+
+// RunPiped, with the child's standard error on `errorsFd` when it is not -1.
+PipedRun RunPipedErrorsTo(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& input, const std::vector<std::string>& environment,
+                          std::chrono::seconds limit, int errorsFd) {
   PipedRun result;
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0) return result;
@@ -132,18 +149,8 @@ PipedRun RunPiped(const std::string& program, const std::vector<std::string>& ar
     close(in[1]);
     return result;
   }
-  std::vector<std::string> argv = {program};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env = ChildEnvironment(environment);
-  auto argp = Pointers(argv);
-  auto envp = Pointers(env);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    execve(program.c_str(), argp.data(), envp.data());
-    _exit(127);
-  }
+  const pid_t pid =
+      Spawn(CommandLine(program, args), ChildEnvironment(environment), {in[0], out[1], errorsFd});
   close(in[0]);
   close(out[1]);
   signal(SIGPIPE, SIG_IGN);
@@ -186,28 +193,38 @@ PipedRun RunPiped(const std::string& program, const std::vector<std::string>& ar
   return result;
 }
 
+}  // namespace
+
+PipedRun RunPiped(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& input, const std::vector<std::string>& environment,
+                  std::chrono::seconds limit) {
+  return RunPipedErrorsTo(program, args, input, environment, limit, -1);
+}
+
+PipedRun RunPipedWithErrors(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& input, const std::vector<std::string>& environment,
+                            std::chrono::seconds limit) {
+  // A file, not a pipe: the child may write as much as it likes while its output is drained.
+  FILE* errors = std::tmpfile();
+  if (errors == nullptr) return {};
+  PipedRun result = RunPipedErrorsTo(program, args, input, environment, limit, fileno(errors));
+  std::rewind(errors);
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, errors)) > 0;) {
+    result.errors.append(buffer, n);
+  }
+  std::fclose(errors);
+  return result;
+}
+
 std::string Capture(const std::vector<std::string>& argvIn, int stdinFd,
                     std::chrono::seconds limit) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return {};
-  std::vector<std::string> argv = argvIn;
-  std::vector<std::string> env = ChildEnvironment({});
-  auto argp = Pointers(argv);
-  auto envp = Pointers(env);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (stdinFd >= 0) {
-      dup2(stdinFd, STDIN_FILENO);
-    } else {
-      const int null = open("/dev/null", O_RDONLY);
-      dup2(null, STDIN_FILENO);
-    }
-    dup2(out[1], STDOUT_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDERR_FILENO);
-    execve(argv[0].c_str(), argp.data(), envp.data());
-    _exit(127);
-  }
+  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  const pid_t pid =
+      Spawn(argvIn, ChildEnvironment({}), {stdinFd >= 0 ? stdinFd : null, out[1], null});
+  if (null >= 0) close(null);
   close(out[1]);
   std::string text;
   const auto deadline = Clock::now() + limit;
@@ -259,11 +276,8 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
 
   before_ = SttySettings();
 
-  std::vector<std::string> argv = {program};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env = ChildEnvironment(environment);
-  auto argp = Pointers(argv);
-  auto envp = Pointers(env);
+  const std::vector<std::string> argv = CommandLine(program, args);
+  const std::vector<std::string> env = ChildEnvironment(environment);
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return;
   pid_ = fork();
@@ -273,19 +287,14 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
     setsid();
     ioctl(slave_, TIOCSCTTY, 0);
     signal(SIGTTOU, SIG_IGN);
-    const pid_t job = fork();
-    if (job == 0) {
+    const int terminal = slave_;
+    const pid_t job = Spawn(argv, env, {terminal, terminal, terminal}, [terminal] {
       setpgid(0, 0);
-      tcsetpgrp(slave_, getpgrp());
+      tcsetpgrp(terminal, getpgrp());
       signal(SIGTTOU, SIG_DFL);
       const rlimit noCore{0, 0};  // a signal that dumps core leaves no file behind
       setrlimit(RLIMIT_CORE, &noCore);
-      dup2(slave_, STDIN_FILENO);
-      dup2(slave_, STDOUT_FILENO);
-      dup2(slave_, STDERR_FILENO);
-      execve(program.c_str(), argp.data(), envp.data());
-      _exit(127);
-    }
+    });
     setpgid(job, job);
     tcsetpgrp(slave_, job);
     [[maybe_unused]] const ssize_t n = write(report[1], &job, sizeof job);
@@ -325,6 +334,12 @@ void PtySession::Send(const std::string& bytes) {
   }
 }
 
+bool PtySession::TypeLine(const std::string& text) {
+  const size_t before = Output().size();
+  Send(text + "\r");
+  return WaitUntil([&] { return Output().find(text + "\r\n", before) != std::string::npos; });
+}
+
 const std::string& PtySession::Output() {
   AppendAvailable(master_, output_);
   return output_;
@@ -343,10 +358,8 @@ bool PtySession::WaitStopped(bool stopped, std::chrono::milliseconds limit) {
   return WaitUntil(
       [&] {
         Output();
-        const std::string stat = ReadFile("/proc/" + std::to_string(job_) + "/stat");
-        const size_t paren = stat.rfind(')');
-        return paren != std::string::npos && paren + 2 < stat.size() &&
-               (stat[paren + 2] == 'T') == stopped;
+        const char state = ProcessState(job_);
+        return state != 0 && (state == 'T') == stopped;
       },
       limit);
 }
@@ -360,6 +373,24 @@ void PtySession::Resize(int columns, int rows) {
 
 std::string PtySession::SttySettings() {
   return Capture({"/bin/stty", "-g"}, slave_);
+}
+
+std::string PtySession::PendingInput() {
+  // A line not yet ended is not readable in canonical mode: the terminal is read raw for this.
+  termios settings{}, raw{};
+  if (tcgetattr(slave_, &settings) != 0) return {};
+  raw = settings;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(slave_, TCSANOW, &raw);
+  std::string pending;
+  char buffer[256];
+  for (ssize_t n; (n = read(slave_, buffer, sizeof buffer)) > 0;) {
+    pending.append(buffer, static_cast<size_t>(n));
+  }
+  tcsetattr(slave_, TCSANOW, &settings);
+  return pending;
 }
 
 std::string PtySession::SttyAll() {
@@ -377,19 +408,8 @@ PipeSession::PipeSession(const std::string& program, const std::vector<std::stri
     close(in[1]);
     return;
   }
-  std::vector<std::string> argv = {program};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env = ChildEnvironment(environment);
-  auto argp = Pointers(argv);
-  auto envp = Pointers(env);
   signal(SIGPIPE, SIG_IGN);
-  pid_ = fork();
-  if (pid_ == 0) {
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    execve(program.c_str(), argp.data(), envp.data());
-    _exit(127);
-  }
+  pid_ = Spawn(CommandLine(program, args), ChildEnvironment(environment), {in[0], out[1], -1});
   close(in[0]);
   close(out[1]);
   input_ = in[1];
@@ -437,10 +457,27 @@ int PipeSession::Wait(std::chrono::milliseconds limit) {
 
 // ---- TmuxSession ----
 
+const std::string& TmuxPath() {
+  static const std::string path = [] {
+    const char* searchPath = std::getenv("PATH");
+    std::string dirs = searchPath ? searchPath : "/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+      size_t end = dirs.find(':', start);
+      if (end == std::string::npos) end = dirs.size();
+      const std::string candidate =
+          (end > start ? dirs.substr(start, end - start) : std::string(".")) + "/tmux";
+      if (access(candidate.c_str(), X_OK) == 0) return candidate;
+      start = end + 1;
+    }
+    return std::string();
+  }();
+  return path;
+}
+
 TmuxSession::TmuxSession(const std::string& command, int columns, int rows) {
   static std::atomic<int> counter{0};
   socket_ = "hjconsole-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-  const auto created = Capture({"/usr/bin/tmux",
+  const auto created = Capture({TmuxPath(),
                                 "-L",
                                 socket_,
                                 "-f",
@@ -471,7 +508,7 @@ TmuxSession::~TmuxSession() {
 }
 
 std::vector<std::string> TmuxSession::Tmux(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {"/usr/bin/tmux", "-L", socket_, "-f", "/dev/null"};
+  std::vector<std::string> argv = {TmuxPath(), "-L", socket_, "-f", "/dev/null"};
   argv.insert(argv.end(), args.begin(), args.end());
   const std::string text = Capture(argv);
   std::vector<std::string> lines;
@@ -488,8 +525,7 @@ void TmuxSession::Keys(const std::vector<std::string>& keys) {
 
 void TmuxSession::Bytes(const std::string& bytes) {
   std::vector<std::string> args = {"send-keys", "-t", "t", "-H"};
-  static const char digits[] = "0123456789abcdef";
-  for (const unsigned char c : bytes) args.push_back({digits[c >> 4], digits[c & 15]});
+  for (const char c : bytes) args.push_back(Hex(std::string_view(&c, 1)));
   Tmux(args);
 }
 
@@ -532,6 +568,25 @@ int TmuxSession::ReportedExit() {
   return -1;
 }
 
+pid_t ChildOf(pid_t parent) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // pid (comm) state ppid ...: the name may hold blanks and parentheses, so read after the last.
+    const std::string stat = ReadFile(entry.path().string() + "/stat");
+    const size_t paren = stat.rfind(')');
+    if (paren == std::string::npos || paren + 4 >= stat.size()) continue;
+    if (std::atol(stat.c_str() + paren + 4) == parent) return static_cast<pid_t>(std::stol(name));
+  }
+  return -1;
+}
+
+std::string TmuxSession::Tty() {
+  const auto lines = Tmux({"display", "-p", "-t", "t", "#{pane_tty}"});
+  return lines.empty() ? std::string() : lines[0];
+}
+
 std::string ShellQuote(const std::string& word) {
   std::string quoted = "'";
   for (const char c : word) {
@@ -552,6 +607,21 @@ std::string WithExitReport(const std::string& command) {
 std::string TrimRight(const std::string& row) {
   const size_t end = row.find_last_not_of(' ');
   return end == std::string::npos ? std::string() : row.substr(0, end + 1);
+}
+
+std::string SttyOf(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string settings = Capture({"/bin/stty", "-g"}, fd);
+  close(fd);
+  return settings;
+}
+
+char ProcessState(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t paren = stat.rfind(')');
+  if (paren == std::string::npos || paren + 2 >= stat.size()) return 0;
+  return stat[paren + 2];
 }
 
 }  // namespace hj::test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/hex.h"
+
 namespace hj::test {
 
 using namespace std::chrono_literals;
@@ -17,9 +19,6 @@ using namespace std::chrono_literals;
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s);
 
 std::string ReadFile(const std::string& path);
-
-// The bytes as lower-case hexadecimal digits, two a byte.
-std::string Hex(const std::string& bytes);
 
 // A fresh directory, removed with what it holds at the end of the scope.
 class TempDir {
@@ -38,9 +37,22 @@ class TempDir {
 // An environment for a child: PATH, LC_ALL=C.UTF-8 unless `extra` names LC_ALL, then `extra`.
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra);
 
+// The standard streams of a child: a descriptor for each, or -1 to keep the test's own.
+struct ChildStreams {
+  int in = -1;
+  int out = -1;
+  int err = -1;
+};
+
+// Forks and runs argv[0] with `environment` (a ChildEnvironment, say) and `streams`; `prepare`
+// runs in the child first (a process group, limits). The process id, or -1.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            ChildStreams streams, const std::function<void()>& prepare = nullptr);
+
 struct PipedRun {
   std::string output;
-  int exitCode = -1;  // or 128 + the signal that ended it
+  std::string errors;  // standard error, from RunPipedWithErrors only
+  int exitCode = -1;   // or 128 + the signal that ended it
   bool timedOut = false;
 };
 
@@ -49,6 +61,11 @@ struct PipedRun {
 PipedRun RunPiped(const std::string& program, const std::vector<std::string>& args,
                   const std::string& input, const std::vector<std::string>& environment = {},
                   std::chrono::seconds limit = 30s);
+// The same, with standard error taken into `errors` instead of left to the test's own.
+PipedRun RunPipedWithErrors(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& input,
+                            const std::vector<std::string>& environment = {},
+                            std::chrono::seconds limit = 30s);
 
 // A program with both standard streams pipes that the test feeds and reads as it goes.
 class PipeSession {
@@ -93,6 +110,8 @@ class PtySession {
   // The program's process id.
   pid_t pid() const { return job_; }
   void Send(const std::string& bytes);
+  // Types `text` and Enter; true once the program has echoed the line and its end.
+  bool TypeLine(const std::string& text);
   // All that the program has written so far.
   const std::string& Output();
   bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit = 10s);
@@ -105,6 +124,9 @@ class PtySession {
   // `stty -g` of the terminal now, and as it was before the program started.
   std::string SttySettings();
   std::string SttyAll();  // stty -a
+  // What is waiting to be read from the terminal, as the next reader (the shell) would get it;
+  // taken. For once the program has ended.
+  std::string PendingInput();
   const std::string& SettingsBefore() const { return before_; }
 
  private:
@@ -116,6 +138,17 @@ class PtySession {
   std::string output_;
   std::string before_;
 };
+
+// The tmux program found on PATH; empty when there is none.
+const std::string& TmuxPath();
+
+// Ends the current test as skipped when tmux is not installed; the first statement of every test
+// that opens a TmuxSession, so that a missing tool never passes for a passing test.
+#define HJ_SKIP_WITHOUT_TMUX()               \
+  if (::hj::test::TmuxPath().empty()) {      \
+    GTEST_SKIP() << "tmux is not installed"; \
+  }                                          \
+  static_assert(true)
 
 // A private tmux server with one session, its pane running `command` (a shell command line).
 class TmuxSession {
@@ -141,12 +174,17 @@ class TmuxSession {
   std::pair<int, int> Cursor();
   // The exit status that a command run through WithExitReport has shown, else -1.
   int ReportedExit();
+  // The pane's terminal device.
+  std::string Tty();
 
  private:
   std::vector<std::string> Tmux(const std::vector<std::string>& args);
   std::string socket_;
   bool started_ = false;
 };
+
+// The process id of a child of `parent`, or -1 when it has none (yet).
+pid_t ChildOf(pid_t parent);
 
 // A word quoted for the shell.
 std::string ShellQuote(const std::string& word);
@@ -157,5 +195,12 @@ std::string WithExitReport(const std::string& command);
 
 // Rows of a screen with trailing blanks removed.
 std::string TrimRight(const std::string& row);
+
+// `stty -g` of the terminal device at `path`, read from outside; empty if it cannot be read.
+std::string SttyOf(const std::string& path);
+
+// The process's state letter from /proc ('T' stopped, 'S' sleeping, 'R' running ...), or 0 when
+// there is no such process.
+char ProcessState(pid_t pid);
 
 }  // namespace hj::test

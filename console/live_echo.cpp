@@ -1,0 +1,182 @@
+// The live echo: with the input a terminal and the output a file or a pipe, the line being typed
+// is shown on the input's own terminal as it is typed, with its editing (never on standard error,
+// so that an output sent there stays clean). When the line ends, the echo stays if the output is
+// a file, and is erased again if it is a pipe: its reader (tee) shows the transcript's copy of
+// the line in its place.
+//
+// The echo keeps a cursor model of its own: a line starts at column 1 (each prompt ends with a
+// line end), rows count from the line's first, and the terminal wraps at its last column.
+//
+// Control sequences written to the input's terminal:
+//   ESC [ n A   cursor up n rows          ESC [ n B   cursor down n rows
+//   ESC [ n G   cursor to column n        ESC [ J     erase to the end of the screen
+//   CR ESC [ K  to the row's start, erase it (the line shown again after a continue)
+//   CR LF       line end (an echo that stays)
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "console/console_state.h"
+
+namespace hj::console::detail {
+namespace {
+
+struct LiveEcho {
+  bool opened = false;  // looked for the terminal
+  int fd = -1;
+  bool keep = false;  // the output is not a pipe: the echo stays when the line ends
+  int columns = 80;
+  long row = 0;
+  int column = 1;
+  bool pendingWrap = false;
+  Cell cells[kMaxLineChars];
+  std::string out;
+};
+LiveEcho E;
+
+int OpenInputTerminal() {
+  if (const char* name = ttyname(STDIN_FILENO)) {
+    const int fd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0 && isatty(fd)) return fd;
+    if (fd >= 0) close(fd);
+  }
+  // No name to open it by: standard input itself, when it was opened for writing too.
+  const int mode = fcntl(STDIN_FILENO, F_GETFL);
+  if (mode >= 0 && (mode & O_ACCMODE) != O_RDONLY) {
+    return fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+  }
+  return -1;
+}
+
+void ReadWidth() {
+  winsize size{};
+  if (ioctl(E.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) E.columns = size.ws_col;
+}
+
+void Send() {
+  const char* data = E.out.data();
+  size_t left = E.out.size();
+  while (left > 0) {
+    const ssize_t n = write(E.fd, data, left);
+    if (n > 0) {
+      data += n;
+      left -= static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // the echo is a convenience: a terminal that takes no more is left alone
+    }
+  }
+  E.out.clear();
+}
+
+void Move(long count, char final) {
+  E.out += "\x1b[";
+  E.out += std::to_string(count);
+  E.out += final;
+}
+
+void EchoMoveTo(const Cell& cell) {
+  if (E.row > cell.row) Move(E.row - cell.row, 'A');
+  if (E.row < cell.row) Move(cell.row - E.row, 'B');
+  Move(cell.column, 'G');
+  E.row = cell.row;
+  E.column = cell.column;
+  E.pendingWrap = false;
+}
+
+// One character cell written at the cursor; gives the cell it went to.
+Cell EchoCell(const unsigned char* bytes, size_t length) {
+  if (E.pendingWrap) {
+    ++E.row;
+    E.column = 1;
+    E.pendingWrap = false;
+  }
+  const Cell cell{E.row, E.column};
+  E.out.append(reinterpret_cast<const char*>(bytes), length);
+  if (E.column >= E.columns) {
+    E.pendingWrap = true;
+  } else {
+    ++E.column;
+  }
+  return cell;
+}
+
+void StartModel() {
+  ReadWidth();
+  E.row = 0;
+  E.column = 1;
+  E.pendingWrap = false;
+}
+
+}  // namespace
+
+bool LiveEchoOn() {
+  if (!E.opened) {
+    E.opened = true;
+    if (S.inputTerminal && !S.outputTerminal) {
+      E.fd = OpenInputTerminal();
+      struct stat out {};
+      E.keep = fstat(STDOUT_FILENO, &out) != 0 || !(S_ISFIFO(out.st_mode) || S_ISSOCK(out.st_mode));
+    }
+  }
+  return E.fd >= 0;
+}
+
+void EchoLineStart() {
+  if (LiveEchoOn()) StartModel();
+}
+
+void EchoPut(int index) {
+  if (!LiveEchoOn()) return;
+  E.cells[index] = EchoCell(S.line[index].bytes, S.line[index].length);
+  Send();
+}
+
+void EchoErase(int from, int to) {
+  if (!LiveEchoOn() || from >= to) return;
+  static constexpr unsigned char kBlank = ' ';
+  const Cell first = E.cells[from];
+  EchoMoveTo(first);
+  for (int i = from; i < to; ++i) EchoCell(&kBlank, 1);
+  EchoMoveTo(first);
+  Send();
+}
+
+void EchoLineEnd() {
+  if (!LiveEchoOn()) return;
+  if (E.keep) {
+    E.out += "\r\n";
+  } else {
+    EchoMoveTo(Cell{0, 1});
+    E.out += "\x1b[J";
+  }
+  Send();
+  StartModel();
+}
+
+void EchoBreak() {
+  // A file gets the mark after the echo; through a pipe the echo gives way to the transcript's
+  // "^C", as at a line end.
+  if (!LiveEchoOn()) return;
+  if (!E.keep) {
+    EchoLineEnd();
+    return;
+  }
+  E.out += "^C\r\n";
+  Send();
+}
+
+void EchoShowAgain(int count) {
+  if (!LiveEchoOn()) return;
+  E.out += "\r\x1b[K";
+  StartModel();
+  for (int i = 0; i < count; ++i) E.cells[i] = EchoCell(S.line[i].bytes, S.line[i].length);
+  Send();
+}
+
+}  // namespace hj::console::detail
