@@ -257,6 +257,27 @@ def other_dimensions(b, args, folder):
                   "%r block %d lists %r" % (inputs, block["number"], names))
 
 
+def chart_marks(b, args, folder):
+    """An infeasible base value is marked on the value chart's top line, and a zero step on the
+    step chart's bottom line, each in its own colour; a run without either has no such mark."""
+    cases = [(["2", "1", "1", "0.5"], "chartValue", (204, 0, 0), True),   # an infeasible start
+             (["2", "5", "5", "2"], "chartValue", (204, 0, 0), False),
+             (["2", "3", "1", "0"], "chartStep", (0, 0, 204), True),      # a zero step
+             (["2", "5", "5", "2"], "chartStep", (0, 0, 204), False)]
+    for inputs, chart, colour, marked in cases:
+        page, picture = os.path.join(folder, "marks.html"), os.path.join(folder, "marks.svg")
+        run_views.run_program(args.binary, inputs, page, picture)
+        b.open("file://" + page)
+        count = b.evaluate("""(() => { const c = document.getElementById('%s');
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            let n = 0;
+            for (let i = 0; i < d.length; i += 4) {
+              if (d[i] === %d && d[i + 1] === %d && d[i + 2] === %d) n++;
+            }
+            return n; })()""" % ((chart,) + colour))
+        check((count > 20) == marked, "%r: %d marked pixels on %s" % (inputs, count, chart))
+
+
 def ended_runs(b, args, folder):
     """Runs ended by an overflow, before the first block and after it: the page says so."""
     for inputs, blocks in [(["2", "1E38", "1E38", "1"], 0), (["2", "5E18", "0", "1E19"], 1)]:
@@ -346,6 +367,7 @@ def main():
             small_run(b, args, folder)
             ended_runs(b, args, folder)
             other_dimensions(b, args, folder)
+            chart_marks(b, args, folder)
     print("%d failures" % len(failures))
     return 1 if failures else 0
 
