@@ -151,18 +151,28 @@ class TextTable {
   std::vector<std::string> texts_;
 };
 
-// The trace lines of one block.
+// The trace lines of one block; the storage of the lines is kept from block to block.
 class LineCollector final : public TraceLineSink {
  public:
-  void Text(std::string_view text) override { current_ += text; }
-  void LineEnd() override {
-    lines.push_back(current_);
-    current_.clear();
+  void Start() {
+    count_ = 0;
+    Open();
   }
-  std::vector<std::string> lines;
+  void Text(std::string_view text) override { lines_[count_] += text; }
+  void LineEnd() override {
+    ++count_;
+    Open();
+  }
+  size_t Count() const { return count_; }
+  std::string& Line(size_t k) { return lines_[k]; }
 
  private:
-  std::string current_;
+  void Open() {
+    if (lines_.size() <= count_) lines_.emplace_back();
+    lines_[count_].clear();
+  }
+  std::vector<std::string> lines_;
+  size_t count_ = 0;
 };
 
 // A JSON string; '<', '>' and '&' are escaped too, so that no text can end the script element.
@@ -246,15 +256,16 @@ void WriteData(const BlockRecord& record, const RunEnding& ending, Output& out) 
   std::vector<LineColumn> line(n + 1);
 
   TraceTextWriter writer;
+  LineCollector collector;
   Point p, b, lastBase;
   Real foundValue;
   for (size_t i = 0; i < record.KeptCount(); ++i) {
     const SearchBlock block = record.Block(i, p, b);
-    LineCollector collector;
+    collector.Start();
     writer.Write(block, collector);
     // The first line is listed without its title, which the page puts back by the block's kind.
-    if (!collector.lines.empty() && collector.lines[0].starts_with(BlockTitle(block.kind))) {
-      collector.lines[0].erase(0, BlockTitle(block.kind).size());
+    if (collector.Count() > 0 && collector.Line(0).starts_with(BlockTitle(block.kind))) {
+      collector.Line(0).erase(0, BlockTitle(block.kind).size());
     }
     number.Add(record.Number(i));
     evaluations.Add(block.evaluations);
@@ -278,8 +289,8 @@ void WriteData(const BlockRecord& record, const RunEnding& ending, Output& out) 
     baseValue.Add(numbers, foundValue);
     for (int k = 0; k < n; ++k) base[k].Add(numbers, b[k + 1]);
     for (int k = 0; k <= n; ++k) {
-      if (static_cast<size_t>(k) < collector.lines.size()) {
-        line[k].Add(lines, collector.lines[k]);
+      if (static_cast<size_t>(k) < collector.Count()) {
+        line[k].Add(lines, collector.Line(k));
       } else {
         line[k].Repeat();
       }
