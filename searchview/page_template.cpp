@@ -612,7 +612,7 @@ document.addEventListener('keydown', (e) => {
   else if (e.key === 'End') go(K - 1);
   else if (e.key === '+' || e.key === '=') zoom(1.5);
   else if (e.key === '-' || e.key === '_') zoom(1 / 1.5);
-  else if (e.key === ' ' && !(e.target instanceof HTMLButtonElement)) play();
+  else if (e.key === ' ' && !(e.target instanceof HTMLButtonElement || e.target instanceof HTMLInputElement)) play();
   else handled = false;
   if (handled) e.preventDefault();
 });
