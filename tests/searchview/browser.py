@@ -38,7 +38,8 @@ class Browser:
         self.profile = tempfile.mkdtemp(prefix="hj-chromium-")
         args = [binary, "--headless", "--disable-gpu", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update",
-                "--disable-sync", "--disable-extensions", "--mute-audio", "--disable-dev-shm-usage",
+                "--disable-sync", "--disable-extensions", "--mute-audio",
+                "--disable-dev-shm-usage",
                 "--user-data-dir=" + self.profile, "--remote-debugging-pipe",
                 "--window-size=%d,%d" % (width, height)]
         if os.geteuid() == 0:
