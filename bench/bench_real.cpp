@@ -167,6 +167,21 @@ void DoubleVectorisedDiv(benchmark::State& state) {
   DoubleVectorisedLoop(state, kDiv);
 }
 
+// Dividing by one divisor, 10^5, as the conversion to text divides by the powers of ten: by the
+// Real and by a RealDivisor made from it, which multiplies by a reciprocal.
+void RealDivByPowerOfTen(benchmark::State& state) {
+  const Real power = RealFromInt(100000);
+  RealLoop(state, [power](Real a, Real) { return a / power; });
+}
+void RealDivByFixedDivisor(benchmark::State& state) {
+  const RealDivisor power(RealFromInt(100000));
+  RealLoop(state, [&power](Real a, Real) {
+    Real q;
+    if (!TryDiv(a, power, q)) detail::RealOverflow(RealOperation::kDivide, a, power.Value());
+    return q;
+  });
+}
+
 BENCHMARK(RealAdd);
 BENCHMARK(DoubleAdd);
 BENCHMARK(RealSub);
@@ -174,6 +189,8 @@ BENCHMARK(DoubleSub);
 BENCHMARK(RealMul);
 BENCHMARK(DoubleMul);
 BENCHMARK(RealDiv);
+BENCHMARK(RealDivByPowerOfTen);
+BENCHMARK(RealDivByFixedDivisor);
 BENCHMARK(DoubleDiv);
 BENCHMARK(DoubleVectorisedAdd);
 BENCHMARK(DoubleVectorisedSub);

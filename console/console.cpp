@@ -38,6 +38,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -105,12 +106,60 @@ void SetCursor(int column, int row) {
   if (column > S.column) PlaceCursor(S.row, column);
 }
 
+namespace {
+
+constexpr uint64_t kEveryByte = 0x0101'0101'0101'0101;
+constexpr uint64_t kTopBits = 0x8080'8080'8080'8080;
+
+// Bit 7 set in each byte of `word` that is a control character (below 32, or 127). Each byte is
+// computed on its own: its low 7 bits plus 0x60 reach bit 7 exactly when they are 32 or more,
+// plus 1 exactly when they are 127, and neither sum carries into the next byte.
+uint64_t ControlBytes(uint64_t word) {
+  const uint64_t low = word & ~kTopBits;
+  return (~(low + 0x60 * kEveryByte) | (low + kEveryByte)) & ~word & kTopBits;
+}
+
+// The number of UTF-8 continuation bytes (10xxxxxx) in `word`: their flags, one a byte, are
+// summed into the top byte by the multiplication.
+size_t Continuations(uint64_t word) {
+  const uint64_t flags = word & ~(word << 1) & kTopBits;
+  return static_cast<size_t>(((flags >> 7) * kEveryByte) >> 56);
+}
+
+}  // namespace
+
 void WriteText(std::string_view text) {
   const char* data = text.data();
   const size_t length = text.size();
   size_t runStart = 0;
   size_t chars = 0;
-  for (size_t i = 0; i < length; ++i) {
+  size_t i = 0;
+  while (i < length) {
+    // Eight bytes at a time while they hold no control character. The last few bytes of a text
+    // of eight or more are the top bytes of its last eight; a text shorter than eight is read as
+    // two groups of four that may overlap, which only tells whether it is plain ASCII.
+    const size_t left = length - i;
+    if (length >= 8) {
+      const size_t take = left < 8 ? left : 8;
+      const uint64_t valid = ~uint64_t{0} << (8 * (8 - take));
+      uint64_t word;
+      std::memcpy(&word, data + (left < 8 ? length - 8 : i), 8);
+      if ((ControlBytes(word) & valid) == 0) {
+        chars += take - Continuations(word & valid);
+        i += take;
+        continue;
+      }
+    } else if (left >= 4) {
+      uint32_t first, last;
+      std::memcpy(&first, data + i, 4);
+      std::memcpy(&last, data + length - 4, 4);
+      const uint64_t word = first | (uint64_t{last} << 32);
+      if (ControlBytes(word) == 0 && (word & kTopBits) == 0) {
+        chars += left;
+        i = length;
+        continue;
+      }
+    }
     const auto byte = static_cast<unsigned char>(data[i]);
     if (byte < 32 || byte == kDelete) {
       EmitText(data + runStart, i - runStart);
@@ -121,6 +170,7 @@ void WriteText(std::string_view text) {
     } else {
       chars += (byte & 0xC0) != 0x80;
     }
+    ++i;
   }
   EmitText(data + runStart, length - runStart);
   AdvanceCursor(chars);

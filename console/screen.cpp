@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "console/console.h"
@@ -50,6 +51,88 @@ constexpr const char* kControlGlyphs[32] = {" ", "☺", "☻", "♥", "♦", "�
                                             "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
 constexpr const char* kDeleteGlyph = "⌂";
 
+// Texts converted once and kept, as the same labels are written again and again. A text is
+// found by its bytes; a short text that converts without an error, into at most
+// kMaxConvertedLength bytes, is kept, the oldest making room. Fixed arrays: keeping allocates
+// nothing.
+constexpr size_t kMaxKeptSource = 64;
+constexpr size_t kMaxConvertedLength = 128;
+constexpr size_t kKeptTexts = 16;
+
+struct ConvertedText {
+  size_t sourceLength = 0;  // 0: an empty place
+  size_t convertedLength = 0;
+  char source[kMaxKeptSource];
+  char converted[kMaxConvertedLength];
+};
+
+ConvertedText KeptTexts[kKeptTexts];
+size_t NextKeptText = 0;
+
+bool IsAscii(const char* data, size_t length) {
+  uint64_t bits = 0;
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    bits |= word;
+  }
+  for (; i < length; ++i) bits |= static_cast<unsigned char>(data[i]);
+  return (bits & 0x8080'8080'8080'8080) == 0;
+}
+
+const ConvertedText* FindConverted(const char* data, size_t length) {
+  if (length > kMaxKeptSource) return nullptr;
+  for (const ConvertedText& kept : KeptTexts) {
+    if (kept.sourceLength == length && std::memcmp(kept.source, data, length) == 0) return &kept;
+  }
+  ConvertedText& place = KeptTexts[NextKeptText];
+  char* in = const_cast<char*>(data);
+  size_t inLeft = length;
+  char* out = place.converted;
+  size_t outLeft = sizeof place.converted;
+  place.sourceLength = 0;
+  const size_t done = iconv(S.converter, &in, &inLeft, &out, &outLeft);
+  iconv(S.converter, nullptr, nullptr, nullptr, nullptr);
+  if (done == static_cast<size_t>(-1)) return nullptr;  // written the long way, error by error
+  std::memcpy(place.source, data, length);
+  place.sourceLength = length;
+  place.convertedLength = sizeof place.converted - outLeft;
+  NextKeptText = (NextKeptText + 1) % kKeptTexts;
+  return &place;
+}
+
+constexpr size_t kShortText = 32;
+
+// Copies 0 to kShortText bytes with loads and stores of eight or four bytes, the first and the
+// last of them overlapping the ones in between as the length needs.
+void CopyShort(char* to, const char* from, size_t length) {
+  const auto eight = [&](size_t at) {
+    uint64_t bytes;
+    std::memcpy(&bytes, from + at, 8);
+    std::memcpy(to + at, &bytes, 8);
+  };
+  if (length >= 16) {
+    eight(0);
+    eight(8);
+    eight(length - 16);
+    eight(length - 8);
+  } else if (length >= 8) {
+    eight(0);
+    eight(length - 8);
+  } else if (length >= 4) {
+    uint32_t first, last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + length - 4, 4);
+    std::memcpy(to, &first, 4);
+    std::memcpy(to + length - 4, &last, 4);
+  } else if (length > 0) {
+    to[0] = from[0];
+    to[length / 2] = from[length / 2];
+    to[length - 1] = from[length - 1];
+  }
+}
+
 void EmitMove(long count, char final) {
   Emit("\x1b[", 2);
   EmitNumber(static_cast<int>(count));
@@ -62,6 +145,7 @@ void OpenCharacterSet() {
   if (const char* name = OutputConverterName(nl_langinfo(CODESET))) {
     S.converter = iconv_open(name, "UTF-8");
   }
+  for (ConvertedText& kept : KeptTexts) kept.sourceLength = 0;  // kept for another converter
   S.utf8 = S.converter == reinterpret_cast<iconv_t>(-1);
 }
 
@@ -83,6 +167,12 @@ void Flush() {
 }
 
 void Emit(const char* data, size_t length) {
+  // Most texts are short (a number, a label): copied inline, without a call.
+  if (length <= kShortText && sizeof S.output - S.outputLength >= kShortText) {
+    CopyShort(S.output + S.outputLength, data, length);
+    S.outputLength += length;
+    return;
+  }
   while (length > 0) {
     if (S.outputLength == sizeof S.output) Flush();
     const size_t room = sizeof S.output - S.outputLength;
@@ -110,8 +200,14 @@ void EmitNumber(int value) {
 }
 
 void EmitText(const char* data, size_t length) {
-  if (S.converter == reinterpret_cast<iconv_t>(-1)) {
+  // ASCII is the same in every character set the console converts to (each is a single-byte
+  // set that extends ASCII), so only other texts go through iconv.
+  if (S.converter == reinterpret_cast<iconv_t>(-1) || IsAscii(data, length)) {
     Emit(data, length);
+    return;
+  }
+  if (const ConvertedText* kept = FindConverted(data, length)) {
+    Emit(kept->converted, kept->convertedLength);
     return;
   }
   char* in = const_cast<char*>(data);
@@ -163,7 +259,12 @@ Cell AdvanceCursor(size_t chars) {
   const Cell first{S.row, S.column};
   const size_t position = static_cast<size_t>(S.column - 1) + chars;
   const auto width = static_cast<size_t>(S.columns);
-  PlaceCursor(S.row + static_cast<long>(position / width), static_cast<int>(position % width) + 1);
+  if (position < width) {  // the usual case, without a division
+    PlaceCursor(S.row, static_cast<int>(position) + 1);
+  } else {
+    PlaceCursor(S.row + static_cast<long>(position / width),
+                static_cast<int>(position % width) + 1);
+  }
   return first;
 }
 

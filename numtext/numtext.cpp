@@ -3,6 +3,7 @@
 #include <array>
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 namespace hj {
 namespace {
@@ -18,6 +19,11 @@ constexpr int kLargeShift = 36;  // smaller powers are divided in two steps
 constexpr int kDigitCount = 12;  // the truncated digits of the scaled value
 constexpr int kMaxShownDigits = 11;
 constexpr uint64_t kTenToEleven = 100'000'000'000;
+// The row of digits FormatRealTo reads its text from: places down to 10^-39 in front of the
+// digits and up to 10^38 + 11 decimals after them.
+constexpr int kRowStart = 40;
+constexpr int kRegisterDigits = 15;  // a text of 16 characters, not counting the sign
+constexpr int kRowSize = kRowStart + 52;
 
 constexpr bool IsBlankOrControl(char c) {
   return static_cast<unsigned char>(c) <= 32;
@@ -59,24 +65,39 @@ constexpr std::array<Real, 10> kPowerTable = [] {
   return table;
 }();
 
-// 10^0 to 10^38: each a table entry multiplied by ten once for each unit of k mod 4.
-const std::array<Real, kMaxPower + 1>& Powers() {
-  static const std::array<Real, kMaxPower + 1> powers = [] {
-    std::array<Real, kMaxPower + 1> result{};
-    const Real ten = RealFromInt(10);
-    for (int k = 0; k <= kMaxPower; ++k) {
-      Real power = kPowerTable[static_cast<size_t>(k / 4)];
-      for (int i = 0; i < k % 4; ++i) {
-        const bool fits = TryMul(power, ten, power);
-        assert(fits);
-        (void)fits;
-      }
-      result[static_cast<size_t>(k)] = power;
+constexpr Real kTen = Real::FromParts(false, 132, uint64_t{10} << 36);
+
+// 10^0 to 10^38: each a table entry multiplied by ten once for each unit of k mod 4. Built by the
+// compiler, so reading it needs no guard.
+constexpr std::array<Real, kMaxPower + 1> kPowers = [] {
+  std::array<Real, kMaxPower + 1> result{};
+  for (int k = 0; k <= kMaxPower; ++k) {
+    Real power = kPowerTable[static_cast<size_t>(k / 4)];
+    for (int i = 0; i < k % 4; ++i) {
+      if (!TryMul(power, kTen, power)) throw "a power of ten overflows";  // stops the compiler
     }
-    return result;
-  }();
-  return powers;
+    result[static_cast<size_t>(k)] = power;
+  }
+  return result;
+}();
+
+// The same powers as divisors: FormatRealTo divides by them.
+template <size_t... k>
+constexpr std::array<RealDivisor, sizeof...(k)> PowerDivisors(std::index_sequence<k...>) {
+  return {RealDivisor(kPowers[k])...};
 }
+constexpr auto kPowerDivisors = PowerDivisors(std::make_index_sequence<kMaxPower + 1>());
+
+// 10^0 to 10^11 as integers.
+constexpr std::array<uint64_t, kDigitCount> kIntegerPowers = [] {
+  std::array<uint64_t, kDigitCount> result{};
+  uint64_t power = 1;
+  for (uint64_t& entry : result) {
+    entry = power;
+    power *= 10;
+  }
+  return result;
+}();
 
 // An integer text: an optional sign, then decimal digits in the signed 32-bit range, or "$" and
 // hexadecimal digits of at most 32 significant bits read as a signed 32-bit number, which a
@@ -112,6 +133,65 @@ std::optional<int64_t> ParseInteger32(std::string_view text) {
   return negative ? -magnitude : magnitude;
 }
 
+// "00" to "99".
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+void WritePair(uint64_t value, char* out) {
+  std::memcpy(out, &kDigitPairs[static_cast<size_t>(2 * value)], 2);
+}
+
+void WriteSixDigits(uint64_t value, char* out) {
+  const uint64_t high = value / 10000, low = value % 10000;
+  WritePair(high, out);
+  WritePair(low / 100, out + 2);
+  WritePair(low % 100, out + 4);
+}
+
+// The twelve digits of a value below 10^12, with leading zeros, two at a time. All divisions are
+// by constants, which the compiler turns into multiplications.
+void WriteTwelveDigits(uint64_t value, char* out) {
+  WriteSixDigits(value / 1'000'000, out);
+  WriteSixDigits(value % 1'000'000, out + 6);
+}
+
+// The characters of eight digits (a value below 10^8, with leading zeros), the first in the
+// lowest byte. Each step splits every lane of the word in two, by a multiplication that stands
+// for a division by a constant: 8 digits into 4 + 4 (32-bit lanes), then 2 + 2 (16-bit lanes),
+// then 1 + 1 (bytes). x * 5243 >> 19 is x / 100 for x < 43699, x * 103 >> 10 is x / 10 for
+// x < 179, and no lane's product reaches the next lane.
+uint64_t EightDigitChars(uint64_t value) {
+  const uint64_t high4 = value / 10000;
+  const uint64_t fours = high4 | ((value - high4 * 10000) << 32);
+  const uint64_t hundreds = ((fours * 5243) >> 19) & 0x0000'007f'0000'007f;
+  const uint64_t twos = hundreds | ((fours - hundreds * 100) << 16);
+  const uint64_t tens = ((twos * 103) >> 10) & 0x000f'000f'000f'000f;
+  const uint64_t ones = tens | ((twos - tens * 10) << 8);
+  return ones + 0x3030'3030'3030'3030;
+}
+
+// The characters of the twelve digits of a value below 10^12, the first in the lowest byte.
+U128 TwelveDigitChars(uint64_t value) {
+  const uint64_t high = value / 100'000'000;
+  // The four leading digits as the last four of eight.
+  const uint64_t first = EightDigitChars(high) >> 32;
+  return U128{first} | (U128{EightDigitChars(value - high * 100'000'000)} << 32);
+}
+
+// The lowest byte first: x86-64 is little-endian.
+void StoreFour(uint32_t bytes, char* out) {
+  std::memcpy(out, &bytes, 4);
+}
+void StoreEight(uint64_t bytes, char* out) {
+  std::memcpy(out, &bytes, 8);
+}
+
 // Writes the decimal digits of `value` ending just before `end`; returns where they begin.
 char* WriteDigitsBackwards(uint64_t value, char* end) {
   do {
@@ -125,7 +205,7 @@ char* WriteDigitsBackwards(uint64_t value, char* end) {
 
 Real PowerOfTen(int k) {
   assert(k >= 0 && k <= kMaxPower);
-  return Powers()[static_cast<size_t>(k)];
+  return kPowers[static_cast<size_t>(k)];
 }
 
 std::optional<int16_t> ParseInteger(std::string_view text) {
@@ -251,58 +331,76 @@ size_t FormatRealTo(Real value, int decimals, char* out) {
     if (exponent == -39) exponent = -38;
     Real scaled;
     if (exponent > 0) {
-      TryDiv(magnitude, PowerOfTen(exponent), scaled);
+      TryDiv(magnitude, kPowerDivisors[static_cast<size_t>(exponent)], scaled);
     } else {
-      TryMul(magnitude, PowerOfTen(-exponent), scaled);
+      TryMul(magnitude, kPowers[static_cast<size_t>(-exponent)], scaled);
     }
     if (scaled.Exponent() < 129) {  // below 1: the estimate was one too high
-      TryMul(scaled, RealFromInt(10), scaled);
+      TryMul(scaled, kTen, scaled);
       --exponent;
     }
-    // The exact scaled value is significand * 2^(exponent byte - 168), between 1 and 16.
+    // The exact scaled value is significand * 2^(exponent byte - 168), between 1 and 10.
     digits = static_cast<uint64_t>((static_cast<U128>(scaled.Significand()) * kTenToEleven) >>
                                    (168 - scaled.Exponent()));
   }
 
-  // Keep p digits, rounding on the digit that follows them.
+  // Keep p digits, rounding on the digit that follows them: half a unit of that digit is added,
+  // which carries into the kept ones exactly when the digit is 5 or more. The digits from the
+  // deciding one on are then never shown, but for the last, which the end of this function
+  // sets to zero: only it can be shown (when more than 11 places are), and it must be zero.
+  // With a negative p every digit falls right of the last place shown.
   const int keep = d + exponent + 1;
-  if (keep < 0) {
-    digits = 0;
-  } else {
+  if (keep >= 0) {
     const int p = keep > kMaxShownDigits ? kMaxShownDigits : keep;
-    uint64_t unit = 1;  // 10^(11 - p), the place of the deciding digit
-    for (int i = p; i < kMaxShownDigits; ++i) unit *= 10;
-    const uint64_t kept = digits / (unit * 10) + (digits / unit % 10 >= 5 ? 1 : 0);
-    uint64_t full = 1;  // 10^p
-    for (int i = 0; i < p; ++i) full *= 10;
-    if (kept == full) {  // carried past the first digit
+    digits += 5 * kIntegerPowers[static_cast<size_t>(kMaxShownDigits - p)];
+    if (digits >= 10 * kTenToEleven) {  // carried past the first digit
       digits = kTenToEleven;
       ++exponent;
-    } else {
-      digits = kept * unit * 10;
     }
   }
 
-  char digitText[kDigitCount];
-  if (digits == 0) {
-    std::memset(digitText, '0', kDigitCount);
-  } else {
-    WriteDigitsBackwards(digits, digitText + kDigitCount);
-  }
-  const auto digitAt = [&](int index) {
-    return index >= 0 && index < kDigitCount ? digitText[index] : '0';
-  };
-
   char* p = out;
   if (value.Negative()) *p++ = '-';
+
+  // The usual case: an integer part of 1 to 14 digits and 2 decimals or more, 15 digits at
+  // the most. The text is put together in a register from the digits, the last of the twelve
+  // and the places after them zero, and stored in two pieces that may overlap, so that nothing
+  // is read back from memory just written in narrower pieces.
+  const int shown = exponent + 1 + d;  // digits, after the rounding
+  if (exponent >= 0 && shown <= kRegisterDigits && d >= 2) {
+    const U128 digitRow = (TwelveDigitChars(digits) & ((U128{1} << 88) - 1)) |
+                          (U128{0x30'3030'3030} << 88);  // bytes 11 to 15 are '0'
+    const int point = 8 * (exponent + 1);
+    const U128 below = (U128{1} << point) - 1;
+    const U128 text = (digitRow & below) | (U128{'.'} << point) | ((digitRow & ~below) << 8);
+    const int length = shown + 1;  // 4 to 16
+    if (length >= 8) {
+      StoreEight(static_cast<uint64_t>(text), p);
+      StoreEight(static_cast<uint64_t>(text >> (8 * (length - 8))), p + length - 8);
+    } else {
+      StoreFour(static_cast<uint32_t>(text), p);
+      StoreFour(static_cast<uint32_t>(text >> (8 * (length - 4))), p + length - 4);
+    }
+    return static_cast<size_t>(p + length - out);
+  }
+
+  // Otherwise from a row of zeros wide enough for every place a text can show: the digit of
+  // place value 10^(exponent - i) is at row[kRowStart + i], for i from -39 to 50.
+  char row[kRowSize];
+  std::memset(row, '0', sizeof row);
+  char* const text = row + kRowStart;
+  WriteTwelveDigits(digits, text);
+  text[kDigitCount - 1] = '0';
   if (exponent < 0) {
     *p++ = '0';
   } else {
-    for (int i = 0; i <= exponent; ++i) *p++ = digitAt(i);
+    std::memcpy(p, text, static_cast<size_t>(exponent + 1));
+    p += exponent + 1;
   }
   if (d > 0) {
     *p++ = '.';
-    for (int i = exponent + 1; i <= exponent + d; ++i) *p++ = digitAt(i);
+    std::memcpy(p, text + exponent + 1, static_cast<size_t>(d));
+    p += d;
   }
   return static_cast<size_t>(p - out);
 }

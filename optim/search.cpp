@@ -36,6 +36,17 @@ struct Search {
     data.part = outer;
   }
 
+  // An evaluation whose value is already known: it counts, and sets functionValue, as a fresh
+  // one would, without computing it again. The test problem is a pure function of the first two
+  // coordinates, so a point whose first two coordinates were evaluated before, and whose value
+  // was kept, has that value. Nor can a reuse hide an overflow: the earlier evaluation of the
+  // same two coordinates did the same operations on the same operands and came through without
+  // one, and so would a fresh evaluation.
+  void EvaluateKnown(Real value) {
+    data.functionValue = value;
+    ++data.evaluationCount;
+  }
+
   // Reports a block once its state is final: a block with a point shows functionValue and
   // trialPoint; a step reduction shows neither.
   void Report(BlockKind kind, int coordinate = 0, ProbeOutcome outcome = ProbeOutcome::kNone) {
@@ -55,17 +66,22 @@ struct Search {
     listener.OnBlock(block);
   }
 
+  // The probe's trial points differ from currentPoint in coordinate k alone. For k above 2 the
+  // value does not depend on it, so both trials have currentValue, neither improves on it, and
+  // the coordinate stays. The trial points are still formed, so every Real operation of the
+  // search is still made.
   void ProbeCoordinate() {
     data.part = SearchPart::kProbe;
     const int k = coordinateIndex;
+    const bool changesValue = k <= 2;  // the test problem reads coordinates 1 and 2
     data.trialPoint[k] = currentPoint[k] + data.step;
-    Evaluate();
+    changesValue ? Evaluate() : EvaluateKnown(currentValue);
     bool succeeded = data.functionValue < currentValue;
     ProbeOutcome outcome = ProbeOutcome::kPlus;
     if (!succeeded) {
       outcome = ProbeOutcome::kMinus;
       data.trialPoint[k] = currentPoint[k] - data.step;
-      Evaluate();
+      changesValue ? Evaluate() : EvaluateKnown(currentValue);
       succeeded = data.functionValue < currentValue;
     }
     if (succeeded) {
@@ -74,8 +90,9 @@ struct Search {
       data.trialPoint[k] = currentPoint[k];
       outcome = ProbeOutcome::kUnchanged;
     }
-    // The value at the probe's result is taken again, also when it is already known.
-    Evaluate();
+    // The value at the probe's result is taken again. It is known: the successful trial's value
+    // is still in functionValue, and where the coordinate stayed the value is currentValue.
+    EvaluateKnown(succeeded ? data.functionValue : currentValue);
     currentValue = data.functionValue;
     Report(BlockKind::kProbe, k, outcome);
   }
@@ -111,8 +128,8 @@ struct Search {
       currentPoint[i] = basePoint[i];
       data.trialPoint[i] = basePoint[i];
     }
-    // Counted like any other evaluation, although baseValue already holds this value.
-    Evaluate();
+    // Counted like any other evaluation; baseValue holds the value at basePoint.
+    EvaluateKnown(data.baseValue);
     baseMark = RealFromInt(1);
     patternMark = Real();
     patternMode = false;

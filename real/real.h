@@ -79,8 +79,23 @@ double RealToDouble(Real value);
 // Each returns false on overflow and leaves `out` unchanged then.
 inline bool TryAdd(Real a, Real b, Real& out);
 inline bool TrySub(Real a, Real b, Real& out);
-inline bool TryMul(Real a, Real b, Real& out);
+constexpr bool TryMul(Real a, Real b, Real& out);
 inline bool TryDiv(Real a, Real b, Real& out);  // a zero divisor counts as an overflow
+
+// A divisor fixed in advance: dividing by it gives TryDiv's quotient, found with a
+// multiplication by the divisor's reciprocal instead of a division. For a divisor that many
+// values are divided by, such as the powers of ten.
+class RealDivisor {
+ public:
+  constexpr explicit RealDivisor(Real divisor);  // not zero
+  constexpr Real Value() const { return value_; }
+
+ private:
+  friend constexpr bool TryDiv(Real a, const RealDivisor& b, Real& out);
+  Real value_;
+  uint64_t reciprocal_ = 0;
+};
+constexpr bool TryDiv(Real a, const RealDivisor& b, Real& out);
 
 // The operation whose result overflowed, and its operands a and b (a op b). A square is a product
 // of its operand with itself; a zero divisor counts as an overflow of the quotient.

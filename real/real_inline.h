@@ -47,7 +47,7 @@ struct RealBits {
 // nearest with halves away from zero: only bit 7 decides, so a half and anything above it both
 // round up, and bits 0-6 do not matter. A result whose exponent, after the rounding, is below 1
 // is zero; above 255 it is an overflow, reported by returning false with `out` untouched.
-inline bool RoundAndPack(uint64_t sign, int exponent, uint64_t significand, Real& out) {
+constexpr bool RoundAndPack(uint64_t sign, int exponent, uint64_t significand, Real& out) {
   // The exponent less 2 above bit 47, plus the significand with its leading one: the leading one
   // adds 1, and when rounding carried all ones up to 2^48 it adds 2, which is the renormalised
   // exponent with a zero fraction. So `packed` is (exponent - 1) * 2^47 + fraction * 2^8 (+ bits
@@ -114,7 +114,7 @@ inline bool TrySub(Real a, Real b, Real& out) {
                            out);
 }
 
-inline bool TryMul(Real a, Real b, Real& out) {
+constexpr bool TryMul(Real a, Real b, Real& out) {
   using namespace detail;
   const uint64_t bitsA = RealBits::Of(a), bitsB = RealBits::Of(b);
   const int exponentA = static_cast<int>(bitsA & 0xff), exponentB = static_cast<int>(bitsB & 0xff);
@@ -157,6 +157,35 @@ inline bool TryDiv(Real a, Real b, Real& out) {
   q += static_cast<uint64_t>(remainder >= static_cast<int64_t>(mb));
   q -= static_cast<uint64_t>(remainder < 0);
   const int high = static_cast<int>(q >> 47);  // ma >= mb
+  return RoundAndPack((bitsA ^ bitsB) & kRealSign, exponentA - exponentB + 128 + high,
+                      high ? q : q << 1, out);
+}
+
+// The reciprocal is R = floor(2^103 / mb) for the divisor's 40-bit significand mb, or 2^64 - 1
+// for mb = 2^39, where that would not fit 64 bits; either way R = 2^103 / mb - e with 0 <= e <= 1.
+constexpr RealDivisor::RealDivisor(Real divisor)
+    : value_(divisor),
+      reciprocal_(
+          divisor.Significand() == (uint64_t{1} << 39)
+              ? ~uint64_t{0}
+              : static_cast<uint64_t>((detail::RealU128{1} << 103) / divisor.Significand())) {}
+
+constexpr bool TryDiv(Real a, const RealDivisor& b, Real& out) {
+  using namespace detail;
+  const uint64_t bitsA = RealBits::Of(a), bitsB = RealBits::Of(b.value_);
+  const int exponentA = static_cast<int>(bitsA & 0xff), exponentB = static_cast<int>(bitsB & 0xff);
+  if (exponentA == 0) {
+    out = Real();
+    return true;
+  }
+  const uint64_t ma = ((bitsA & kRealFraction) >> 8) | (uint64_t{1} << 39);
+  const uint64_t mb = ((bitsB & kRealFraction) >> 8) | (uint64_t{1} << 39);
+  // As in TryDiv, q = floor(ma * 2^47 / mb). ma * R / 2^56 falls short of ma * 2^47 / mb by
+  // ma * e / 2^56 < 2^-16, so its integer part is q or q - 1, and the remainder tells which.
+  auto q = static_cast<uint64_t>((static_cast<RealU128>(ma) * b.reciprocal_) >> 56);
+  const uint64_t remainder = (ma << 47) - q * mb;  // exact modulo 2^64: below 2 * mb
+  q += static_cast<uint64_t>(remainder >= mb);
+  const int high = static_cast<int>(q >> 47);
   return RoundAndPack((bitsA ^ bitsB) & kRealSign, exponentA - exponentB + 128 + high,
                       high ? q : q << 1, out);
 }

@@ -3,14 +3,6 @@
 #include "numtext/numtext.h"
 
 namespace hj {
-namespace {
-
-void WriteNumber(Real value, TraceLineSink& sink) {
-  char text[kMaxRealText];
-  sink.Text(std::string_view(text, FormatRealTo(value, 3, text)));
-}
-
-}  // namespace
 
 std::string_view BlockTitle(BlockKind kind) {
   switch (kind) {
@@ -28,16 +20,28 @@ std::string_view BlockTitle(BlockKind kind) {
   return "Уменьшить длину шага";
 }
 
+static_assert(kMaxRealText <= UINT8_MAX);
+
+void TraceTextWriter::WriteNumber(Real value, NumberText& kept, TraceLineSink& sink) {
+  // Real's == is equality of the stored form (zero has one form only), so an equal value has the
+  // same text.
+  if (kept.length == 0 || !(kept.value == value)) {
+    kept.value = value;
+    kept.length = static_cast<uint8_t>(FormatRealTo(value, 3, kept.text));
+  }
+  sink.Text(std::string_view(kept.text, kept.length));
+}
+
 void TraceTextWriter::Write(const SearchBlock& block, TraceLineSink& sink) {
   sink.Text(BlockTitle(block.kind));
   if (block.kind == BlockKind::kStepReduction) {
     sink.LineEnd();
     return;
   }
-  WriteNumber(block.value, sink);
+  WriteNumber(block.value, value_, sink);
   sink.LineEnd();
   for (int i = 1; i <= block.variableCount; ++i) {
-    WriteNumber((*block.point)[i], sink);
+    WriteNumber((*block.point)[i], coordinates_[static_cast<size_t>(i)], sink);
     sink.LineEnd();
   }
 }

@@ -5,8 +5,11 @@
 // decimals and no padding.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
+#include "numtext/numtext.h"
 #include "optim/search_events.h"
 
 namespace hj {
@@ -23,9 +26,24 @@ class TraceLineSink {
 
 // Turns blocks into the trace's lines exactly as the transcript shows them. The writer may keep
 // state between blocks.
+//
+// Most coordinates do not change from one block to the next, so the writer keeps the last text of
+// each coordinate, and of the value, with the exact value it was written from, and writes a
+// number again only when its value changed. A text is fixed by the exact value alone.
 class TraceTextWriter {
  public:
   void Write(const SearchBlock& block, TraceLineSink& sink);
+
+ private:
+  struct NumberText {
+    Real value;
+    uint8_t length = 0;  // 0 until a text is kept
+    char text[kMaxRealText];
+  };
+  void WriteNumber(Real value, NumberText& kept, TraceLineSink& sink);
+
+  NumberText value_;
+  std::array<NumberText, kMaxVariables + 1> coordinates_;  // element 0 is never used
 };
 
 // The title that begins a block's first line.

@@ -119,7 +119,34 @@ INSTANTIATE_TEST_SUITE_P(
         CursorCase{
             "CarriageReturnGoesToColumnOne", {"text:abc\rX", "at:3,1", "text:Y"}, "abc\rX Y"},
         CursorCase{"BackspaceNeverPassesColumnOne", {"text:\bab\b", "at:3,1", "text:X"}, "ab\b X"},
-        CursorCase{"BellWritesNothingToATranscript", {"text:a\ab"}, "ab"}),
+        CursorCase{"BellWritesNothingToATranscript", {"text:a\ab"}, "ab"},
+        // Long texts are scanned eight bytes at a time: a control character is found at either
+        // edge of a group of eight and in the bytes after the last whole group, and characters
+        // of two bytes count once where a group boundary splits them.
+        CursorCase{"ControlCharactersAtTheEdgesOfEightByteGroups",
+                   {"text:\x01"
+                    "abcdef\x7f\x02ghijklm\x1fnop\x01",
+                    "at:25,1", "text:X"},
+                   "☺abcdef⌂☻ghijklm▼nop☺   X"},
+        CursorCase{"ControlCharacterAloneInAnEightByteGroup",
+                   {"text:abcdefg\x7fhijklmnopqrstuv\x1f", "at:27,1", "text:X"},
+                   "abcdefg⌂hijklmnopqrstuv▼  X"},
+        CursorCase{"ControlCharacterInTheBytesAfterTheLastWholeGroup",
+                   {"text:abcdefghij\x01", "at:14,1", "text:X"},
+                   "abcdefghij☺  X"},
+        CursorCase{"ShortTextWithAControlCharacterLast",
+                   {"text:12345\x7f", "at:9,1", "text:X"},
+                   "12345⌂  X"},
+        CursorCase{"TwoByteCharactersAcrossEightByteGroups",
+                   {"text:abcdefgЖукabcЖ", "at:20,1", "text:X"},
+                   "abcdefgЖукabcЖ     X"},
+        CursorCase{"TwoByteCharactersBeforeAControlCharacterInAGroup",
+                   {"text:ЖЖЖ\x01ЖЖЖЖЖ\x01", "at:14,1", "text:X"},
+                   "ЖЖЖ☺ЖЖЖЖЖ☺   X"},
+        CursorCase{"LongTextWrapsAtTheWidth",
+                   {"text:" + std::string(100, 'a') + "ЖЖЖЖ" + std::string(59, 'b'), "at:1,4",
+                    "at:5,4", "text:X"},
+                   std::string(100, 'a') + "ЖЖЖЖ" + std::string(59, 'b') + "\n    X"}),
     [](const testing::TestParamInfo<CursorCase>& info) { return info.param.name; });
 
 struct EditCase {
@@ -384,6 +411,23 @@ TEST(PipedEnd, GoneReaderEndsWith255) {
   EXPECT_EQ(run.Wait(30s), 255);
 }
 
+// Short texts are copied to the output in pieces that overlap as the length needs: every
+// length up to beyond the longest that is, each text of bytes all different, arrives whole.
+TEST(TranscriptOutput, TextsOfEveryShortLengthArriveWhole) {
+  std::vector<std::string> steps;
+  std::string expected;
+  for (size_t length = 0; length <= 40; ++length) {
+    std::string text;
+    for (size_t i = 0; i < length; ++i) text += static_cast<char>('!' + (length + i) % 90);
+    steps.push_back("text:" + text);
+    steps.push_back("end");
+    expected += text + "\n";
+  }
+  const DriverRun run = Drive(steps, "");
+  EXPECT_EQ(run.output, expected);
+  EXPECT_EQ(run.exitCode, 0);
+}
+
 TEST(TranscriptOutput, ManyLinesArriveWhole) {
   const DriverRun run = Drive({"lines:100000"}, "");
   const std::string line = "Исследующий поиск  x(1)=3.000  f=44.000\n";
@@ -439,6 +483,30 @@ TEST_P(SingleByteCharset, TypedBytesAreEchoedAsTheyCame) {
   const std::string kept = GetParam().firstLetters.substr(0, 2);
   EXPECT_EQ(run.log, ExpectedLog({kept}));
   EXPECT_EQ(run.output, kept + "\n");
+}
+
+// Text in ASCII passes unconverted, and a text converted once is kept: every text must come out
+// the same each time, with more texts than are kept, between ASCII ones, and a text that does
+// not convert (a byte that is not UTF-8 shows as '?') the same each time too.
+TEST_P(SingleByteCharset, TextsConvertAlikeEachTime) {
+  TempDir dir;
+  const std::string locale = BuildLocale(dir);
+  if (locale.empty()) GTEST_SKIP() << "localedef cannot build ru_RU." << GetParam().charmap;
+  std::vector<std::string> steps;
+  std::string expected;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 20; ++i) {
+      const std::string number = std::to_string(i);
+      steps.push_back("text:Мод" + number);
+      steps.push_back("text:" + number + ".500");
+      expected += GetParam().firstLetters + number + number + ".500";
+    }
+    steps.push_back("text:Мо\xff");
+    expected += GetParam().firstLetters.substr(0, 2) + "?";
+  }
+  const DriverRun run = Drive(steps, "", {"LOCPATH=" + dir.path(), "LC_ALL=" + locale});
+  EXPECT_EQ(run.output, expected);
+  EXPECT_EQ(run.exitCode, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SingleByteCharset,

@@ -347,6 +347,18 @@ TEST(FormatReal, RoundingOnTheDigitString) {
       {Nearest(99999999999), 0, "99999999999"},
       {Nearest(999999999999), 0, "1000000000000"},
       {Nearest(1), 11, "1.00000000000"},
+      // Texts of 4 to 16 characters with 1 to 15 digits are put together in a register.
+      {Nearest(3), 2, "3.00"},
+      {Nearest(-3), 2, "-3.00"},
+      {Nearest(12345678901, 1000), 3, "12345678.901"},
+      {Nearest(999999996, 10000), 3, "100000.000"},        // the carry lengthens the text
+      {Nearest(999999999996, 10000), 3, "100000000.000"},  // to 12 digits
+      {Nearest(-999999999996, 10000), 2, "-100000000.00"},
+      {Nearest(1234), 2, "1234.00"},                      // 7 characters
+      {Nearest(12345), 2, "12345.00"},                    // 8
+      {Nearest(1234567890123), 2, "1234567890100.00"},    // 16: zeros after 11 digits
+      {Nearest(-1234567890123), 2, "-1234567890100.00"},  // and a sign
+      {Nearest(12345678901234), 2, "12345678901000.00"},  // 17: from the row of zeros
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatReal(c.value, 0, c.decimals), c.text)

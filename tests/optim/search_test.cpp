@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -246,6 +248,194 @@ TEST(Search, PowerOfTenStepsFollowTheRealRounding) {
   const Outcome outcome = Search({"3", "1"}, "1");
   EXPECT_EQ(BlockCounts(outcome.blocks).at(BlockKind::kStepReduction), 9);
   EXPECT_EQ(outcome.data.evaluationCount, 55);
+}
+
+// The search as plainly written, evaluating the test problem at every point it takes, also where
+// the value is known: the model the search's reuse of known values is held to. It records what
+// the listener sees of each block.
+class PlainSearch {
+ public:
+  explicit PlainSearch(SearchData& data) : data_(data), n_(data.variableCount) {}
+
+  void Run(std::vector<Block>& blocks) {
+    blocks_ = &blocks;
+    data_.evaluationCount = 0;
+    Point current = data_.trialPoint, base = data_.trialPoint;
+    data_.patternPoint = data_.trialPoint;
+    EvaluateTestProblem(data_);
+    Real currentValue = data_.functionValue;
+    data_.baseValue = currentValue;
+    bool patternMode = false;
+    Record(BlockKind::kStart, 0, ProbeOutcome::kNone, patternMode, base);
+    for (;;) {
+      for (int k = 1; k <= n_; ++k) {
+        ProbeOutcome outcome = ProbeOutcome::kPlus;
+        data_.trialPoint[k] = current[k] + data_.step;
+        EvaluateTestProblem(data_);
+        if (!(data_.functionValue < currentValue)) {
+          outcome = ProbeOutcome::kMinus;
+          data_.trialPoint[k] = current[k] - data_.step;
+          EvaluateTestProblem(data_);
+          if (!(data_.functionValue < currentValue)) {
+            outcome = ProbeOutcome::kUnchanged;
+            data_.trialPoint[k] = current[k];
+          }
+        }
+        current[k] = data_.trialPoint[k];
+        EvaluateTestProblem(data_);
+        currentValue = data_.functionValue;
+        Record(BlockKind::kProbe, k, outcome, patternMode, base);
+      }
+      if (data_.baseValue - kEpsilon > currentValue) {
+        for (int i = 1; i <= n_; ++i) {
+          data_.patternPoint[i] = RealFromInt(2) * current[i] - base[i];
+          base[i] = current[i];
+          current[i] = data_.trialPoint[i] = data_.patternPoint[i];
+        }
+        EvaluateTestProblem(data_);
+        data_.baseValue = currentValue;
+        currentValue = data_.functionValue;
+        patternMode = true;
+        Record(BlockKind::kPatternMove, 0, ProbeOutcome::kNone, patternMode, base);
+      } else if (patternMode) {
+        for (int i = 1; i <= n_; ++i) {
+          data_.patternPoint[i] = current[i] = data_.trialPoint[i] = base[i];
+        }
+        EvaluateTestProblem(data_);
+        currentValue = data_.baseValue = data_.functionValue;
+        patternMode = false;
+        Record(BlockKind::kReturnToBase, 0, ProbeOutcome::kNone, patternMode, base);
+      } else {
+        data_.step = data_.step / RealFromInt(10);
+        Record(BlockKind::kStepReduction, 0, ProbeOutcome::kNone, patternMode, base);
+        if (data_.step < kEpsilon) return;
+      }
+    }
+  }
+
+ private:
+  void Record(BlockKind kind, int k, ProbeOutcome outcome, bool patternMode, const Point& base) {
+    Block block;
+    block.event.kind = kind;
+    block.event.coordinate = k;
+    block.event.outcome = outcome;
+    block.event.patternMode = patternMode;
+    block.event.variableCount = n_;
+    block.event.step = data_.step;
+    block.event.evaluations = data_.evaluationCount;
+    if (kind != BlockKind::kStepReduction) {
+      block.event.value = data_.functionValue;
+      block.point = data_.trialPoint;
+    }
+    block.basePoint = base;
+    blocks_->push_back(block);
+  }
+
+  SearchData& data_;
+  int n_;
+  std::vector<Block>* blocks_ = nullptr;
+};
+
+struct Overflowed {};
+
+// A run of either search to its end or to an overflow; the blocks reported before it, and the
+// evaluation count at the end or at the overflow.
+struct SearchRun {
+  std::vector<Block> blocks;
+  SearchData data;
+  bool overflowed = false;
+};
+
+template <class Searcher>
+SearchRun RunUntilOverflow(const SearchData& start, Searcher search) {
+  SearchRun run;
+  run.data = start;
+  SetRealOverflowHandler([](RealOperation, Real, Real) { throw Overflowed{}; });
+  try {
+    search(run);
+  } catch (const Overflowed&) {
+    run.overflowed = true;
+  }
+  SetRealOverflowHandler(nullptr);
+  return run;
+}
+
+void ExpectSameBlocks(const std::vector<Block>& actual, const std::vector<Block>& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t i = 0; i < actual.size(); ++i) {
+    SCOPED_TRACE(i);
+    const SearchBlock &a = actual[i].event, &e = expected[i].event;
+    ASSERT_EQ(a.kind, e.kind);
+    ASSERT_EQ(a.coordinate, e.coordinate);
+    ASSERT_EQ(a.outcome, e.outcome);
+    ASSERT_EQ(a.patternMode, e.patternMode);
+    ASSERT_EQ(a.step, e.step);
+    ASSERT_EQ(a.evaluations, e.evaluations);
+    ASSERT_EQ(a.value, e.value);
+    for (int k = 1; k <= a.variableCount; ++k) {
+      ASSERT_EQ(actual[i].point[k], expected[i].point[k]) << k;
+      ASSERT_EQ(actual[i].basePoint[k], expected[i].basePoint[k]) << k;
+    }
+  }
+}
+
+// The search takes known values instead of evaluating again, and still counts each evaluation:
+// every block, every count and the result are those of the plain search. An overflow happens at
+// the same evaluation count after the same blocks.
+TEST(Search, KnownValuesChangeNothingThatIsSeen) {
+  struct Case {
+    std::vector<const char*> start;
+    const char* step;
+    bool overflows;
+  };
+  std::vector<Case> cases = {
+      {{"5", "5"}, "2", false},
+      {{"6"}, "2", false},
+      {{"1", "1", "7"}, "0.5", false},
+      {{"20000", "20000", "1", "1", "1", "1", "1", "1", "1", "1"}, "1000", false},
+      {{"1E19", "1"}, "1", true},          // the first evaluation overflows
+      {{"7E18", "1", "3"}, "1E18", true},  // the first probe's evaluation overflows
+      {{"5", "5", "1E38"}, "2", true},     // the first pattern point's coordinate 3 overflows
+  };
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 40; ++i) {  // random starts of 1 to 10 variables
+    static const char* const coordinates[] = {"0", "1", "2.5", "-3", "7", "40", "0.125", "300"};
+    static const char* const steps[] = {"1", "0.3", "2", "5", "100"};
+    Case c{{}, steps[random() % std::size(steps)], false};
+    const size_t n = 1 + random() % kMaxVariables;
+    for (size_t k = 0; k < n; ++k)
+      c.start.push_back(coordinates[random() % std::size(coordinates)]);
+    cases.push_back(c);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.start.begin(), c.start.end())) +
+                 " step " + c.step);
+    SearchData start;
+    start.variableCount = static_cast<int16_t>(c.start.size());
+    for (size_t i = 0; i < c.start.size(); ++i) start.trialPoint[i + 1] = R(c.start[i]);
+    start.step = R(c.step);
+    const SearchRun plain =
+        RunUntilOverflow(start, [](SearchRun& run) { PlainSearch(run.data).Run(run.blocks); });
+    const SearchRun actual = RunUntilOverflow(start, [](SearchRun& run) {
+      RecordingListener listener;
+      struct Keep {
+        RecordingListener& listener;
+        SearchRun& run;
+        ~Keep() { run.blocks = listener.blocks; }
+      } keep{listener, run};
+      RunSearch(run.data, listener);
+    });
+    EXPECT_EQ(actual.overflowed, c.overflows);
+    EXPECT_EQ(actual.overflowed, plain.overflowed);
+    EXPECT_EQ(actual.data.evaluationCount, plain.data.evaluationCount);
+    ExpectSameBlocks(actual.blocks, plain.blocks);
+    if (!plain.overflowed) {
+      EXPECT_EQ(actual.data.baseValue, plain.data.baseValue);
+      for (int k = 1; k <= start.variableCount; ++k) {
+        EXPECT_EQ(actual.data.patternPoint[k], plain.data.patternPoint[k]) << k;
+      }
+    }
+  }
 }
 
 }  // namespace

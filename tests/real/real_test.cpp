@@ -617,6 +617,48 @@ TEST(RealDifferential, Divide) {
   ExpectEdgesReached(tally);
 }
 
+// A divisor fixed in advance gives the quotient of TryDiv, overflow and underflow alike: for
+// every power of ten the conversions divide by, the divisors whose reciprocal is cut to 64 bits
+// (powers of two) or is largest (all ones), and random divisors, each against random dividends
+// and dividends at the ends of the range.
+TEST(RealDifferential, DivideByAFixedDivisor) {
+  OperandSource source(0x5eed0009);
+  std::vector<Real> divisors;
+  Real power = RealFromInt(1);
+  for (int k = 0; k <= 38; ++k) {
+    divisors.push_back(power);
+    ASSERT_TRUE(TryMul(power, RealFromInt(10), power) || k == 38);
+  }
+  for (int e : {1, 128, 129, 130, 255}) {
+    for (uint64_t m : {kHidden, kAllOnes, kHidden + 1, uint64_t{0xcccccccccd}}) {
+      divisors.push_back(Make(false, e, m));
+      divisors.push_back(Make(true, e, m));
+    }
+  }
+  for (int i = 0; i < 200; ++i)
+    divisors.push_back(source.Value(source.Exponent(), source.Significand()));
+  int overflows = 0, underflows = 0;
+  for (const Real b : divisors) {
+    const RealDivisor divisor(b);
+    ASSERT_EQ(divisor.Value(), b);
+    for (int i = 0; i < 500; ++i) {
+      const int ea = i < 8 ? std::array{1, 2, 127, 128, 129, 130, 254, 255}[static_cast<size_t>(i)]
+                           : source.Exponent();
+      const uint64_t ma =
+          i % 3 == 0 ? Make(false, 129, b.Significand()).Significand() : source.Significand();
+      const Real a = i == 9 ? Real() : source.Value(ea, ma);
+      Real expected = FromHex("123456789abc"), actual = expected;
+      const bool expectedFits = TryDiv(a, b, expected);
+      ASSERT_EQ(TryDiv(a, divisor, actual), expectedFits) << Hex(a) << " / " << Hex(b);
+      ASSERT_EQ(Hex(actual), Hex(expected)) << Hex(a) << " / " << Hex(b);
+      overflows += !expectedFits;
+      underflows += expectedFits && !a.IsZero() && expected.IsZero();
+    }
+  }
+  EXPECT_GT(overflows, 0);
+  EXPECT_GT(underflows, 0);
+}
+
 // Operand pairs for sums and differences: exponents from equal to far apart, close significands
 // for cancellation, values at the ends of the range, now and then a zero.
 std::pair<Real, Real> SumOperands(OperandSource& source) {

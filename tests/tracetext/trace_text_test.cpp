@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,43 @@ TEST(TraceTextWriter, StepReductionIsOneLineWithoutNumbers) {
   RecordingSink sink;
   TraceTextWriter().Write(block, sink);
   EXPECT_EQ(sink.lines, std::vector<std::string>{"Уменьшить длину шага"});
+}
+
+// One writer kept over a run reuses the texts of unchanged numbers; it must write exactly what a
+// new writer writes for each block. The values come from a small pool, so they repeat at the
+// same and at other coordinates, and they include neighbours one unit of the last place apart
+// on either side of a rounding point of the third decimal, where only the exact value tells the
+// texts apart.
+TEST(TraceTextWriter, KeptTextsMatchFreshOnes) {
+  std::vector<Real> pool = {Real(), RealFromInt(3), -RealFromInt(3), *ParseReal("1.7E38")};
+  for (const char* text : {"0.0005", "2.0015", "-7.9995", "44", "1E-9"}) {
+    const Real middle = *ParseReal(text);
+    const uint64_t significand = middle.Significand();
+    pool.push_back(middle);
+    pool.push_back(Real::FromParts(middle.Negative(), middle.Exponent(), significand - 1));
+    pool.push_back(Real::FromParts(middle.Negative(), middle.Exponent(), significand + 1));
+  }
+  std::mt19937_64 random(99);
+  const auto pick = [&] { return pool[random() % pool.size()]; };
+  const BlockKind kinds[] = {BlockKind::kStart, BlockKind::kProbe, BlockKind::kPatternMove,
+                             BlockKind::kReturnToBase, BlockKind::kStepReduction};
+  TraceTextWriter kept;
+  Point point{};
+  for (int i = 0; i < 5000; ++i) {
+    SearchBlock block;
+    block.kind = kinds[random() % std::size(kinds)];
+    block.variableCount = 1 + static_cast<int>(random() % kMaxVariables);
+    // Most blocks change one coordinate or none, as the search's do.
+    const int changes = static_cast<int>(random() % 3);
+    for (int c = 0; c < changes; ++c) point[1 + random() % kMaxVariables] = pick();
+    block.value = pick();
+    if (block.kind != BlockKind::kStepReduction) block.point = &point;
+    block.basePoint = &point;
+    RecordingSink reused, fresh;
+    kept.Write(block, reused);
+    TraceTextWriter().Write(block, fresh);
+    ASSERT_EQ(reused.lines, fresh.lines) << "block " << i;
+  }
 }
 
 }  // namespace
