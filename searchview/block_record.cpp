@@ -9,13 +9,9 @@ void BlockRecord::Append(Segment& segment, const Entry& entry, const Real* coord
   segment.coordinates.insert(segment.coordinates.end(), coordinates, coordinates + 2 * n_);
 }
 
-void BlockRecord::OnBlock(const SearchBlock& block) {
-  if (total_ == 0) {
-    n_ = std::clamp(block.variableCount, 1, kMaxVariables);
-    scratch_.resize(2 * n_);
-  }
-  ++total_;
-  Entry entry;
+// The block is written straight into its place: the ring's slots are overwritten in place,
+// field by field, without a copy through a temporary.
+void BlockRecord::Store(const SearchBlock& block, Entry& entry, Real* coordinates) const {
   entry.number = total_;
   entry.evaluations = block.evaluations;
   entry.step = block.step;
@@ -26,12 +22,23 @@ void BlockRecord::OnBlock(const SearchBlock& block) {
   entry.patternMode = block.patternMode;
   entry.hasPoint = block.point != nullptr;
   for (int i = 1; i <= n_; ++i) {
-    scratch_[i - 1] = block.point ? (*block.point)[i] : Real();
-    scratch_[n_ + i - 1] = block.basePoint ? (*block.basePoint)[i] : Real();
+    coordinates[i - 1] = block.point ? (*block.point)[i] : Real();
+    coordinates[n_ + i - 1] = block.basePoint ? (*block.basePoint)[i] : Real();
   }
+}
 
+void BlockRecord::StoreAtEnd(const SearchBlock& block, Segment& segment) {
+  segment.entries.emplace_back();
+  segment.coordinates.resize(segment.coordinates.size() + 2 * n_);
+  Store(block, segment.entries.back(),
+        segment.coordinates.data() + segment.coordinates.size() - 2 * n_);
+}
+
+void BlockRecord::OnBlock(const SearchBlock& block) {
+  if (total_ == 0) n_ = std::clamp(block.variableCount, 1, kMaxVariables);
+  ++total_;
   if (total_ <= kHeadBlocks) {
-    Append(head_, entry, scratch_.data());
+    StoreAtEnd(block, head_);
     return;
   }
   if (ring_.entries.size() < static_cast<size_t>(kTailBlocks)) {
@@ -39,25 +46,25 @@ void BlockRecord::OnBlock(const SearchBlock& block) {
       ring_.entries.reserve(kTailBlocks);
       ring_.coordinates.reserve(kTailBlocks * 2 * n_);
     }
-    Append(ring_, entry, scratch_.data());
+    StoreAtEnd(block, ring_);
     return;
   }
   // The ring is full: its oldest block leaves the tail for the middle, or is dropped.
   KeepInMiddle(ringStart_);
-  ring_.entries[ringStart_] = entry;
-  std::copy(scratch_.begin(), scratch_.end(), ring_.coordinates.begin() + ringStart_ * 2 * n_);
+  Store(block, ring_.entries[ringStart_], ring_.coordinates.data() + ringStart_ * 2 * n_);
   ringStart_ = (ringStart_ + 1) % kTailBlocks;
 }
 
 // A middle block's offset is its distance from the first block after the head; the kept ones are
-// those whose offset is a multiple of the stride.
+// those whose offset is a multiple of the stride. The stride is a power of two, so a multiple is
+// told by its low bits.
 void BlockRecord::KeepInMiddle(size_t ringSlot) {
   const Entry& entry = ring_.entries[ringSlot];
   const int64_t offset = entry.number - kHeadBlocks - 1;
-  if (offset % stride_ != 0) return;
+  if ((offset & (stride_ - 1)) != 0) return;
   if (middle_.entries.size() == static_cast<size_t>(kMiddleBlocks)) {
     DoubleStride();
-    if (offset % stride_ != 0) return;
+    if ((offset & (stride_ - 1)) != 0) return;
   }
   Append(middle_, entry, ring_.coordinates.data() + ringSlot * 2 * n_);
 }
@@ -67,7 +74,7 @@ void BlockRecord::DoubleStride() {
   const size_t width = 2 * n_;
   size_t kept = 0;
   for (size_t i = 0; i < middle_.entries.size(); ++i) {
-    if ((middle_.entries[i].number - kHeadBlocks - 1) % stride_ != 0) continue;
+    if (((middle_.entries[i].number - kHeadBlocks - 1) & (stride_ - 1)) != 0) continue;
     middle_.entries[kept] = middle_.entries[i];
     std::copy_n(middle_.coordinates.begin() + i * width, width,
                 middle_.coordinates.begin() + kept * width);

@@ -53,6 +53,8 @@ class BlockRecord final : public SearchListener {
     std::vector<Real> coordinates;
   };
 
+  void Store(const SearchBlock& block, Entry& entry, Real* coordinates) const;
+  void StoreAtEnd(const SearchBlock& block, Segment& segment);
   void Append(Segment& segment, const Entry& entry, const Real* coordinates);
   void KeepInMiddle(size_t ringSlot);
   void DoubleStride();
@@ -67,7 +69,6 @@ class BlockRecord final : public SearchListener {
   // The last kTailBlocks blocks after the head as a ring; ringStart_ is its oldest slot.
   Segment ring_;
   size_t ringStart_ = 0;
-  std::vector<Real> scratch_;
 };
 
 }  // namespace hj

@@ -49,50 +49,33 @@ class Column {
   std::string text_;
 };
 
-// The full-precision texts of the numbers, each listed once, in the order they first appear,
-// keyed by the number's bits. Neighbouring texts of a search share long beginnings, and their
-// characters are few, so each text is coded against one of the three texts before it: two digits
-// of twelve bits (which one, 0 for none, in 2 bits; how many leading characters it shares, in 5;
-// how many follow, in 5), then the following characters three to two digits, 4 bits each, as
-// positions in kNumberSymbols.
+// The full-precision texts of the numbers in the order they first appear. A number is looked up
+// among the last kRecentNumbers listed only: a search comes back to a number it left long ago
+// too rarely for a table of all of them to pay (the long runs list a few again, among hundreds of
+// thousands), and the look-up stays in the cache. Neighbouring texts of a search share long
+// beginnings, and their characters are few, so each text is coded against one of the three texts
+// before it: two digits of twelve bits (which one, 0 for none, in 2 bits; how many leading
+// characters it shares, in 5; how many follow, in 5), then the following characters three to two
+// digits, 4 bits each, as positions in kNumberSymbols.
 constexpr std::string_view kNumberSymbols = "0123456789.e-+";
 
 class NumberTable {
  public:
-  NumberTable() : slots_(1 << 12) {}
   int64_t Index(Real number) {
     const double value = RealToDouble(number);
     const uint64_t key = std::bit_cast<uint64_t>(value);
-    Slot& slot = Find(slots_, key);
-    if (slot.index < 0) {
-      slot = {key, count_};
-      Append(view_text::Shortest(value));
-      if (++count_ * 2 > static_cast<int64_t>(slots_.size())) Grow();
-      return count_ - 1;
+    const int64_t listed = std::min<int64_t>(count_, kRecentNumbers);
+    for (int64_t back = 1; back <= listed; ++back) {
+      if (recentKeys_[(count_ - back) % kRecentNumbers] == key) return count_ - back;
     }
-    return slot.index;
+    recentKeys_[count_ % kRecentNumbers] = key;
+    Append(view_text::Shortest(value));
+    return count_++;
   }
   const std::string& Text() const { return text_; }
 
  private:
-  // The index by the number's bits: open addressing, linear probing, at most half full.
-  struct Slot {
-    uint64_t key = 0;
-    int64_t index = -1;  // -1 for an empty slot
-  };
-  static Slot& Find(std::vector<Slot>& slots, uint64_t key) {
-    const size_t mask = slots.size() - 1;
-    size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> 20) & mask;
-    while (slots[i].index >= 0 && slots[i].key != key) i = (i + 1) & mask;
-    return slots[i];
-  }
-  void Grow() {
-    std::vector<Slot> larger(slots_.size() * 2);
-    for (const Slot& slot : slots_) {
-      if (slot.index >= 0) Find(larger, slot.key) = slot;
-    }
-    slots_.swap(larger);
-  }
+  static constexpr int64_t kRecentNumbers = 64;
 
   // The position of a character of a double's text in kNumberSymbols.
   static unsigned Symbol(char c) {
@@ -130,7 +113,7 @@ class NumberTable {
     recent_[count_ % 3] = number;
   }
 
-  std::vector<Slot> slots_;
+  std::array<uint64_t, kRecentNumbers> recentKeys_{};  // the bits of number k at k % 64
   int64_t count_ = 0;
   std::array<std::string, 3> recent_;  // the last three texts, text k at k % 3
   std::string text_;
