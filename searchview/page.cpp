@@ -17,7 +17,7 @@ namespace hj {
 namespace {
 
 // The page's data is one JSON object. The blocks refer to texts (of numbers and of trace lines)
-// by index into tables where each text is listed once. Every per-block quantity is a column: one
+// by index into tables of texts (nearly all listed once). Every per-block quantity is a column: one
 // integer a block, written as base-32 groups (low first) in the characters of kDigits, the value
 // 32 added to a group when more follow. In a delta column each integer is the difference from the
 // block before, zigzag coded (0, -1, 1, -2, ... as 0, 1, 2, 3, ...), so a repeated or a
