@@ -402,6 +402,7 @@ TEST(EndsInTheSearch, RunErrorLeavesCompleteFilesForTheBlocksSoFar) {
   EXPECT_EQ(table.rows, 1u);
   // The page and the picture say how the run ended.
   EXPECT_NE(ReadFile(folder.File("run.html")).find("205"), std::string::npos);
+  EXPECT_NE(ReadFile(folder.File("run.svg")).find("205"), std::string::npos);
 }
 
 TEST(EndsAfterTheSearch, CtrlCInTheKeyWaitKeepsTheCompleteFiles) {
@@ -489,6 +490,10 @@ TEST(EndsInTheSearch, CtrlCAndAClosedOutputLeaveCompleteFiles) {
     if (!closeOutput) {
       EXPECT_NE(run.session().Output().find("^C\n"), std::string::npos);
     }
+    // The page and the picture say how the run ended.
+    const char* ending = closeOutput ? "вывод закрыт" : "Ctrl-C";
+    EXPECT_NE(ReadFile(folder.File("run.html")).find(ending), std::string::npos);
+    EXPECT_NE(ReadFile(folder.File("run.svg")).find(ending), std::string::npos);
   }
 }
 
