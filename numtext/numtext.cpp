@@ -5,10 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace hj {
 namespace {
 
@@ -189,19 +185,11 @@ U128 TwelveDigitChars(uint64_t value) {
 }
 
 // The lowest byte first: x86-64 is little-endian.
+void StoreFour(uint32_t bytes, char* out) {
+  std::memcpy(out, &bytes, 4);
+}
 void StoreEight(uint64_t bytes, char* out) {
   std::memcpy(out, &bytes, 8);
-}
-// As one store of 16 bytes, from a vector register: a copy through memory would be two
-// stores of eight.
-void StoreSixteen(U128 bytes, char* out) {
-#if defined(__SSE2__)
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                   _mm_set_epi64x(static_cast<long long>(static_cast<uint64_t>(bytes >> 64)),
-                                  static_cast<long long>(static_cast<uint64_t>(bytes))));
-#else
-  std::memcpy(out, &bytes, 16);
-#endif
 }
 
 // Writes the decimal digits of `value` ending just before `end`; returns where they begin.
@@ -371,12 +359,13 @@ size_t FormatRealTo(Real value, int decimals, char* out) {
     }
   }
 
+  char* p = out;
+  if (value.Negative()) *p++ = '-';
+
   // The usual case: an integer part of 1 to 14 digits and 2 decimals or more, 15 digits at
   // the most. The text is put together in a register from the digits, the last of the twelve
-  // and the places after them zero. With its sign it is stored in one piece of 16 bytes when it
-  // fits one, and otherwise in two pieces that may overlap: a reader of the text, which loads it
-  // in pieces of its own, then never finds it split over narrower stores still on their way to
-  // memory.
+  // and the places after them zero, and stored in two pieces that may overlap, so that nothing
+  // is read back from memory just written in narrower pieces.
   const int shown = exponent + 1 + d;  // digits, after the rounding
   if (exponent >= 0 && shown <= kRegisterDigits && d >= 2) {
     const U128 digitRow = (TwelveDigitChars(digits) & ((U128{1} << 88) - 1)) |
@@ -385,20 +374,15 @@ size_t FormatRealTo(Real value, int decimals, char* out) {
     const U128 below = (U128{1} << point) - 1;
     const U128 text = (digitRow & below) | (U128{'.'} << point) | ((digitRow & ~below) << 8);
     const int length = shown + 1;  // 4 to 16
-    const int sign = value.Negative() ? 1 : 0;
-    if (length + sign <= 16) {
-      StoreSixteen(sign != 0 ? (text << 8) | '-' : text, out);
-      return static_cast<size_t>(length + sign);
+    if (length >= 8) {
+      StoreEight(static_cast<uint64_t>(text), p);
+      StoreEight(static_cast<uint64_t>(text >> (8 * (length - 8))), p + length - 8);
+    } else {
+      StoreFour(static_cast<uint32_t>(text), p);
+      StoreFour(static_cast<uint32_t>(text >> (8 * (length - 4))), p + length - 4);
     }
-    char* const p = out + sign;
-    if (sign != 0) out[0] = '-';
-    StoreEight(static_cast<uint64_t>(text), p);
-    StoreEight(static_cast<uint64_t>(text >> (8 * (length - 8))), p + length - 8);
     return static_cast<size_t>(p + length - out);
   }
-
-  char* p = out;
-  if (value.Negative()) *p++ = '-';
 
   // Otherwise from a row of zeros wide enough for every place a text can show: the digit of
   // place value 10^(exponent - i) is at row[kRowStart + i], for i from -39 to 50.

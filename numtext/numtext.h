@@ -52,9 +52,8 @@ Real PowerOfTen(int k);
 // 0 as 0), blanks in front up to `width`.
 std::string FormatReal(Real value, int width, int decimals);
 
-// The same text without the padding, written to `out`, which has room for kMaxRealText
-// characters; returns its length. It is at most kMaxRealText characters long and never shorter
-// than 1. The characters of `out` past the text may be overwritten.
+// The same text without the padding, written to `out`; returns its length. It is at most
+// kMaxRealText characters long and never shorter than 1.
 constexpr size_t kMaxRealText = 56;
 size_t FormatRealTo(Real value, int decimals, char* out);
 
