@@ -1,7 +1,14 @@
-// STUB on the views-core branch until the record lands: replaced by the real one at the merge.
+// The blocks of a run, kept for the page and the picture in bounded memory.
+//
+// While a run has at most 200,000 blocks all are kept. Beyond that the first 50,000 and the last
+// 50,000 are kept whole, and the blocks between them at a stride that doubles whenever the kept
+// middle would pass 100,000: the middle stays evenly spaced without the total being known in
+// advance. Blocks are numbered from 1, the start block being block 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "optim/search_events.h"
 
@@ -9,11 +16,59 @@ namespace hj {
 
 class BlockRecord final : public SearchListener {
  public:
-  void OnBlock(const SearchBlock&) override { ++count_; }
-  int64_t Count() const { return count_; }
+  static constexpr int64_t kHeadBlocks = 50000;
+  static constexpr int64_t kTailBlocks = 50000;
+  static constexpr int64_t kMiddleBlocks = 100000;
+
+  void OnBlock(const SearchBlock& block) override;
+
+  int VariableCount() const { return n_; }
+  int64_t TotalBlocks() const { return total_; }
+  // The stride of the kept middle; 1 while nothing was thinned.
+  int64_t MiddleStride() const { return stride_; }
+  bool Thinned() const { return stride_ > 1; }
+
+  // The kept blocks in run order, index 0 to KeptCount() - 1.
+  size_t KeptCount() const;
+  int64_t Number(size_t index) const;
+  // The kept block at `index`; its point and base point are copied to the caller's `point` and
+  // `basePoint`, to which the returned block refers.
+  SearchBlock Block(size_t index, Point& point, Point& basePoint) const;
 
  private:
-  int64_t count_ = 0;
+  struct Entry {
+    int64_t number = 0;
+    int64_t evaluations = 0;
+    Real step;
+    Real value;
+    BlockKind kind = BlockKind::kStart;
+    ProbeOutcome outcome = ProbeOutcome::kNone;
+    uint8_t coordinate = 0;
+    bool patternMode = false;
+    bool hasPoint = false;
+  };
+  // Entries with their coordinates beside them: 2n Reals each, the point, then the base point.
+  struct Segment {
+    std::vector<Entry> entries;
+    std::vector<Real> coordinates;
+  };
+
+  void Store(const SearchBlock& block, Entry& entry, Real* coordinates) const;
+  void StoreAtEnd(const SearchBlock& block, Segment& segment);
+  void Append(Segment& segment, const Entry& entry, const Real* coordinates);
+  void KeepInMiddle(size_t ringSlot);
+  void DoubleStride();
+  // Where index `index` of the kept blocks lies: a segment and the place in it.
+  const Segment& Locate(size_t index, size_t& place) const;
+
+  int n_ = 0;
+  int64_t total_ = 0;
+  int64_t stride_ = 1;
+  Segment head_;
+  Segment middle_;
+  // The last kTailBlocks blocks after the head as a ring; ringStart_ is its oldest slot.
+  Segment ring_;
+  size_t ringStart_ = 0;
 };
 
 }  // namespace hj

@@ -1,4 +1,4 @@
-// STUB on the views-core branch until the page lands: replaced by the real one at the merge.
+// The page: one self-contained HTML file that shows a run step by step.
 #pragma once
 
 #include <cstdio>
@@ -7,5 +7,8 @@
 #include "searchview/run_ending.h"
 
 namespace hj {
+
+// Writes the page of the kept blocks to `out`; false when a write failed.
 bool WritePage(const BlockRecord& record, const RunEnding& ending, std::FILE* out);
-}
+
+}  // namespace hj

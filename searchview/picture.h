@@ -1,4 +1,4 @@
-// STUB on the views-core branch until the picture lands: replaced by the real one at the merge.
+// The picture: one static SVG of the whole path on the contour map, for slides and print.
 #pragma once
 
 #include <cstdio>
@@ -7,5 +7,8 @@
 #include "searchview/run_ending.h"
 
 namespace hj {
+
+// Writes the picture of the kept blocks to `out`; false when a write failed.
 bool WritePicture(const BlockRecord& record, const RunEnding& ending, std::FILE* out);
-}
+
+}  // namespace hj

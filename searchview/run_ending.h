@@ -1,4 +1,4 @@
-// How a run's search ended, for the page and the picture to say.
+// How a run's search ended, as the page and the picture tell it.
 #pragma once
 
 namespace hj {

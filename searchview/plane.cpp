@@ -1,0 +1,178 @@
+#include "searchview/plane.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hj::plane {
+namespace {
+
+constexpr int kCellsAcross = 200;
+constexpr int kCellsDown = 150;
+constexpr int kMaxLevels = 40;
+
+// The edges crossed in each case of the four corners' signs (corner 0 top left, then clockwise);
+// edge 0 is the top, then clockwise. -1 ends a list.
+constexpr int kCaseEdges[16][4] = {
+    {-1, -1, -1, -1}, {3, 0, -1, -1}, {0, 1, -1, -1}, {3, 1, -1, -1},
+    {1, 2, -1, -1},   {3, 0, 1, 2},   {0, 2, -1, -1}, {3, 2, -1, -1},
+    {3, 2, -1, -1},   {0, 2, -1, -1}, {0, 1, 2, 3},   {1, 2, -1, -1},
+    {3, 1, -1, -1},   {0, 1, -1, -1}, {3, 0, -1, -1}, {-1, -1, -1, -1}};
+
+// 1, 2 or 5 times a power of ten, the first not below `raw`.
+double RoundSpacing(double raw) {
+  double power = std::pow(10.0, std::floor(std::log10(raw)));
+  if (power * 10 <= raw) power *= 10;
+  if (power > raw) power /= 10;
+  const double mantissa = raw / power;
+  return (mantissa <= 1 ? 1 : mantissa <= 2 ? 2 : mantissa <= 5 ? 5 : 10) * power;
+}
+
+}  // namespace
+
+View WholePathView(const BlockRecord& record) {
+  double lo1 = 0, hi1 = 0, lo2 = 0, hi2 = 0;
+  bool any = false;
+  Point point, base;
+  auto take = [&](const Point& p) {
+    const double x1 = RealToDouble(p[1]);
+    const double x2 = record.VariableCount() >= 2 ? RealToDouble(p[2]) : 0.0;
+    if (!any) {
+      lo1 = hi1 = x1;
+      lo2 = hi2 = x2;
+      any = true;
+    }
+    lo1 = std::min(lo1, x1);
+    hi1 = std::max(hi1, x1);
+    lo2 = std::min(lo2, x2);
+    hi2 = std::max(hi2, x2);
+  };
+  for (size_t i = 0; i < record.KeptCount(); ++i) {
+    const SearchBlock block = record.Block(i, point, base);
+    if (block.point) take(point);
+    take(base);
+  }
+  View view;
+  if (!any) {  // no block: the corner of the feasible region
+    view.cx = view.cy = 2;
+    view.width = 8;
+    return view;
+  }
+  view.cx = lo1 / 2 + hi1 / 2;
+  view.cy = lo2 / 2 + hi2 / 2;
+  // Wide enough for the path, and for eight steps of the first block, so that a search that
+  // never leaves its start still shows the probes' neighbourhood.
+  Point first, firstBase;
+  const double step = std::abs(RealToDouble(record.Block(0, first, firstBase).step));
+  const double span = std::max(hi1 - lo1, (hi2 - lo2) * kWidth / kHeight) * 1.15;
+  view.width = std::max(span, 8 * step);
+  if (!(view.width > 0) || !std::isfinite(view.width)) {
+    view.width = std::max(1.0, std::abs(view.cx) / 4);
+  }
+  return view;
+}
+
+std::vector<std::vector<Segment>> ContourLines(const View& view, double extraLevel) {
+  // The value relative to the centre's: the gradient term and the quadratic term of the offset.
+  const double c1 = view.cx, c2 = view.cy;
+  const double a1 = 6 * c1 + 4 * c2, a2 = 4 * c1 + 10 * c2;
+  const double centre = 3 * c1 * c1 + 4 * c1 * c2 + 5 * c2 * c2;
+  const double unit = view.width / kWidth;  // x1 units per pixel
+  std::vector<double> grid((kCellsAcross + 1) * (kCellsDown + 1));
+  double lo = INFINITY, hi = -INFINITY;
+  for (int j = 0; j <= kCellsDown; ++j) {
+    for (int i = 0; i <= kCellsAcross; ++i) {
+      const double d1 = (i * static_cast<double>(kWidth) / kCellsAcross - kWidth / 2.0) * unit;
+      const double d2 = (kHeight / 2.0 - j * static_cast<double>(kHeight) / kCellsDown) * unit;
+      const double g = a1 * d1 + a2 * d2 + 3 * d1 * d1 + 4 * d1 * d2 + 5 * d2 * d2;
+      grid[j * (kCellsAcross + 1) + i] = g;
+      lo = std::min(lo, g);
+      hi = std::max(hi, g);
+    }
+  }
+  std::vector<double> levels;
+  if (hi > lo && std::isfinite(hi - lo)) {
+    const double spacing = RoundSpacing((hi - lo) / 12);
+    const double first = std::max(1.0, std::ceil((centre + lo) / spacing));
+    const double last = std::floor((centre + hi) / spacing);
+    for (double k = first; k <= last && levels.size() < kMaxLevels; ++k) {
+      levels.push_back(k * spacing - centre);
+    }
+    const double extra = extraLevel - centre;
+    if (extraLevel >= 0 && extra > lo && extra < hi) levels.push_back(extra);
+  }
+  std::vector<std::vector<Segment>> lines;
+  const double cellWide = static_cast<double>(kWidth) / kCellsAcross;
+  const double cellHigh = static_cast<double>(kHeight) / kCellsDown;
+  for (const double level : levels) {
+    std::vector<Segment>& segments = lines.emplace_back();
+    for (int j = 0; j < kCellsDown; ++j) {
+      for (int i = 0; i < kCellsAcross; ++i) {
+        const double v[4] = {grid[j * (kCellsAcross + 1) + i] - level,
+                             grid[j * (kCellsAcross + 1) + i + 1] - level,
+                             grid[(j + 1) * (kCellsAcross + 1) + i + 1] - level,
+                             grid[(j + 1) * (kCellsAcross + 1) + i] - level};
+        const int index = (v[0] > 0) | (v[1] > 0) << 1 | (v[2] > 0) << 2 | (v[3] > 0) << 3;
+        const double cx[4] = {i * cellWide, (i + 1) * cellWide, (i + 1) * cellWide, i * cellWide};
+        const double cy[4] = {j * cellHigh, j * cellHigh, (j + 1) * cellHigh, (j + 1) * cellHigh};
+        auto cross = [&](int edge, double& x, double& y) {
+          const int a = edge, b = (edge + 1) % 4;
+          const double t = v[a] / (v[a] - v[b]);
+          x = cx[a] + t * (cx[b] - cx[a]);
+          y = cy[a] + t * (cy[b] - cy[a]);
+        };
+        for (int e = 0; e < 4 && kCaseEdges[index][e] >= 0; e += 2) {
+          Segment s;
+          cross(kCaseEdges[index][e], s.x0, s.y0);
+          cross(kCaseEdges[index][e + 1], s.x1, s.y1);
+          segments.push_back(s);
+        }
+      }
+    }
+  }
+  return lines;
+}
+
+Region FeasibleRegion(const View& view) {
+  // The view's rectangle relative to its centre, clipped by a*d1 + b*d2 >= k for each constraint.
+  const double halfWide = view.width / 2, halfHigh = view.width * kHeight / kWidth / 2;
+  using Vertex = std::array<double, 2>;
+  std::vector<Vertex> polygon = {
+      {-halfWide, halfHigh}, {halfWide, halfHigh}, {halfWide, -halfHigh}, {-halfWide, -halfHigh}};
+  const std::array<double, 3> constraints[3] = {
+      {1, 0, -view.cx}, {0, 1, -view.cy}, {1, 1, (4 - view.cx) - view.cy}};
+  Region region;
+  auto pixel = [&](const Vertex& d) {
+    return Vertex{kWidth / 2.0 + d[0] * kWidth / view.width,
+                  kHeight / 2.0 - d[1] * kWidth / view.width};
+  };
+  const std::vector<Vertex> rectangle = polygon;
+  for (const auto& [a, b, k] : constraints) {
+    auto clip = [&](const std::vector<Vertex>& in, std::vector<Vertex>* crossings) {
+      std::vector<Vertex> out;
+      for (size_t i = 0; i < in.size(); ++i) {
+        const Vertex& p = in[i];
+        const Vertex& q = in[(i + 1) % in.size()];
+        const double sp = a * p[0] + b * p[1] - k, sq = a * q[0] + b * q[1] - k;
+        if (sp >= 0) out.push_back(p);
+        if ((sp >= 0) != (sq >= 0)) {
+          const double t = sp / (sp - sq);
+          const Vertex c = {p[0] + t * (q[0] - p[0]), p[1] + t * (q[1] - p[1])};
+          out.push_back(c);
+          if (crossings) crossings->push_back(c);
+        }
+      }
+      return out;
+    };
+    std::vector<Vertex> crossings;
+    clip(rectangle, &crossings);
+    if (crossings.size() == 2) {
+      const Vertex p = pixel(crossings[0]), q = pixel(crossings[1]);
+      region.boundaries.push_back({p[0], p[1], q[0], q[1]});
+    }
+    polygon = clip(polygon, nullptr);
+  }
+  for (const Vertex& d : polygon) region.feasible.push_back(pixel(d));
+  return region;
+}
+
+}  // namespace hj::plane

@@ -1,0 +1,47 @@
+#include "searchview/view_text.h"
+
+#include <charconv>
+
+#include "optim/search.h"
+
+namespace hj::view_text {
+
+std::string Ending(const RunEnding& ending) {
+  switch (ending.kind) {
+    case RunEnding::Kind::kFinished:
+      break;
+    case RunEnding::Kind::kRunError:
+      return "Прогон прерван ошибкой времени выполнения " + std::to_string(ending.errorNumber) +
+             "; показано всё до неё.";
+    case RunEnding::Kind::kInterrupted:
+      return "Прогон прерван пользователем (Ctrl-C); показано всё до прерывания.";
+    case RunEnding::Kind::kOutputClosed:
+      return "Прогон прерван: вывод закрыт; показано всё до этого.";
+  }
+  return "Поиск завершён: минимум найден.";
+}
+
+std::string Thinning(const BlockRecord& record) {
+  const int64_t total = record.TotalBlocks();
+  if (!record.Thinned()) return "Показаны все блоки прогона: " + std::to_string(total) + ".";
+  return "Прогон из " + std::to_string(total) + " блоков прорежен: первые " +
+         std::to_string(BlockRecord::kHeadBlocks) + " и последние " +
+         std::to_string(BlockRecord::kTailBlocks) + " блоков показаны все, между ними каждый " +
+         std::to_string(record.MiddleStride()) + "-й; всего показано " +
+         std::to_string(record.KeptCount()) + " блоков.";
+}
+
+std::string Shortest(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+Real ValueAt(const Point& point) {
+  SearchData data;
+  data.trialPoint = point;
+  EvaluateTestProblem(data);
+  return data.functionValue;
+}
+
+}  // namespace hj::view_text

@@ -1,0 +1,20 @@
+// What the page and the picture both say and compute beside the plane.
+#pragma once
+
+#include <string>
+
+#include "searchview/block_record.h"
+#include "searchview/run_ending.h"
+
+namespace hj::view_text {
+
+// How the run ended, in a sentence.
+std::string Ending(const RunEnding& ending);
+// Which blocks were kept, in a sentence.
+std::string Thinning(const BlockRecord& record);
+// The shortest decimal text that reads back to `value`.
+std::string Shortest(double value);
+// The test function's value at a point the search has already evaluated, as the search has it.
+Real ValueAt(const Point& point);
+
+}  // namespace hj::view_text
