@@ -59,7 +59,7 @@ class ConsoleTrace final : public SearchListener, TraceLineSink {
     console::WriteLineEnd();
     CheckIoError();
   }
-  void Line(std::string_view text) override {
+  void TextLine(std::string_view text) override {
     console::WriteLine(text);
     CheckIoError();
   }

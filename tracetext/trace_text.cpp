@@ -41,7 +41,7 @@ void TraceTextWriter::Write(const SearchBlock& block, TraceLineSink& sink) {
   sink.Text(NumberFor(block.value, value_));
   sink.LineEnd();
   for (int i = 1; i <= block.variableCount; ++i) {
-    sink.Line(NumberFor((*block.point)[i], coordinates_[static_cast<size_t>(i)]));
+    sink.TextLine(NumberFor((*block.point)[i], coordinates_[static_cast<size_t>(i)]));
   }
 }
 

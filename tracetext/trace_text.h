@@ -20,7 +20,7 @@ class TraceLineSink {
   virtual void Text(std::string_view text) = 0;
   virtual void LineEnd() = 0;
   // A line of one text: the coordinates' lines. A sink may write it in one go.
-  virtual void Line(std::string_view text) {
+  virtual void TextLine(std::string_view text) {
     Text(text);
     LineEnd();
   }
