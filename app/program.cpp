@@ -59,6 +59,10 @@ class ConsoleTrace final : public SearchListener, TraceLineSink {
     console::WriteLineEnd();
     CheckIoError();
   }
+  void TextLine(std::string_view text) override {
+    console::WriteLine(text);
+    CheckIoError();
+  }
   TraceTextWriter writer_;
 };
 

@@ -176,6 +176,34 @@ void WriteText(std::string_view text) {
   AdvanceCursor(chars);
 }
 
+void WriteLine(std::string_view text) {
+  // The usual line of a trace in transcript mode: a number, short plain ASCII text that ends
+  // before the last column. It is written as WriteText would write it, without the scan for
+  // each kind of character and the conversion's check.
+  const char* data = text.data();
+  const size_t length = text.size();
+  if (!S.screenMode && length >= 4 && length <= 16 &&
+      static_cast<size_t>(S.column - 1) + length < static_cast<size_t>(S.columns)) {
+    uint64_t first, last;
+    if (length >= 8) {
+      std::memcpy(&first, data, 8);
+      std::memcpy(&last, data + length - 8, 8);
+    } else {
+      uint32_t low, high;
+      std::memcpy(&low, data, 4);
+      std::memcpy(&high, data + length - 4, 4);
+      first = last = low | (uint64_t{high} << 32);
+    }
+    if ((ControlBytes(first) | ControlBytes(last) | ((first | last) & kTopBits)) == 0) {
+      Emit(data, length);  // the line end then takes the cursor to column 1 of the next row
+      WriteLineEnd();
+      return;
+    }
+  }
+  WriteText(text);
+  WriteLineEnd();
+}
+
 void WriteLineEnd() {
   EmitLineEnd();
   if (S.screenMode) Flush();

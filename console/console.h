@@ -26,6 +26,8 @@ void SetCursor(int column, int row);
 // Writes UTF-8 text at the cursor, in the output's character set.
 void WriteText(std::string_view text);
 void WriteLineEnd();
+// WriteText(text), then WriteLineEnd().
+void WriteLine(std::string_view text);
 
 // Waits until a line is ended with Enter and gives its characters followed by "\r\n".
 // Returns false at the end of the input.

@@ -3,11 +3,11 @@
 namespace hj {
 namespace {
 
-const Real kTwo = RealFromInt(2);
-const Real kThree = RealFromInt(3);
-const Real kFour = RealFromInt(4);
-const Real kFive = RealFromInt(5);
-const Real kStepDivisor = RealFromInt(10);
+constexpr Real kTwo = RealFromInt(2);
+constexpr Real kThree = RealFromInt(3);
+constexpr Real kFour = RealFromInt(4);
+constexpr Real kFive = RealFromInt(5);
+constexpr Real kStepDivisor = RealFromInt(10);
 
 // The search's own state beside the shared data. Invariants whenever a probe begins: trialPoint
 // equals currentPoint in coordinates 1 to n; currentValue and baseValue are the values at

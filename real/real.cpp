@@ -30,14 +30,6 @@ std::array<uint8_t, 6> Real::ToBytes() const {
   return bytes;
 }
 
-Real RealFromInt(int32_t value) {
-  if (value == 0) return Real();
-  uint64_t magnitude = value < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(value))
-                                 : static_cast<uint64_t>(value);
-  const int shift = std::countl_zero(magnitude) - 24;  // the leading one to bit 39
-  return Real::FromParts(value < 0, 129 + 39 - shift, magnitude << shift);
-}
-
 double RealToDouble(Real value) {
   // The significand's leading one stands at bit 39, and exponent 129 is 2^0.
   const double magnitude =

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <compare>
 #include <cstdint>
 
@@ -69,8 +70,16 @@ class Real {
   uint64_t bits_ = 0;  // the stored form read as a little-endian 48-bit number
 };
 
-// The exact Real of an integer; every 32-bit integer fits in the 40-bit significand.
-Real RealFromInt(int32_t value);
+// The exact Real of an integer; every 32-bit integer fits in the 40-bit significand. A
+// constant expression, so that a constant made from it is known to the compiler.
+constexpr Real RealFromInt(int32_t value) {
+  if (value == 0) return Real();
+  const uint64_t magnitude = value < 0
+                                 ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(value))
+                                 : static_cast<uint64_t>(value);
+  const int shift = std::countl_zero(magnitude) - 24;  // the leading one to bit 39
+  return Real::FromParts(value < 0, 129 + 39 - shift, magnitude << shift);
+}
 
 // The double that is exactly this Real: 40 significand bits and exponents from -128 to 126 always
 // fit a double, so nothing is rounded.

@@ -78,16 +78,19 @@ inline bool AddStored(uint64_t a, uint64_t b, Real& out) {
   // x is b when b's magnitude is the larger. The choices are simple selections, which compile
   // to conditional moves: the operands of a sum are in either order equally often, and a branch
   // on it would be mispredicted half the time.
-  const uint64_t keyX = keyA < keyB ? keyB : keyA, keyY = keyA ^ keyB ^ keyX;
-  const uint64_t sign = (keyA < keyB ? b : a) & kRealSign;  // x's sign
+  const bool swap = keyA < keyB;
+  const uint64_t keyX = swap ? keyB : keyA, keyY = swap ? keyA : keyB;
+  const uint64_t x = swap ? b : a;
   const int exponentX = static_cast<int>(keyX >> 56), exponentY = static_cast<int>(keyY >> 56);
-  // X = mx * 2^8 and Y = my * 2^8 / 2^(ex - ey), rounded down. As my * 2^8 < 2^48, a shift of
-  // 48 or more leaves Y = 0, and clamping the shift to 63 changes nothing. A zero y (exponent
-  // 0) has my = 0, so Y = 0; a zero x has a zero y, and its exponent of 0 makes the result
-  // zero in RoundAndPack.
-  const uint64_t bigX = keyX << 8;
-  const int shift = std::min(exponentX - exponentY, 63);
-  const uint64_t bigY = exponentY == 0 ? 0 : (keyY << 8) >> shift;
+  const auto shift = static_cast<unsigned>(exponentX - exponentY);
+  // A zero y, or one whose aligned significand my * 2^8 / 2^shift < 2^48 / 2^48 lies wholly
+  // below the working significand, adds nothing: the result is x. A zero x has a zero y.
+  if (exponentY == 0 || shift >= 48) [[unlikely]] {
+    out = exponentX == 0 ? Real() : RealBits::Make(x);
+    return true;
+  }
+  // X = mx * 2^8 and Y = my * 2^8 / 2^shift, rounded down.
+  const uint64_t bigX = keyX << 8, bigY = (keyY << 8) >> shift;
   // X + Y, or X - Y when the signs differ (again a selection, not a branch). Y <= X: with equal
   // exponents my <= mx, otherwise Y < 2^47 <= X. So the sum lies in [0, 2^49).
   const uint64_t sum = ((a ^ b) & kRealSign) != 0 ? bigX - bigY : bigX + bigY;
@@ -100,7 +103,7 @@ inline bool AddStored(uint64_t a, uint64_t b, Real& out) {
   static_assert(std::numeric_limits<double>::is_iec559);
   const uint64_t normalised =
       std::bit_cast<uint64_t>(static_cast<double>(static_cast<int64_t>(sum))) >> 5;
-  return RoundAndPack(sign, exponentX - 47 - 1022, normalised, out);
+  return RoundAndPack(x & kRealSign, exponentX - 47 - 1022, normalised, out);
 }
 
 }  // namespace detail

@@ -22,14 +22,14 @@ std::string_view BlockTitle(BlockKind kind) {
 
 static_assert(kMaxRealText <= UINT8_MAX);
 
-void TraceTextWriter::WriteNumber(Real value, NumberText& kept, TraceLineSink& sink) {
+std::string_view TraceTextWriter::NumberFor(Real value, NumberText& kept) {
   // Real's == is equality of the stored form (zero has one form only), so an equal value has the
   // same text.
   if (kept.length == 0 || !(kept.value == value)) {
     kept.value = value;
     kept.length = static_cast<uint8_t>(FormatRealTo(value, 3, kept.text));
   }
-  sink.Text(std::string_view(kept.text, kept.length));
+  return std::string_view(kept.text, kept.length);
 }
 
 void TraceTextWriter::Write(const SearchBlock& block, TraceLineSink& sink) {
@@ -38,11 +38,10 @@ void TraceTextWriter::Write(const SearchBlock& block, TraceLineSink& sink) {
     sink.LineEnd();
     return;
   }
-  WriteNumber(block.value, value_, sink);
+  sink.Text(NumberFor(block.value, value_));
   sink.LineEnd();
   for (int i = 1; i <= block.variableCount; ++i) {
-    WriteNumber((*block.point)[i], coordinates_[static_cast<size_t>(i)], sink);
-    sink.LineEnd();
+    sink.TextLine(NumberFor((*block.point)[i], coordinates_[static_cast<size_t>(i)]));
   }
 }
 

@@ -19,6 +19,11 @@ class TraceLineSink {
  public:
   virtual void Text(std::string_view text) = 0;
   virtual void LineEnd() = 0;
+  // A line of one text: the coordinates' lines. A sink may write it in one go.
+  virtual void TextLine(std::string_view text) {
+    Text(text);
+    LineEnd();
+  }
 
  protected:
   ~TraceLineSink() = default;
@@ -40,7 +45,8 @@ class TraceTextWriter {
     uint8_t length = 0;  // 0 until a text is kept
     char text[kMaxRealText];
   };
-  void WriteNumber(Real value, NumberText& kept, TraceLineSink& sink);
+  // The kept text of `value`, formatted again only when the value changed.
+  static std::string_view NumberFor(Real value, NumberText& kept);
 
   NumberText value_;
   std::array<NumberText, kMaxVariables + 1> coordinates_;  // element 0 is never used

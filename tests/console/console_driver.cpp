@@ -7,6 +7,7 @@
 //   at:C,R      SetCursor(C, R)
 //   text:T      WriteText(T)
 //   end         WriteLineEnd
+//   line:T      WriteLine(T)
 //   read:N      ReadLine up to N times ("read" alone: until the end of the input); each line is
 //   logged as
 //               "LINE <hex bytes>", the end of the input as "EOF"
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
       console::WriteText(rest);
     } else if (step == "end") {
       console::WriteLineEnd();
+    } else if (Starts(step, "line:", rest)) {
+      console::WriteLine(rest);
     } else if (step == "read" || Starts(step, "read:", rest)) {
       const long limit = rest.empty() ? -1 : std::atol(std::string(rest).c_str());
       std::string line;

@@ -146,7 +146,30 @@ INSTANTIATE_TEST_SUITE_P(
         CursorCase{"LongTextWrapsAtTheWidth",
                    {"text:" + std::string(100, 'a') + "ЖЖЖЖ" + std::string(59, 'b'), "at:1,4",
                     "at:5,4", "text:X"},
-                   std::string(100, 'a') + "ЖЖЖЖ" + std::string(59, 'b') + "\n    X"}),
+                   std::string(100, 'a') + "ЖЖЖЖ" + std::string(59, 'b') + "\n    X"},
+        // A whole line written at once leaves the cursor where its text and line end would.
+        CursorCase{"LineOfANumberEndsAtColumnOneBelow",
+                   {"line:-12.949", "at:3,2", "text:X"},
+                   "-12.949\n  X"},
+        CursorCase{"LineAfterTextOnItsRow",
+                   {"text:ab", "line:13.430", "at:2,2", "text:X"},
+                   "ab13.430\n X"},
+        CursorCase{"LineEndingBeforeTheLastColumnGoesOneRowDown",
+                   {"at:74,1", "line:123456", "at:1,4", "text:X"},
+                   std::string(73, ' ') + "123456\n\n\nX"},
+        CursorCase{"LineReachingTheLastColumnGoesTwoRowsDown",
+                   {"at:75,1", "line:123456", "at:1,4", "text:X"},
+                   std::string(74, ' ') + "123456\n\nX"},
+        CursorCase{"LineWithAControlCharacter",
+                   {"line:12\x01"
+                    "45",
+                    "at:6,2", "text:X"},
+                   "12☺45\n     X"},
+        CursorCase{"LineOfTwoByteCharacters", {"line:Жук12", "at:2,2", "text:X"}, "Жук12\n X"},
+        CursorCase{"LineLongerThanSixteen",
+                   {"line:12345678901234567", "at:2,2", "text:X"},
+                   "12345678901234567\n X"},
+        CursorCase{"LineShorterThanFour", {"line:7", "at:2,2", "text:X"}, "7\n X"}),
     [](const testing::TestParamInfo<CursorCase>& info) { return info.param.name; });
 
 struct EditCase {
