@@ -63,6 +63,7 @@ struct Search {
       block.point = &data.trialPoint;
     }
     block.basePoint = &basePoint;
+    block.baseValue = data.baseValue;
     listener.OnBlock(block);
   }
 
@@ -147,10 +148,10 @@ struct Search {
     }
     Evaluate();
     currentValue = data.functionValue;
+    data.baseValue = currentValue;
     Report(BlockKind::kStart);
     patternMark = Real();
     baseMark = RealFromInt(1);
-    data.baseValue = currentValue;
     for (;;) {
       for (coordinateIndex = 1; coordinateIndex <= n; ++coordinateIndex) ProbeCoordinate();
       // With baseValue at kPenalty the margin is lost in the subtraction, and any feasible

@@ -34,9 +34,10 @@ struct SearchBlock {
   // reduction shows neither: its value is zero and its point null.
   Real value;
   const Point* point = nullptr;
-  // The base point after the block, for every block: after the last step reduction it is the
-  // point found.
+  // The base point after the block and its value, for every block: after the last step
+  // reduction they are the point found and the minimum.
   const Point* basePoint = nullptr;
+  Real baseValue;
 };
 
 class SearchListener {

@@ -16,6 +16,7 @@ void BlockRecord::Store(const SearchBlock& block, Entry& entry, Real* coordinate
   entry.evaluations = block.evaluations;
   entry.step = block.step;
   entry.value = block.value;
+  entry.baseValue = block.baseValue;
   entry.kind = block.kind;
   entry.outcome = block.outcome;
   entry.coordinate = static_cast<uint8_t>(block.coordinate);
@@ -130,6 +131,7 @@ SearchBlock BlockRecord::Block(size_t index, Point& point, Point& basePoint) con
   block.value = entry.value;
   block.point = entry.hasPoint ? &point : nullptr;
   block.basePoint = &basePoint;
+  block.baseValue = entry.baseValue;
   return block;
 }
 

@@ -41,6 +41,7 @@ class BlockRecord final : public SearchListener {
     int64_t evaluations = 0;
     Real step;
     Real value;
+    Real baseValue;
     BlockKind kind = BlockKind::kStart;
     ProbeOutcome outcome = ProbeOutcome::kNone;
     uint8_t coordinate = 0;

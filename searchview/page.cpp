@@ -240,8 +240,8 @@ void WriteData(const BlockRecord& record, const RunEnding& ending, Output& out) 
 
   TraceTextWriter writer;
   LineCollector collector;
-  Point p, b, lastBase;
-  Real foundValue;
+  Point p, b;
+  Real foundValue;  // the last block's base value: the minimum found, or the best so far
   for (size_t i = 0; i < record.KeptCount(); ++i) {
     const SearchBlock block = record.Block(i, p, b);
     collector.Start();
@@ -265,11 +265,8 @@ void WriteData(const BlockRecord& record, const RunEnding& ending, Output& out) 
       value.Repeat();
       for (int k = 0; k < n; ++k) point[k].Repeat();
     }
-    if (i == 0 || !(b == lastBase)) {
-      foundValue = view_text::ValueAt(b);
-      lastBase = b;
-    }
-    baseValue.Add(numbers, foundValue);
+    baseValue.Add(numbers, block.baseValue);
+    foundValue = block.baseValue;
     for (int k = 0; k < n; ++k) base[k].Add(numbers, b[k + 1]);
     for (int k = 0; k <= n; ++k) {
       if (static_cast<size_t>(k) < collector.Count()) {

@@ -97,8 +97,7 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending) {
   Point point, base;
   double foundValue = -1;
   if (kept > 0) {
-    record.Block(kept - 1, point, base);
-    foundValue = RealToDouble(view_text::ValueAt(base));
+    foundValue = RealToDouble(record.Block(kept - 1, point, base).baseValue);
   }
   PathData contours;
   for (const auto& level : plane::ContourLines(view, foundValue)) {

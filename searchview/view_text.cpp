@@ -2,8 +2,6 @@
 
 #include <charconv>
 
-#include "optim/search.h"
-
 namespace hj::view_text {
 
 std::string Ending(const RunEnding& ending) {
@@ -35,13 +33,6 @@ std::string Shortest(double value) {
   char text[32];
   const auto result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
-}
-
-Real ValueAt(const Point& point) {
-  SearchData data;
-  data.trialPoint = point;
-  EvaluateTestProblem(data);
-  return data.functionValue;
 }
 
 }  // namespace hj::view_text

@@ -14,7 +14,5 @@ std::string Ending(const RunEnding& ending);
 std::string Thinning(const BlockRecord& record);
 // The shortest decimal text that reads back to `value`.
 std::string Shortest(double value);
-// The test function's value at a point the search has already evaluated, as the search has it.
-Real ValueAt(const Point& point);
 
 }  // namespace hj::view_text
