@@ -119,6 +119,15 @@ void ShowReport() {
   WriteNumberLine("Количество вычислений функции равно ", FormatInteger(Run.evaluationCount, 0));
 }
 
+// Tells the files' failures on standard error once the terminal is given back; true when a file
+// failed.
+bool TellViewFileFailures() {
+  if (!ViewFilesFailed()) return false;
+  console::Close();
+  ReportViewFileErrors();
+  return true;
+}
+
 }  // namespace
 
 void RunProgram(const CommandLine& line) {
@@ -130,10 +139,7 @@ void RunProgram(const CommandLine& line) {
     // The files are completed for the blocks so far; their failures are told once the terminal
     // is given back, before the run's message.
     FinishViewFiles({RunEnding::Kind::kRunError, kErrorRealOverflow});
-    if (ViewFilesFailed()) {
-      console::Close();
-      ReportViewFileErrors();
-    }
+    TellViewFileFailures();
     AbortWithRunError(kErrorRealOverflow);
   });
 
@@ -150,12 +156,8 @@ void RunProgram(const CommandLine& line) {
 
   ShowReport();
   console::WaitForKey();
-  if (ViewFilesFailed()) {
-    // A file that failed is told at the end, with the terminal given back; the run ends 1.
-    console::Close();
-    ReportViewFileErrors();
-    EndRun(1);
-  }
+  // A file that failed is told at the end, and the run ends 1.
+  if (TellViewFileFailures()) EndRun(1);
   EndRun(0);
 }
 
