@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,186 @@ TEST(TestProblem, EveryCallCounts) {
   data.evaluationCount = 32767;  // a true count: no wrap past 16 bits
   for (int i = 0; i < 3; ++i) EvaluateTestProblem(data);
   EXPECT_EQ(data.evaluationCount, 32770);
+}
+
+// The test problem's value computed with the Real operators, one at a time in the order the
+// program's own code takes them: the model that the evaluation, whatever path it takes, must
+// match bit for bit, overflow included.
+Real ValueByOperators(Real x1, Real x2) {
+  Real t5 = Square(x2);
+  t5 = t5 * RealFromInt(5);
+  Real t4 = RealFromInt(4) * x1;
+  t4 = t4 * x2;
+  Real t3 = Square(x1);
+  t3 = t3 * RealFromInt(3);
+  const Real value = (t3 + t4) + t5;
+  if (x1 < Real() || x2 < Real() || x1 + x2 < RealFromInt(4)) return kPenalty;
+  return value;
+}
+
+// What an evaluation ended with: its value, or the overflow and the operation and operands
+// handed to the handler.
+struct Evaluated {
+  Real value;
+  bool overflowed = false;
+  RealOperation operation = RealOperation::kAdd;
+  Real a, b;
+};
+
+struct OverflowSeen {
+  RealOperation operation;
+  Real a, b;
+};
+
+template <class Evaluate>
+Evaluated EvaluateCatching(Evaluate evaluate) {
+  Evaluated result;
+  SetRealOverflowHandler([](RealOperation operation, Real a, Real b) {
+    throw OverflowSeen{operation, a, b};
+  });
+  try {
+    result.value = evaluate();
+  } catch (const OverflowSeen& seen) {
+    result.overflowed = true;
+    result.operation = seen.operation;
+    result.a = seen.a;
+    result.b = seen.b;
+  }
+  SetRealOverflowHandler(nullptr);
+  return result;
+}
+
+std::string Describe(Real value) {
+  return std::to_string(RealToDouble(value)) + " (exponent " + std::to_string(value.Exponent()) +
+         ", significand " + std::to_string(value.Significand()) + ")";
+}
+
+void ExpectSameAsOperators(Real x1, Real x2) {
+  SCOPED_TRACE("x1 = " + Describe(x1) + ", x2 = " + Describe(x2));
+  const Evaluated expected = EvaluateCatching([&] { return ValueByOperators(x1, x2); });
+  SearchData data;
+  data.trialPoint[1] = x1;
+  data.trialPoint[2] = x2;
+  const Evaluated actual = EvaluateCatching([&] {
+    EvaluateTestProblem(data);
+    return data.functionValue;
+  });
+  ASSERT_EQ(actual.overflowed, expected.overflowed);
+  if (expected.overflowed) {
+    EXPECT_EQ(actual.operation, expected.operation);
+    EXPECT_EQ(actual.a, expected.a);
+    EXPECT_EQ(actual.b, expected.b);
+  } else {
+    EXPECT_EQ(actual.value.ToBytes(), expected.value.ToBytes()) << Describe(actual.value);
+    EXPECT_EQ(data.evaluationCount, 1);
+  }
+}
+
+Real Power(int exponent) {  // 2^exponent
+  return Real::FromParts(false, 129 + exponent, uint64_t{1} << 39);
+}
+
+// The largest Real below 2^exponent.
+Real BelowPower(int exponent) {
+  return Real::FromParts(false, 128 + exponent, (uint64_t{1} << 40) - 1);
+}
+
+// The neighbours of a nonzero value, one unit of its last place apart.
+Real NextUp(Real x) {
+  const uint64_t significand = x.Significand() + 1;
+  return significand >> 40 ? Real::FromParts(x.Negative(), x.Exponent() + 1, significand >> 1)
+                           : Real::FromParts(x.Negative(), x.Exponent(), significand);
+}
+Real NextDown(Real x) {
+  const uint64_t significand = x.Significand() - 1;
+  return significand >> 39
+             ? Real::FromParts(x.Negative(), x.Exponent(), significand)
+             : Real::FromParts(x.Negative(), x.Exponent() - 1, (significand << 1) | 1);
+}
+
+TEST(TestProblem, ValueMatchesTheOperatorsAtEdgeCases) {
+  const Real largest = Real::FromParts(false, 255, (uint64_t{1} << 40) - 1);
+  const Real smallest = Real::FromParts(false, 1, uint64_t{1} << 39);
+  const struct {
+    const char* what;
+    Real x1, x2;
+  } cases[] = {
+      {"zeros", Real(), Real()},
+      {"zero x1 on the boundary", Real(), R("4")},
+      {"zero x2 on the boundary", R("4"), Real()},
+      {"zero x2 inside", R("7"), Real()},
+      {"the minimum", R("3"), R("1")},
+      {"on the boundary", R("2"), R("2")},
+      {"just inside the boundary", NextUp(R("3")), R("1")},
+      {"just outside the boundary", NextDown(R("3")), R("1")},
+      {"a boundary sum that rounds up to 4", R("3.9999999999"), R("0.0000000001")},
+      {"negative x1", R("-1"), R("5")},
+      {"negative x2", R("5"), R("-1")},
+      {"both negative", R("-3"), R("-3")},
+      {"negative x1, cancelling terms", R("-2.5"), R("3")},
+      {"large and small", Power(31), Power(-32)},
+      {"small and large", Power(-32), Power(31)},
+      {"both at the top of the usual range", BelowPower(32), BelowPower(32)},
+      {"x1 just above the usual range", Power(32), R("1")},
+      {"x2 just above the usual range", R("1"), Power(32)},
+      {"x1 just below the usual range", BelowPower(-32), R("5")},
+      {"x2 just below the usual range", R("5"), BelowPower(-32)},
+      {"both at the bottom of the usual range", Power(-32), Power(-32)},
+      {"far apart in magnitude", Power(60), Power(-60)},
+      {"squares at the largest exponent", Power(62), Power(62)},
+      {"x2's square overflows", R("1"), Power(64)},
+      {"5 * x2^2 overflows", R("1"), Power(63)},
+      {"4 * x1 overflows", largest, R("1")},
+      {"(4 * x1) * x2 overflows", Power(100), Power(30)},
+      {"x1's square overflows", Power(64), R("1")},
+      {"3 * x1^2 overflows", BelowPower(64), R("1")},
+      {"the first sum overflows", R("1.1E19"), R("1E19")},
+      {"the second sum overflows", R("3E18"), R("-6.5E18")},
+      {"a huge negative x1", -Power(64), R("1")},
+      {"squares below the smallest", Power(-70), Power(-70)},
+      {"the smallest values", smallest, smallest},
+      {"the smallest and 4", smallest, R("4")},
+      {"the largest and zero", largest, Real()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectSameAsOperators(c.x1, c.x2);
+  }
+}
+
+// Random points over the whole range of exponents, over the usual range and its edges, and on
+// and beside the boundary x1 + x2 = 4, with both signs and zeros.
+TEST(TestProblem, ValueMatchesTheOperatorsAtRandomPoints) {
+  std::mt19937_64 random(10);
+  auto significand = [&random] { return (uint64_t{1} << 39) | (random() >> 25); };
+  auto sign = [&random](int percentNegative) {
+    return static_cast<int>(random() % 100) < percentNegative;
+  };
+  auto any = [&] {
+    if (random() % 64 == 0) return Real();
+    return Real::FromParts(sign(50), 1 + static_cast<int>(random() % 255), significand());
+  };
+  auto usual = [&] {  // exponents a little beyond the range where the value cannot overflow
+    return Real::FromParts(sign(10), 129 - 36 + static_cast<int>(random() % 72), significand());
+  };
+  auto nearOne = [&] {
+    return Real::FromParts(sign(5), 129 - 3 + static_cast<int>(random() % 6), significand());
+  };
+  for (int i = 0; i < 30000; ++i) {
+    ExpectSameAsOperators(any(), any());
+    ExpectSameAsOperators(usual(), usual());
+    ExpectSameAsOperators(nearOne(), nearOne());
+    ExpectSameAsOperators(usual(), nearOne());
+    // On the boundary: x2 = 4 - x1 as the Reals round it, and its neighbours.
+    const Real x1 = Real::FromParts(false, 129 + static_cast<int>(random() % 2), significand());
+    const Real x2 = RealFromInt(4) - x1;
+    ExpectSameAsOperators(x1, x2);
+    if (!x2.IsZero()) {
+      ExpectSameAsOperators(x1, NextUp(x2));
+      ExpectSameAsOperators(x1, NextDown(x2));
+    }
+    if (::testing::Test::HasFailure()) break;  // one failing point tells enough
+  }
 }
 
 // A block as the listener saw it, with its points copied.
