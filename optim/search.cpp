@@ -13,6 +13,14 @@ constexpr Real kFour = RealFromInt(4);
 constexpr Real kFive = RealFromInt(5);
 constexpr Real kStepDivisor = RealFromInt(10);
 
+// kTwo * x, which is exact: the exponent one higher. Only where that would overflow, and for
+// zero, is the product formed, so an overflow is reported as that product's.
+Real Twice(Real x) {
+  if (x.IsZero() || x.Exponent() == 255) [[unlikely]]
+    return kTwo * x;
+  return Real::FromParts(x.Negative(), x.Exponent() + 1, x.Significand());
+}
+
 // The search's own state beside the shared data. Invariants whenever a probe begins: trialPoint
 // equals currentPoint in coordinates 1 to n; currentValue and baseValue are the values at
 // currentPoint and basePoint; exactly one of patternMark and baseMark is 1 (pattern mode or base
@@ -105,7 +113,7 @@ struct Search {
   void PatternMove() {
     data.part = SearchPart::kPatternMove;
     for (int i = 1; i <= n; ++i) {
-      data.patternPoint[i] = kTwo * currentPoint[i] - basePoint[i];
+      data.patternPoint[i] = Twice(currentPoint[i]) - basePoint[i];
       basePoint[i] = currentPoint[i];
       data.trialPoint[i] = data.patternPoint[i];
       currentPoint[i] = data.trialPoint[i];

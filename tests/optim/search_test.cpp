@@ -431,6 +431,22 @@ TEST(Search, PowerOfTenStepsFollowTheRealRounding) {
   EXPECT_EQ(outcome.data.evaluationCount, 55);
 }
 
+// A pattern move doubles each coordinate; where the double of a coordinate overflows, the run
+// ends with that product, 2 times the coordinate, whatever the coordinate's sign.
+TEST(Search, PatternMoveOverflowIsTheProductOfTwo) {
+  for (const char* third : {"1E38", "-1E38", "1.7E38"}) {
+    SCOPED_TRACE(third);
+    const Evaluated ended = EvaluateCatching([&] {
+      Outcome outcome = Search({"5", "5", third}, "2");
+      return outcome.data.baseValue;
+    });
+    ASSERT_TRUE(ended.overflowed);
+    EXPECT_EQ(ended.operation, RealOperation::kMultiply);
+    EXPECT_EQ(ended.a, RealFromInt(2));
+    EXPECT_EQ(ended.b, R(third));
+  }
+}
+
 // The search as plainly written, evaluating the test problem at every point it takes, also where
 // the value is known: the model the search's reuse of known values is held to. It records what
 // the listener sees of each block.
