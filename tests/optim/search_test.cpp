@@ -593,6 +593,17 @@ TEST(Search, KnownValuesChangeNothingThatIsSeen) {
       {{"1E19", "1"}, "1", true},          // the first evaluation overflows
       {{"7E18", "1", "3"}, "1E18", true},  // the first probe's evaluation overflows
       {{"5", "5", "1E38"}, "2", true},     // the first pattern point's coordinate 3 overflows
+      // The probes' sums and differences at their edges: a step two exponents below the
+      // coordinate and one, a negative coordinate, a negative step, a zero coordinate, a step
+      // far below the coordinate, and sums that carry into the next exponent.
+      {{"4", "1"}, "1", false},
+      {{"3.9", "7.5"}, "1", false},
+      {{"-3", "5"}, "0.7", false},
+      {{"5", "5"}, "-2", false},
+      {{"0", "6"}, "0.5", false},
+      {{"1E12", "3"}, "1E-3", false},
+      {{"7.99999999", "1.99999999"}, "0.00000001", false},
+      {{"3", "1E30", "5"}, "1E29", true},
   };
   std::mt19937_64 random(5);
   for (int i = 0; i < 40; ++i) {  // random starts of 1 to 10 variables
