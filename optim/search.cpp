@@ -213,6 +213,7 @@ class Positive {
   // and its low 8 bits are zero, so shifting it down by k or k + 1 places loses nothing.
   template <uint64_t c, int k = std::bit_width(c) - 1>
   Positive TimesSmall() const {
+    static_assert(c % 2 == 1 && k <= 7, "the shift must stay within the zero low bits");
     const uint64_t product = c * Significand();
     const int high = static_cast<int>(product >> (48 + k));
     return Rounded(Exponent() + k + high, product >> (k + high));
