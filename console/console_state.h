@@ -27,6 +27,7 @@ constexpr int kLineBufferSlots = kMaxLineChars + 2;
 // The longest key sequence taken apart; a longer one is not a key sequence.
 constexpr size_t kMaxKeySequence = 32;
 constexpr int kExitInterrupted = 255;
+constexpr size_t kOutputSize = size_t{1} << 16;
 
 // The control keys the editor acts on.
 constexpr unsigned char kCtrlA = 1;      // erase the line
@@ -73,8 +74,11 @@ struct State {
   int columns = 80;
   int rows = 25;
 
-  // Output, written in blocks.
-  char output[1 << 16];
+  // Output, written in blocks of up to kOutputSize bytes: `output` is the buffer being filled,
+  // one of `buffers`. To a file or a pipe a full block is handed to the output's writer thread,
+  // which writes it while the other buffer fills; otherwise only buffers[0] is used.
+  char buffers[2][kOutputSize];
+  char* output = buffers[0];
   size_t outputLength = 0;
 
   // The cursor model, changed only by PlaceCursor and AdvanceCursor. Transcript mode: row and
@@ -129,7 +133,11 @@ bool InputInForeground();
 
 // ---- screen.cpp ----
 void OpenCharacterSet();
+// Standard output a regular file or a pipe, not a terminal: its writer thread is started.
+void OpenOutput();
 void ReadScreenSize();
+// Everything written so far is on standard output (and a failed write has ended the run) when
+// it returns.
 void Flush();
 void Emit(const char* data, size_t length);
 void Emit(char c);
