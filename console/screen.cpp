@@ -11,8 +11,8 @@
 // on the writer's thread ends the run on the console's own thread at the next hand-over or
 // flush, as a failed write there would. A signal that ends the process at once (SIGTERM,
 // SIGHUP) loses a block with the writer as it loses the buffer being filled. The writer takes
-// no signal: the handlers run on the console's thread. A terminal or a character device is
-// written to on the console's thread, as the flush comes.
+// no signal but the SIGXFSZ of its own writes: the handlers run on the console's thread. A terminal
+// or a character device is written to on the console's thread, as the flush comes.
 #include <errno.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -242,10 +242,14 @@ void OpenOutput() {
     return;
   }
   auto* writer = new Writer;
-  // The thread is started with every signal blocked, and keeps them so.
-  sigset_t all, previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  // The thread is started with every signal blocked, and keeps them so, but for SIGXFSZ: a
+  // write beyond the file size limit raises it on the thread that made it, and the writer
+  // takes it as the console's thread would (blocked, the write's error ends the run).
+  sigset_t blocked, previous;
+  sigfillset(&blocked);
+  pthread_sigmask(SIG_SETMASK, &blocked, &previous);
+  if (!sigismember(&previous, SIGXFSZ)) sigdelset(&blocked, SIGXFSZ);
+  pthread_sigmask(SIG_SETMASK, &blocked, nullptr);
   try {
     std::thread(RunWriter, std::ref(*writer)).detach();
     TheWriter = writer;
