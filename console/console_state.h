@@ -27,7 +27,10 @@ constexpr int kLineBufferSlots = kMaxLineChars + 2;
 // The longest key sequence taken apart; a longer one is not a key sequence.
 constexpr size_t kMaxKeySequence = 32;
 constexpr int kExitInterrupted = 255;
-constexpr size_t kOutputSize = size_t{1} << 16;
+// The output's blocks: to a regular file kFileBlock bytes, as fewer and larger writes cost the
+// kernel less there; to anything else kBlock bytes.
+constexpr size_t kFileBlock = size_t{1} << 20;
+constexpr size_t kBlock = size_t{1} << 16;
 
 // The control keys the editor acts on.
 constexpr unsigned char kCtrlA = 1;      // erase the line
@@ -74,12 +77,14 @@ struct State {
   int columns = 80;
   int rows = 25;
 
-  // Output, written in blocks of up to kOutputSize bytes: `output` is the buffer being filled,
-  // one of `buffers`. To a file or a pipe a full block is handed to the output's writer thread,
-  // which writes it while the other buffer fills; otherwise only buffers[0] is used.
-  char buffers[2][kOutputSize];
-  char* output = buffers[0];
+  // Output, written in blocks of outputBlock bytes or fewer: `output` is the buffer being
+  // filled. To a pipe a full block is handed to the output's writer thread, which writes it while
+  // the other buffer fills; the buffers take turns. Otherwise only `firstBuffer` is used.
+  char firstBuffer[kFileBlock];
+  char secondBuffer[kBlock];
+  char* output = firstBuffer;
   size_t outputLength = 0;
+  size_t outputBlock = kBlock;
 
   // The cursor model, changed only by PlaceCursor and AdvanceCursor. Transcript mode: row and
   // column, 1-based, the row never below the last. Screen mode: the column, whether the terminal
@@ -133,7 +138,7 @@ bool InputInForeground();
 
 // ---- screen.cpp ----
 void OpenCharacterSet();
-// Standard output a regular file or a pipe, not a terminal: its writer thread is started.
+// The output's block size, and its writer thread when standard output is a pipe.
 void OpenOutput();
 void ReadScreenSize();
 // Everything written so far is on standard output (and a failed write has ended the run) when

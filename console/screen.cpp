@@ -2,17 +2,18 @@
 // output modes keep (transcript mode turns cursor moves into line ends and blanks with it, the
 // line editor moves about the line being typed with it in screen mode).
 //
-// To a regular file or a pipe, a full block is handed to a writer thread of its own and written
-// there while the next block fills the other buffer: the copy into the kernel no longer stands
-// between blocks of the search. At most one block is with the writer. Every other flush (before
-// a read or a key wait, at a Ctrl-Break, at Close, before anything goes to standard error) first
-// waits until the writer has written its block, so standard output gets the same bytes in the
-// same order, and standard error comes after all that was written before it. A write that fails
-// on the writer's thread ends the run on the console's own thread at the next hand-over or
-// flush, as a failed write there would. A signal that ends the process at once (SIGTERM,
-// SIGHUP) loses a block with the writer as it loses the buffer being filled. The writer takes
-// no signal but the SIGXFSZ of its own writes: the handlers run on the console's thread. A terminal
-// or a character device is written to on the console's thread, as the flush comes.
+// To a pipe, a full block is handed to a writer thread of its own and written there while the
+// next block fills the other buffer: the search goes on while the reader takes the block. At
+// most one block is with the writer. Every other flush (before a read or a key wait, at a
+// Ctrl-Break, at Close, before anything goes to standard error) first waits until the writer has
+// written its block, so standard output gets the same bytes in the same order, and standard
+// error comes after all that was written before it. A write that fails on the writer's thread
+// ends the run on the console's own thread at the next hand-over or flush, as a failed write
+// there would. A signal that ends the process at once (SIGTERM, SIGHUP) loses a block with the
+// writer as it loses the buffer being filled. The writer takes no signal: the handlers run on
+// the console's thread. A regular file is written on the console's thread in blocks of
+// kFileBlock (a writer thread costs more there than it saves: the block's bytes cross to the
+// other core), a terminal or a character device in blocks of kBlock, as the flush comes.
 #include <errno.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -117,7 +118,7 @@ void HandOver() {
   TheWriter->length = S.outputLength;
   WriterBusy = true;
   TheWriter->handed.release();
-  S.output = S.output == S.buffers[0] ? S.buffers[1] : S.buffers[0];
+  S.output = S.output == S.firstBuffer ? S.secondBuffer : S.firstBuffer;
   S.outputLength = 0;
 }
 
@@ -237,19 +238,17 @@ void ReadScreenSize() {
 
 void OpenOutput() {
   struct stat out {};
-  if (TheWriter != nullptr || S.outputTerminal || fstat(STDOUT_FILENO, &out) != 0 ||
-      !(S_ISREG(out.st_mode) || S_ISFIFO(out.st_mode))) {
+  if (S.outputTerminal || fstat(STDOUT_FILENO, &out) != 0) return;
+  if (S_ISREG(out.st_mode)) {
+    S.outputBlock = kFileBlock;
     return;
   }
+  if (!S_ISFIFO(out.st_mode) || TheWriter != nullptr) return;
   auto* writer = new Writer;
-  // The thread is started with every signal blocked, and keeps them so, but for SIGXFSZ: a
-  // write beyond the file size limit raises it on the thread that made it, and the writer
-  // takes it as the console's thread would (blocked, the write's error ends the run).
-  sigset_t blocked, previous;
-  sigfillset(&blocked);
-  pthread_sigmask(SIG_SETMASK, &blocked, &previous);
-  if (!sigismember(&previous, SIGXFSZ)) sigdelset(&blocked, SIGXFSZ);
-  pthread_sigmask(SIG_SETMASK, &blocked, nullptr);
+  // The thread is started with every signal blocked, and keeps them so.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
   try {
     std::thread(RunWriter, std::ref(*writer)).detach();
     TheWriter = writer;
@@ -269,14 +268,14 @@ void Flush() {
 
 void Emit(const char* data, size_t length) {
   // Most texts are short (a number, a label): copied inline, without a call.
-  if (length <= kShortText && kOutputSize - S.outputLength >= kShortText) {
+  if (length <= kShortText && S.outputBlock - S.outputLength >= kShortText) {
     CopyShort(S.output + S.outputLength, data, length);
     S.outputLength += length;
     return;
   }
   while (length > 0) {
-    if (S.outputLength == kOutputSize) HandOver();
-    const size_t room = kOutputSize - S.outputLength;
+    if (S.outputLength == S.outputBlock) HandOver();
+    const size_t room = S.outputBlock - S.outputLength;
     const size_t part = length < room ? length : room;
     std::memcpy(S.output + S.outputLength, data, part);
     S.outputLength += part;
@@ -286,7 +285,7 @@ void Emit(const char* data, size_t length) {
 }
 
 void Emit(char c) {
-  if (S.outputLength == kOutputSize) HandOver();
+  if (S.outputLength == S.outputBlock) HandOver();
   S.output[S.outputLength++] = c;
 }
 
@@ -314,11 +313,11 @@ void EmitText(const char* data, size_t length) {
   char* in = const_cast<char*>(data);
   size_t inLeft = length;
   while (inLeft > 0) {
-    if (kOutputSize - S.outputLength < 16) HandOver();
+    if (S.outputBlock - S.outputLength < 16) HandOver();
     char* out = S.output + S.outputLength;
-    size_t outLeft = kOutputSize - S.outputLength;
+    size_t outLeft = S.outputBlock - S.outputLength;
     const size_t done = iconv(S.converter, &in, &inLeft, &out, &outLeft);
-    S.outputLength = kOutputSize - outLeft;
+    S.outputLength = S.outputBlock - outLeft;
     if (done != static_cast<size_t>(-1)) break;
     if (errno == E2BIG) {
       HandOver();
