@@ -392,10 +392,10 @@ TEST(Failures, DifferentStatementsShowDifferentPlaces) {
 
 // ---- The output of long runs: its bytes, their order and how a run ends meanwhile ----
 
-// A run of eleven 64 KiB blocks of output and more, and one of 98 KB that a pattern move ends
-// with an overflow: the step is reduced until x1 - step stays feasible, then the pattern move
-// doubles x3.
-const std::string kLongRun = "2\n10000\n10000\n0.001\n";
+// A run of 1.4 MB of output, more than a block of the output to a file and many to a pipe; and
+// one of 98 KB that a pattern move ends with an overflow: the step is reduced until x1 - step
+// stays feasible, then the pattern move doubles x3.
+const std::string kLongRun = "2\n30000\n30000\n0.001\n";
 const std::string kLongOverflow = "10\n3\n1.000001\n" + [] {
   std::string coordinates;
   for (int i = 3; i <= 10; ++i) coordinates += "8.6E37\n";
@@ -511,20 +511,28 @@ struct DiagnosticCase {
   friend void PrintTo(const DiagnosticCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class DiagnosticInOneFile : public testing::TestWithParam<DiagnosticCase> {};
+class DiagnosticWithTheOutput : public testing::TestWithParam<DiagnosticCase> {};
 
-TEST_P(DiagnosticInOneFile, ComesAfterTheWholeOutput) {
+TEST_P(DiagnosticWithTheOutput, ComesAfterTheWholeOutputInOneFileAndInOnePipe) {
   const DiagnosticCase& c = GetParam();
+  const std::string expected = Model(c.input).transcript + c.errors;
   TempDir dir;
   EXPECT_EQ(RunWithFiles(c.args, c.input, dir, dir.File("both"), dir.File("both")), c.exitCode);
-  const std::string both = WithoutPlace(ReadFile(dir.File("both")));
-  const std::string expected = Model(c.input).transcript + c.errors;
-  EXPECT_EQ(both.size(), expected.size());
-  EXPECT_TRUE(both == expected) << both.substr(both.size() > 300 ? both.size() - 300 : 0);
+  const std::string inFile = WithoutPlace(ReadFile(dir.File("both")));
+  EXPECT_EQ(inFile.size(), expected.size());
+  EXPECT_TRUE(inFile == expected) << inFile.substr(inFile.size() > 300 ? inFile.size() - 300 : 0);
+  // 2>&1 into a pipe: the shell gives the program one descriptor for both.
+  std::vector<std::string> command = {"-c", "exec \"$0\" \"$@\" 2>&1", HJ_BINARY};
+  command.insert(command.end(), c.args.begin(), c.args.end());
+  const PipedRun piped = RunPiped("/bin/sh", command, c.input);
+  EXPECT_EQ(piped.exitCode, c.exitCode);
+  const std::string inPipe = WithoutPlace(piped.output);
+  EXPECT_EQ(inPipe.size(), expected.size());
+  EXPECT_TRUE(inPipe == expected) << inPipe.substr(inPipe.size() > 300 ? inPipe.size() - 300 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DiagnosticInOneFile,
+    Cases, DiagnosticWithTheOutput,
     testing::Values(
         DiagnosticCase{"OverflowAfterALongTrace", {}, kLongOverflow, 205, kOverflowExplanation},
         DiagnosticCase{"FailedFileAfterALongRun",
@@ -604,7 +612,7 @@ TEST(LongOutput, WriteBeyondTheFileSizeLimitEndsTheRunAfterTheBytesThatFit) {
   const std::string tooLarge =
       "hjsearch: cannot write the output: " + std::string(std::strerror(EFBIG)) + "\n";
   enum class Disposition { kIgnored, kBlocked, kDefault };
-  for (const rlim_t limit : {rlim_t{1000}, rlim_t{100000}, rlim_t{500000}}) {
+  for (const rlim_t limit : {rlim_t{1000}, rlim_t{500000}, rlim_t{1200000}}) {
     for (const Disposition disposition :
          {Disposition::kIgnored, Disposition::kBlocked, Disposition::kDefault}) {
       SCOPED_TRACE(std::to_string(limit) + " bytes, SIGXFSZ " +
