@@ -27,8 +27,7 @@ constexpr int kLineBufferSlots = kMaxLineChars + 2;
 // The longest key sequence taken apart; a longer one is not a key sequence.
 constexpr size_t kMaxKeySequence = 32;
 constexpr int kExitInterrupted = 255;
-// The output's blocks: to a regular file kFileBlock bytes, as fewer and larger writes cost the
-// kernel less there; to anything else kBlock bytes.
+// The output's blocks: to a regular file kFileBlock bytes, to anything else kBlock bytes.
 constexpr size_t kFileBlock = size_t{1} << 20;
 constexpr size_t kBlock = size_t{1} << 16;
 
@@ -77,12 +76,8 @@ struct State {
   int columns = 80;
   int rows = 25;
 
-  // Output, written in blocks of outputBlock bytes or fewer: `output` is the buffer being
-  // filled. To a pipe a full block is handed to the output's writer thread, which writes it while
-  // the other buffer fills; the buffers take turns. Otherwise only `firstBuffer` is used.
-  char firstBuffer[kFileBlock];
-  char secondBuffer[kBlock];
-  char* output = firstBuffer;
+  // Output, written in blocks of outputBlock bytes or fewer.
+  char output[kFileBlock];
   size_t outputLength = 0;
   size_t outputBlock = kBlock;
 
@@ -138,11 +133,9 @@ bool InputInForeground();
 
 // ---- screen.cpp ----
 void OpenCharacterSet();
-// The output's block size, and its writer thread when standard output is a pipe.
+// The output's block size: kFileBlock when standard output is a regular file.
 void OpenOutput();
 void ReadScreenSize();
-// Everything written so far is on standard output (and a failed write has ended the run) when
-// it returns.
 void Flush();
 void Emit(const char* data, size_t length);
 void Emit(char c);

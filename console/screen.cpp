@@ -2,33 +2,22 @@
 // output modes keep (transcript mode turns cursor moves into line ends and blanks with it, the
 // line editor moves about the line being typed with it in screen mode).
 //
-// To a pipe, a full block is handed to a writer thread of its own and written there while the
-// next block fills the other buffer: the search goes on while the reader takes the block. At
-// most one block is with the writer. Every other flush (before a read or a key wait, at a
-// Ctrl-Break, at Close, before anything goes to standard error) first waits until the writer has
-// written its block, so standard output gets the same bytes in the same order, and standard
-// error comes after all that was written before it. A write that fails on the writer's thread
-// ends the run on the console's own thread at the next hand-over or flush, as a failed write
-// there would. A signal that ends the process at once (SIGTERM, SIGHUP) loses a block with the
-// writer as it loses the buffer being filled. The writer takes no signal: the handlers run on
-// the console's thread. A regular file is written on the console's thread in blocks of
-// kFileBlock (a writer thread costs more there than it saves: the block's bytes cross to the
-// other core), a terminal or a character device in blocks of kBlock, as the flush comes.
+// A regular file is written in blocks of kFileBlock bytes, as fewer and larger writes cost the
+// kernel less there; a terminal, a pipe or a character device in blocks of kBlock. Every block
+// is written on the console's own thread as it fills: the order of standard output against
+// standard error stays that of the calls. (A writer thread that wrote full blocks beside the
+// search was measured slower into a file, as the block's bytes cross to the other core, and
+// no faster into a pipe.)
 #include <errno.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
-#include <semaphore>
-#include <system_error>
-#include <thread>
 
 #include "console/console.h"
 #include "console/console_state.h"
@@ -37,11 +26,7 @@ namespace hj::console {
 namespace detail {
 namespace {
 
-// A write that took no byte and gave no error: the run ends without a reason.
-constexpr int kWroteNothing = -1;
-
-// Writes all of `data`; 0, or the errno of the write that failed, or kWroteNothing.
-int WriteOut(int fd, const char* data, size_t length) {
+void WriteAll(int fd, const char* data, size_t length) {
   while (length > 0) {
     const ssize_t n = write(fd, data, length);
     if (n > 0) {
@@ -55,71 +40,17 @@ int WriteOut(int fd, const char* data, size_t length) {
       poll(&wait, 1, -1);
       continue;
     }
-    return n < 0 ? errno : kWroteNothing;
+    if (n < 0 && errno != EPIPE) {
+      // Not a gone reader: say why the run ends.
+      const char* reason = strerror(errno);
+      const char prefix[] = "hjsearch: cannot write the output: ";
+      RestoreTerminal();
+      [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, prefix, sizeof prefix - 1);
+      ignored = write(STDERR_FILENO, reason, strlen(reason));
+      ignored = write(STDERR_FILENO, "\n", 1);
+    }
+    EndAtOnce(EndCause::kOutputFailed);
   }
-  return 0;
-}
-
-// A write to standard output failed: the run ends, with the reason on standard error unless
-// the reader is gone.
-[[noreturn]] void OutputFailed(int error) {
-  if (error != EPIPE && error != kWroteNothing) {
-    const char* reason = strerror(error);
-    const char prefix[] = "hjsearch: cannot write the output: ";
-    RestoreTerminal();
-    [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, prefix, sizeof prefix - 1);
-    ignored = write(STDERR_FILENO, reason, strlen(reason));
-    ignored = write(STDERR_FILENO, "\n", 1);
-  }
-  EndAtOnce(EndCause::kOutputFailed);
-}
-
-// The writer thread and the block handed to it. `handed` is released by the console's thread
-// once data and length are set, `written` by the writer once the block is written and error
-// set; each release orders those fields for the thread that acquires. Made once and never
-// destroyed: the writer waits on `handed` until the process ends.
-struct Writer {
-  std::binary_semaphore handed{0};
-  std::binary_semaphore written{0};
-  const char* data = nullptr;
-  size_t length = 0;
-  int error = 0;
-};
-
-Writer* TheWriter = nullptr;  // null: every block is written on the console's thread
-bool WriterBusy = false;      // a block is with the writer; the console's thread alone uses it
-
-void RunWriter(Writer& writer) {
-  for (;;) {
-    writer.handed.acquire();
-    writer.error = WriteOut(STDOUT_FILENO, writer.data, writer.length);
-    writer.written.release();
-  }
-}
-
-// Until the writer has written the block it was handed; a failed write ends the run here.
-void WaitForWriter() {
-  if (!WriterBusy) return;
-  TheWriter->written.acquire();
-  WriterBusy = false;
-  if (TheWriter->error != 0) OutputFailed(TheWriter->error);
-}
-
-// A full buffer: handed to the writer, and the other buffer filled meanwhile; without a
-// writer, written at once.
-void HandOver() {
-  if (TheWriter == nullptr) {
-    Flush();
-    return;
-  }
-  WaitForWriter();
-  if (S.outputLength == 0) return;
-  TheWriter->data = S.output;
-  TheWriter->length = S.outputLength;
-  WriterBusy = true;
-  TheWriter->handed.release();
-  S.output = S.output == S.firstBuffer ? S.secondBuffer : S.firstBuffer;
-  S.outputLength = 0;
 }
 
 // The glyphs that control characters show as on the PC screen.
@@ -238,32 +169,16 @@ void ReadScreenSize() {
 
 void OpenOutput() {
   struct stat out {};
-  if (S.outputTerminal || fstat(STDOUT_FILENO, &out) != 0) return;
-  if (S_ISREG(out.st_mode)) {
+  if (!S.outputTerminal && fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode)) {
     S.outputBlock = kFileBlock;
-    return;
   }
-  if (!S_ISFIFO(out.st_mode) || TheWriter != nullptr) return;
-  auto* writer = new Writer;
-  // The thread is started with every signal blocked, and keeps them so.
-  sigset_t all, previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  try {
-    std::thread(RunWriter, std::ref(*writer)).detach();
-    TheWriter = writer;
-  } catch (const std::system_error&) {
-    delete writer;  // no thread: the blocks are written here
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void Flush() {
-  WaitForWriter();
   if (S.outputLength == 0) return;
   const size_t length = S.outputLength;
   S.outputLength = 0;
-  if (const int error = WriteOut(STDOUT_FILENO, S.output, length)) OutputFailed(error);
+  WriteAll(STDOUT_FILENO, S.output, length);
 }
 
 void Emit(const char* data, size_t length) {
@@ -274,7 +189,7 @@ void Emit(const char* data, size_t length) {
     return;
   }
   while (length > 0) {
-    if (S.outputLength == S.outputBlock) HandOver();
+    if (S.outputLength == S.outputBlock) Flush();
     const size_t room = S.outputBlock - S.outputLength;
     const size_t part = length < room ? length : room;
     std::memcpy(S.output + S.outputLength, data, part);
@@ -285,7 +200,7 @@ void Emit(const char* data, size_t length) {
 }
 
 void Emit(char c) {
-  if (S.outputLength == S.outputBlock) HandOver();
+  if (S.outputLength == S.outputBlock) Flush();
   S.output[S.outputLength++] = c;
 }
 
@@ -313,14 +228,14 @@ void EmitText(const char* data, size_t length) {
   char* in = const_cast<char*>(data);
   size_t inLeft = length;
   while (inLeft > 0) {
-    if (S.outputBlock - S.outputLength < 16) HandOver();
+    if (S.outputBlock - S.outputLength < 16) Flush();
     char* out = S.output + S.outputLength;
     size_t outLeft = S.outputBlock - S.outputLength;
     const size_t done = iconv(S.converter, &in, &inLeft, &out, &outLeft);
     S.outputLength = S.outputBlock - outLeft;
     if (done != static_cast<size_t>(-1)) break;
     if (errno == E2BIG) {
-      HandOver();
+      Flush();
     } else {
       // Not UTF-8, or cut short: one byte shows as '?'.
       Emit('?');
