@@ -485,7 +485,7 @@ TEST(LongOutput, IsTheModelsTranscriptIntoAFileAndAPipeReadFastOrSlowly) {
   for (const std::string& input : {kLongRun, kLongOverflow}) {
     const ModelRun& model = Model(input);
     SCOPED_TRACE(model.exitCode);
-    // Each run writes more than a block of the console's output, the first many blocks.
+    // Each run writes more than a block of output to a pipe, the first more than one to a file.
     ASSERT_GT(model.transcript.size(), size_t{90000});
     TempDir dir;
     EXPECT_EQ(RunWithFiles({}, input, dir, dir.File("out"), dir.File("err")), model.exitCode);
@@ -578,7 +578,7 @@ TEST_P(EndedMidTrace, EndsWith255AndWhatArrivedIsTheStartOfTheTranscript) {
   run.Send(kLongRun);
   run.CloseInput();
   ASSERT_TRUE(run.WaitForOutput("Пробный шаг"));
-  usleep(200 * 1000);  // unread: the pipe, the block being written and the next one fill
+  usleep(200 * 1000);  // unread: the pipe fills, and the output waits on it
   if (c.signal == 0) {
     run.CloseOutput();
   } else {
