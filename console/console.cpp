@@ -66,6 +66,7 @@ void Init() {
   S.screenMode =
       S.outputTerminal && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
   ReadScreenSize();
+  OpenOutput();
   TakeTerminals();
 }
 
