@@ -36,6 +36,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
@@ -207,8 +209,31 @@ void WriteLine(std::string_view text) {
 void WriteLineEnd() {
   EmitLineEnd();
   if (S.screenMode) Flush();
-  CheckBreak();
+  if (BreakRequested) CheckBreak();
   ClaimTerminalNowAndThen();
+}
+
+void WriteLines(std::string_view text, size_t lines, size_t widest) {
+  assert(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) == lines);
+  assert(text.empty() || text.back() == '\n');
+  // In a transcript a line end is one line feed whatever the cursor, so lines that each end
+  // before the last column go out as they are and leave the cursor at column 1, one row down
+  // for each (the row stays on the last). A pending Ctrl-Break is acted on after the last of
+  // them, which is a line end too.
+  if (!S.screenMode &&
+      static_cast<size_t>(S.column - 1) + widest < static_cast<size_t>(S.columns)) {
+    EmitText(text.data(), text.size());
+    PlaceCursor(S.row + static_cast<long>(lines), 1);
+    if (BreakRequested) CheckBreak();
+    ClaimTerminalNowAndThen();
+    return;
+  }
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    WriteText(text.substr(0, end));
+    WriteLineEnd();
+    text.remove_prefix(end + 1);
+  }
 }
 
 bool ReadLine(std::string& line) {

@@ -10,6 +10,7 @@
 // keystrokes, writes "^C" and a line end, restores the terminal and ends the process with 255.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,11 @@ void WriteText(std::string_view text);
 void WriteLineEnd();
 // WriteText(text), then WriteLineEnd().
 void WriteLine(std::string_view text);
+// Whole lines, each ended by '\n': the same as WriteText and WriteLineEnd for each line. The
+// caller vouches that `text` holds exactly `lines` line ends, no other control character, and no
+// line of more than `widest` characters; lines that end before the last column are then copied
+// to a transcript in one go.
+void WriteLines(std::string_view text, size_t lines, size_t widest);
 
 // Waits until a line is ended with Enter and gives its characters followed by "\r\n".
 // Returns false at the end of the input.
