@@ -48,7 +48,9 @@ Real ReadRealStatement(NumberReader& reader, DialogueInput input, int coordinate
   return value;
 }
 
-// The search's trace goes to the console, each line followed by the check.
+// The search's trace goes to the console, each line followed by the check. A block's lines go to
+// the console at once, and the check follows the last of them: an input error cannot arise while
+// they are written, so the check is only a test of the flag until one is pending.
 class ConsoleTrace final : public SearchListener, TraceLineSink {
  public:
   void OnBlock(const SearchBlock& block) override { writer_.Write(block, *this); }
@@ -59,9 +61,9 @@ class ConsoleTrace final : public SearchListener, TraceLineSink {
     console::WriteLineEnd();
     CheckIoError();
   }
-  void TextLine(std::string_view text) override {
-    console::WriteLine(text);
-    CheckIoError();
+  void Lines(std::string_view text, size_t lines, size_t widest) override {
+    console::WriteLines(text, lines, widest);
+    if (PendingIoError != 0) CheckIoError();
   }
   TraceTextWriter writer_;
 };

@@ -1,48 +1,89 @@
 #include "tracetext/trace_text.h"
 
+#include <cstring>
+
 #include "numtext/numtext.h"
 
 namespace hj {
 
-std::string_view BlockTitle(BlockKind kind) {
-  switch (kind) {
-    case BlockKind::kStart:
-      return "Начальное значение функции";
-    case BlockKind::kProbe:
-      return "Пробный шаг  ";
-    case BlockKind::kPatternMove:
-      return "Поиск по образцу  ";
-    case BlockKind::kReturnToBase:
-      return "Замена базисной точки  ";
-    case BlockKind::kStepReduction:
-      break;
+namespace {
+
+// The titles in a fixed room each, so that one is copied in whole pieces, with their lengths in
+// bytes and in characters (UTF-8: the bytes that do not continue a character).
+struct Title {
+  char bytes[64];
+  uint8_t length;
+  uint8_t chars;
+};
+
+constexpr std::array<Title, 5> kTitles = [] {
+  std::array<Title, 5> titles{};
+  for (size_t k = 0; k < titles.size(); ++k) {
+    const std::string_view text = BlockTitle(static_cast<BlockKind>(k));
+    Title& title = titles[k];
+    if (text.size() > sizeof title.bytes) throw "a title is too long";  // stops the compiler
+    for (size_t i = 0; i < text.size(); ++i) {
+      title.bytes[i] = text[i];
+      title.chars += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    }
+    title.length = static_cast<uint8_t>(text.size());
   }
-  return "Уменьшить длину шага";
+  return titles;
+}();
+
+void CopyPiece(char* to, const char* from) {
+  std::memcpy(to, from, 16);
+}
+
+}  // namespace
+
+void TraceLineSink::Lines(std::string_view text, size_t, size_t) {
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    Text(text.substr(0, end));
+    LineEnd();
+    text.remove_prefix(end + 1);
+  }
 }
 
 static_assert(kMaxRealText <= UINT8_MAX);
 
-std::string_view TraceTextWriter::NumberFor(Real value, NumberText& kept) {
+size_t TraceTextWriter::AppendNumber(Real value, NumberText& kept) {
   // Real's == is equality of the stored form (zero has one form only), so an equal value has the
   // same text.
   if (kept.length == 0 || !(kept.value == value)) {
     kept.value = value;
     kept.length = static_cast<uint8_t>(FormatRealTo(value, 3, kept.text));
+    kept.text[kept.length] = '\n';
   }
-  return std::string_view(kept.text, kept.length);
+  const size_t length = size_t{kept.length} + 1;
+  char* const to = block_ + length_;
+  if (length <= kCopyPiece) {
+    CopyPiece(to, kept.text);  // the bytes after the line end are overwritten or never sent
+  } else {
+    std::memcpy(to, kept.text, length);
+  }
+  length_ += length;
+  return kept.length;
 }
 
 void TraceTextWriter::Write(const SearchBlock& block, TraceLineSink& sink) {
-  sink.Text(BlockTitle(block.kind));
+  static_assert(sizeof(Title::bytes) == kMaxTitle);
+  const Title& title = kTitles[static_cast<size_t>(block.kind)];
+  for (size_t i = 0; i < kMaxTitle; i += kCopyPiece) CopyPiece(block_ + i, title.bytes + i);
+  length_ = title.length;
   if (block.kind == BlockKind::kStepReduction) {
-    sink.LineEnd();
+    block_[length_++] = '\n';
+    sink.Lines(std::string_view(block_, length_), 1, title.chars);
     return;
   }
-  sink.Text(NumberFor(block.value, value_));
-  sink.LineEnd();
+  size_t widest = title.chars + AppendNumber(block.value, value_);
   for (int i = 1; i <= block.variableCount; ++i) {
-    sink.TextLine(NumberFor((*block.point)[i], coordinates_[static_cast<size_t>(i)]));
+    const size_t length = AppendNumber((*block.point)[i], coordinates_[static_cast<size_t>(i)]);
+    widest = length > widest ? length : widest;
   }
+  sink.Lines(std::string_view(block_, length_), 1 + static_cast<size_t>(block.variableCount),
+             widest);
 }
 
 }  // namespace hj
