@@ -153,7 +153,7 @@ void RunProgram(const CommandLine& line) {
   FanOutListener listeners;
   listeners.Add(trace);
   StartViewFiles(listeners, Run.variableCount);
-  RunSearch(Run, listeners);
+  RunSearch(Run, listeners.Target());
   FinishViewFiles({});
 
   ShowReport();
