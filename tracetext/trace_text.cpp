@@ -48,7 +48,7 @@ void TraceLineSink::Lines(std::string_view text, size_t, size_t) {
 
 static_assert(kMaxRealText <= UINT8_MAX);
 
-size_t TraceTextWriter::AppendNumber(Real value, NumberText& kept) {
+char* TraceTextWriter::AppendNumber(Real value, NumberText& kept, char* to, size_t& widest) {
   // Real's == is equality of the stored form (zero has one form only), so an equal value has the
   // same text.
   if (kept.length == 0 || !(kept.value == value)) {
@@ -57,33 +57,33 @@ size_t TraceTextWriter::AppendNumber(Real value, NumberText& kept) {
     kept.text[kept.length] = '\n';
   }
   const size_t length = size_t{kept.length} + 1;
-  char* const to = block_ + length_;
   if (length <= kCopyPiece) {
     CopyPiece(to, kept.text);  // the bytes after the line end are overwritten or never sent
   } else {
     std::memcpy(to, kept.text, length);
   }
-  length_ += length;
-  return kept.length;
+  widest = kept.length > widest ? kept.length : widest;
+  return to + length;
 }
 
 void TraceTextWriter::Write(const SearchBlock& block, TraceLineSink& sink) {
-  static_assert(sizeof(Title::bytes) == kMaxTitle);
   const Title& title = kTitles[static_cast<size_t>(block.kind)];
-  for (size_t i = 0; i < kMaxTitle; i += kCopyPiece) CopyPiece(block_ + i, title.bytes + i);
-  length_ = title.length;
+  static_assert(sizeof title.bytes == kMaxTitle);
+  std::memcpy(block_, title.bytes, kMaxTitle);
+  char* end = block_ + title.length;
   if (block.kind == BlockKind::kStepReduction) {
-    block_[length_++] = '\n';
-    sink.Lines(std::string_view(block_, length_), 1, title.chars);
+    *end++ = '\n';
+    sink.Lines(std::string_view(block_, static_cast<size_t>(end - block_)), 1, title.chars);
     return;
   }
-  size_t widest = title.chars + AppendNumber(block.value, value_);
+  size_t widest = 0;
+  end = AppendNumber(block.value, value_, end, widest);
+  widest += title.chars;
   for (int i = 1; i <= block.variableCount; ++i) {
-    const size_t length = AppendNumber((*block.point)[i], coordinates_[static_cast<size_t>(i)]);
-    widest = length > widest ? length : widest;
+    end = AppendNumber((*block.point)[i], coordinates_[static_cast<size_t>(i)], end, widest);
   }
-  sink.Lines(std::string_view(block_, length_), 1 + static_cast<size_t>(block.variableCount),
-             widest);
+  sink.Lines(std::string_view(block_, static_cast<size_t>(end - block_)),
+             1 + static_cast<size_t>(block.variableCount), widest);
 }
 
 }  // namespace hj

@@ -49,9 +49,9 @@ class TraceTextWriter {
     // The text and its line end.
     char text[kMaxRealText + kCopyPiece];
   };
-  // Appends the kept text of `value` and a line end to the block; the text is formatted again
-  // only when the value changed. Returns the text's length.
-  size_t AppendNumber(Real value, NumberText& kept);
+  // Puts the kept text of `value` and a line end at `to`, and returns the end; the text is
+  // formatted again only when the value changed. `widest` becomes at least the text's length.
+  static char* AppendNumber(Real value, NumberText& kept, char* to, size_t& widest);
 
   NumberText value_;
   std::array<NumberText, kMaxVariables + 1> coordinates_;  // element 0 is never used
@@ -59,7 +59,6 @@ class TraceTextWriter {
   // line ends.
   static constexpr size_t kMaxTitle = 64;
   char block_[kMaxTitle + (1 + kMaxVariables) * (kMaxRealText + 1) + kCopyPiece];
-  size_t length_ = 0;
 };
 
 // The title that begins a block's first line.
