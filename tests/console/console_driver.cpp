@@ -8,6 +8,8 @@
 //   text:T      WriteText(T)
 //   end         WriteLineEnd
 //   line:T      WriteLine(T)
+//   block:T     WriteLines(T): T's lines, each ended by a line feed, written at once, with their
+//               count and the characters of the longest as the caller of WriteLines gives them
 //   read:N      ReadLine up to N times ("read" alone: until the end of the input); each line is
 //   logged as
 //               "LINE <hex bytes>", the end of the input as "EOF"
@@ -97,6 +99,18 @@ int main(int argc, char** argv) {
     } else if (step == "wait") {
       console::WaitForKey();
       Log("WAITED");
+    } else if (Starts(step, "block:", rest)) {
+      size_t lines = 0, widest = 0, chars = 0;
+      for (const char c : rest) {
+        if (c == '\n') {
+          ++lines;
+          widest = chars > widest ? chars : widest;
+          chars = 0;
+        } else {
+          chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }
+      }
+      console::WriteLines(rest, lines, widest);
     } else if (Starts(step, "lines:", rest)) {
       const long count = std::atol(std::string(rest).c_str());
       for (long n = 0; n < count; ++n) {
