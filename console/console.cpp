@@ -213,19 +213,31 @@ void WriteLineEnd() {
   ClaimTerminalNowAndThen();
 }
 
+namespace {
+
+// In a transcript a line end is one line feed whatever the cursor, so lines that each end before
+// the last column go out as they are and leave the cursor at column 1, one row down for each (the
+// row stays on the last). A pending Ctrl-Break is acted on after the last of them, which is a line
+// end too.
+bool LinesEndBeforeTheLastColumn(size_t widest) {
+  return !S.screenMode &&
+         static_cast<size_t>(S.column - 1) + widest < static_cast<size_t>(S.columns);
+}
+
+void EndLinesWrittenAtOnce(size_t lines) {
+  PlaceCursor(S.row + static_cast<long>(lines), 1);
+  if (BreakRequested) CheckBreak();
+  ClaimTerminalNowAndThen();
+}
+
+}  // namespace
+
 void WriteLines(std::string_view text, size_t lines, size_t widest) {
   assert(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) == lines);
   assert(text.empty() || text.back() == '\n');
-  // In a transcript a line end is one line feed whatever the cursor, so lines that each end
-  // before the last column go out as they are and leave the cursor at column 1, one row down
-  // for each (the row stays on the last). A pending Ctrl-Break is acted on after the last of
-  // them, which is a line end too.
-  if (!S.screenMode &&
-      static_cast<size_t>(S.column - 1) + widest < static_cast<size_t>(S.columns)) {
+  if (LinesEndBeforeTheLastColumn(widest)) {
     EmitText(text.data(), text.size());
-    PlaceCursor(S.row + static_cast<long>(lines), 1);
-    if (BreakRequested) CheckBreak();
-    ClaimTerminalNowAndThen();
+    EndLinesWrittenAtOnce(lines);
     return;
   }
   while (!text.empty()) {
@@ -234,6 +246,59 @@ void WriteLines(std::string_view text, size_t lines, size_t widest) {
     WriteLineEnd();
     text.remove_prefix(end + 1);
   }
+}
+
+char* LinesRoom(size_t capacity) {
+  assert(capacity <= kMaxLinesRoom);
+  if (sizeof S.output - S.outputLength < capacity) Flush();
+  return S.output + S.outputLength;
+}
+
+void WriteRoomLines(size_t length, size_t lines, size_t widest) {
+  const std::string_view placed(S.output + S.outputLength, length);
+  assert(static_cast<size_t>(std::count(placed.begin(), placed.end(), '\n')) == lines);
+  assert(placed.empty() || placed.back() == '\n');
+  if (LinesEndBeforeTheLastColumn(widest)) {
+    S.outputLength += length;
+    EndLinesWrittenAtOnce(lines);
+    return;
+  }
+  // Line by line: the lines are moved out of the room first, as writing them goes over it. They
+  // are in the output's character set already and hold no control character, so each is copied
+  // and the cursor moved over its characters, as WriteText does.
+  char copy[kMaxLinesRoom];
+  std::memcpy(copy, placed.data(), length);
+  std::string_view text(copy, length);
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    Emit(text.data(), end);
+    size_t chars = end;
+    if (S.utf8) {
+      chars = 0;
+      for (size_t i = 0; i < end; ++i)
+        chars += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    }
+    AdvanceCursor(chars);
+    WriteLineEnd();
+    text.remove_prefix(end + 1);
+  }
+}
+
+std::optional<std::string> OutputLabel(std::string_view utf8) {
+  if (S.converter == reinterpret_cast<iconv_t>(-1)) return std::string(utf8);
+  size_t chars = 0;
+  for (const char c : utf8) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  std::string label(4 * utf8.size() + 4, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  size_t inLeft = utf8.size();
+  char* out = label.data();
+  size_t outLeft = label.size();
+  const size_t done = iconv(S.converter, &in, &inLeft, &out, &outLeft);
+  iconv(S.converter, nullptr, nullptr, nullptr, nullptr);
+  label.resize(label.size() - outLeft);
+  // Every character set converted to has one byte a character.
+  if (done == static_cast<size_t>(-1) || label.size() != chars) return std::nullopt;
+  return label;
 }
 
 bool ReadLine(std::string& line) {

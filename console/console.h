@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,17 @@ void WriteLine(std::string_view text);
 // line of more than `widest` characters; lines that end before the last column are then copied
 // to a transcript in one go.
 void WriteLines(std::string_view text, size_t lines, size_t widest);
+// Lines put together in place by a writer of many (the search's trace), in the output's
+// character set: LinesRoom gives room for `capacity` bytes (at most kMaxLinesRoom) at the end of
+// the output, and WriteRoomLines writes the first `length` bytes put there as WriteLines writes
+// its text, with the same promises. Nothing else is written in between. Labels for such lines
+// come from OutputLabel.
+constexpr size_t kMaxLinesRoom = 4096;
+char* LinesRoom(size_t capacity);
+void WriteRoomLines(size_t length, size_t lines, size_t widest);
+// A UTF-8 label in the output's character set, for lines put together in place; nullopt when a
+// character of it does not convert to exactly one character.
+std::optional<std::string> OutputLabel(std::string_view utf8);
 
 // Waits until a line is ended with Enter and gives its characters followed by "\r\n".
 // Returns false at the end of the input.

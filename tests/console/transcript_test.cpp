@@ -188,22 +188,28 @@ void PrintTo(const BlockCase& c, std::ostream* out) {
 
 class TranscriptBlock : public testing::TestWithParam<BlockCase> {};
 
+// Both ways to write them: from UTF-8 text, and put together in the output's room.
 TEST_P(TranscriptBlock, IsWrittenAsItsLinesOneByOne) {
   const BlockCase& c = GetParam();
-  std::vector<std::string> whole = c.before, byLine = c.before;
-  whole.push_back("block:" + c.lines);
+  std::vector<std::string> byLine = c.before;
   for (size_t start = 0; start < c.lines.size();) {
     const size_t end = c.lines.find('\n', start);
     byLine.push_back("text:" + c.lines.substr(start, end - start));
     byLine.push_back("end");
     start = end + 1;
   }
-  whole.insert(whole.end(), c.after.begin(), c.after.end());
   byLine.insert(byLine.end(), c.after.begin(), c.after.end());
   const DriverRun expected = Drive(byLine, "");
-  const DriverRun run = Drive(whole, "");
-  EXPECT_EQ(run.output, expected.output);
-  EXPECT_EQ(run.exitCode, 0);
+  for (const std::string step : {"block:", "room:"}) {
+    SCOPED_TRACE(step);
+    std::vector<std::string> whole = c.before;
+    whole.push_back(step + c.lines);
+    whole.insert(whole.end(), c.after.begin(), c.after.end());
+    const DriverRun run = Drive(whole, "");
+    EXPECT_EQ(run.output, expected.output);
+    EXPECT_EQ(run.log, (std::vector<std::string>{"DONE"}));
+    EXPECT_EQ(run.exitCode, 0);
+  }
 }
 
 std::string Times(const std::string& text, int count) {
@@ -460,6 +466,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"interrupt", "block:ab\ncd\n", "text:never"},
                   "ab\ncd\n^C\n",
                   {}},
+        BreakCase{"AfterTheLastLineOfABlockInTheRoom",
+                  {"interrupt", "room:ab\ncd\n", "text:never"},
+                  "ab\ncd\n^C\n",
+                  {}},
         BreakCase{"AtTheNextKeyRead", {"interrupt", "text:abc", "read:1"}, "abc^C\n", {}},
         BreakCase{"AtKeyAvailable", {"interrupt", "avail", "text:never"}, "^C\n", {}},
         BreakCase{"AtTheKeyWait", {"interrupt", "wait", "text:never"}, "^C\n", {}},
@@ -610,21 +620,39 @@ TEST_P(SingleByteCharset, TextsConvertAlikeEachTime) {
 }
 
 // Only the part of a text from its first letter that is not ASCII to its last goes through the
-// conversion: the ASCII around it, in a text and in a block of lines, comes out as it is.
+// conversion: the ASCII around it, in a text and in a block of lines written either way, comes out
+// as it is.
 TEST_P(SingleByteCharset, AsciiAroundTheLettersIsWrittenAsItIs) {
   TempDir dir;
   const std::string locale = BuildLocale(dir);
   if (locale.empty()) GTEST_SKIP() << "localedef cannot build ru_RU." << GetParam().charmap;
   const std::string& letters = GetParam().firstLetters;
   for (int round = 0; round < 2; ++round) {
-    const DriverRun run = Drive({"text:12Мод 5", "end", "block:Мод  12.500\n-3.000\nx Мод Мод y\n",
-                                 "text:1Мо\xff"
-                                 "2",
-                                 "end"},
-                                "", {"LOCPATH=" + dir.path(), "LC_ALL=" + locale});
+    const DriverRun run = Drive(
+        {"text:12Мод 5", "end",
+         (round == 0 ? "block:" : "room:") + std::string("Мод  12.500\n-3.000\nx Мод Мод y\n"),
+         "text:1Мо\xff"
+         "2",
+         "end"},
+        "", {"LOCPATH=" + dir.path(), "LC_ALL=" + locale});
     EXPECT_EQ(run.output, "12" + letters + " 5\n" + letters + "  12.500\n-3.000\nx " + letters +
                               " " + letters + " y\n1" + letters.substr(0, 2) + "?2\n");
     EXPECT_EQ(run.exitCode, 0);
+  }
+}
+
+// Lines put together in the output's room have one byte a character: a label whose characters do
+// not each convert to one is refused, and nothing is written.
+TEST_P(SingleByteCharset, LabelThatDoesNotConvertOneToOneIsRefused) {
+  TempDir dir;
+  const std::string locale = BuildLocale(dir);
+  if (locale.empty()) GTEST_SKIP() << "localedef cannot build ru_RU." << GetParam().charmap;
+  for (const std::string label : {"Мо\xff\n", "1½\n", "Мод½\n"}) {
+    SCOPED_TRACE(label);
+    const DriverRun run =
+        Drive({"room:" + label}, "", {"LOCPATH=" + dir.path(), "LC_ALL=" + locale});
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.log, (std::vector<std::string>{"NOT CONVERTED", "DONE"}));
   }
 }
 
