@@ -8,34 +8,15 @@ namespace hj {
 
 namespace {
 
-// The titles in a fixed room each, so that one is copied in whole pieces, with their lengths in
-// bytes and in characters (UTF-8: the bytes that do not continue a character).
-struct Title {
-  char bytes[64];
-  uint8_t length;
-  uint8_t chars;
-};
-
-constexpr std::array<Title, 5> kTitles = [] {
-  std::array<Title, 5> titles{};
-  for (size_t k = 0; k < titles.size(); ++k) {
-    const std::string_view text = BlockTitle(static_cast<BlockKind>(k));
-    Title& title = titles[k];
-    if (text.size() > sizeof title.bytes) throw "a title is too long";  // stops the compiler
-    for (size_t i = 0; i < text.size(); ++i) {
-      title.bytes[i] = text[i];
-      title.chars += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-    }
-    title.length = static_cast<uint8_t>(text.size());
-  }
-  return titles;
-}();
-
 void CopyPiece(char* to, const char* from) {
   std::memcpy(to, from, 16);
 }
 
 }  // namespace
+
+char* TraceLineSink::Room(size_t) {
+  return nullptr;
+}
 
 void TraceLineSink::Lines(std::string_view text, size_t, size_t) {
   while (!text.empty()) {
@@ -47,6 +28,41 @@ void TraceLineSink::Lines(std::string_view text, size_t, size_t) {
 }
 
 static_assert(kMaxRealText <= UINT8_MAX);
+
+// The number of UTF-8 characters: the bytes that do not continue one.
+constexpr size_t Utf8Chars(std::string_view text) {
+  size_t chars = 0;
+  for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return chars;
+}
+
+static_assert([] {
+  for (size_t k = 0; k < TraceTextWriter::kBlockKinds; ++k) {
+    if (BlockTitle(static_cast<BlockKind>(k)).size() > TraceTextWriter::kMaxTitle) return false;
+  }
+  return true;
+}());
+
+TraceTextWriter::TraceTextWriter() : titles_{} {
+  for (size_t k = 0; k < kBlockKinds; ++k) {
+    const std::string_view text = BlockTitle(static_cast<BlockKind>(k));
+    Title& title = titles_[k];
+    std::memcpy(title.bytes, text.data(), text.size());
+    title.length = static_cast<uint8_t>(text.size());
+    title.chars = static_cast<uint8_t>(Utf8Chars(text));
+  }
+}
+
+bool TraceTextWriter::SetTitles(const std::array<std::string_view, kBlockKinds>& titles) {
+  for (size_t k = 0; k < kBlockKinds; ++k) {
+    if (titles[k].size() > kMaxTitle) return false;
+  }
+  for (size_t k = 0; k < kBlockKinds; ++k) {
+    std::memcpy(titles_[k].bytes, titles[k].data(), titles[k].size());
+    titles_[k].length = static_cast<uint8_t>(titles[k].size());
+  }
+  return true;
+}
 
 char* TraceTextWriter::AppendNumber(Real value, NumberText& kept, char* to, size_t& widest) {
   // Real's == is equality of the stored form (zero has one form only), so an equal value has the
@@ -67,13 +83,16 @@ char* TraceTextWriter::AppendNumber(Real value, NumberText& kept, char* to, size
 }
 
 void TraceTextWriter::Write(const SearchBlock& block, TraceLineSink& sink) {
-  const Title& title = kTitles[static_cast<size_t>(block.kind)];
-  static_assert(sizeof title.bytes == kMaxTitle);
-  std::memcpy(block_, title.bytes, kMaxTitle);
-  char* end = block_ + title.length;
+  const Title& title = titles_[static_cast<size_t>(block.kind)];
+  char* const start = [&] {
+    char* room = sink.Room(kBlockCapacity);
+    return room != nullptr ? room : block_;
+  }();
+  std::memcpy(start, title.bytes, kMaxTitle);
+  char* end = start + title.length;
   if (block.kind == BlockKind::kStepReduction) {
     *end++ = '\n';
-    sink.Lines(std::string_view(block_, static_cast<size_t>(end - block_)), 1, title.chars);
+    sink.Lines(std::string_view(start, static_cast<size_t>(end - start)), 1, title.chars);
     return;
   }
   size_t widest = 0;
@@ -82,7 +101,7 @@ void TraceTextWriter::Write(const SearchBlock& block, TraceLineSink& sink) {
   for (int i = 1; i <= block.variableCount; ++i) {
     end = AppendNumber((*block.point)[i], coordinates_[static_cast<size_t>(i)], end, widest);
   }
-  sink.Lines(std::string_view(block_, static_cast<size_t>(end - block_)),
+  sink.Lines(std::string_view(start, static_cast<size_t>(end - start)),
              1 + static_cast<size_t>(block.variableCount), widest);
 }
 

@@ -20,6 +20,9 @@ class TraceLineSink {
  public:
   virtual void Text(std::string_view text) = 0;
   virtual void LineEnd() = 0;
+  // Where the writer puts a block's text together: room for `capacity` bytes, or nullptr (the
+  // default) for the writer's own.
+  virtual char* Room(size_t capacity);
   // A whole block: `lines` lines, each ended by '\n', with no other control character and none
   // of more than `widest` characters. A sink may write it in one go; by default each line goes
   // to Text and LineEnd.
@@ -38,11 +41,33 @@ class TraceLineSink {
 // lines are put together in one text and handed to the sink at once.
 class TraceTextWriter {
  public:
+  static constexpr size_t kMaxTitle = 64;
+  static constexpr size_t kBlockKinds = 5;
+  TraceTextWriter();
+  // The titles in the character set of the output, in the order of BlockKind: each of as many
+  // characters as the UTF-8 title. False, and the titles kept, when one is longer than
+  // kMaxTitle bytes.
+  bool SetTitles(const std::array<std::string_view, kBlockKinds>& titles);
   void Write(const SearchBlock& block, TraceLineSink& sink);
 
  private:
   // The pieces are copied 16 bytes at a time: room for the last one's overrun.
   static constexpr size_t kCopyPiece = 16;
+
+ public:
+  // The room a block's text is put together in: a title, then at most 1 + kMaxVariables numbers
+  // with their line ends, and the last piece's overrun.
+  static constexpr size_t kBlockCapacity =
+      kMaxTitle + (1 + kMaxVariables) * (kMaxRealText + 1) + kCopyPiece;
+
+ private:
+  // A title in a fixed room, so that it is copied in whole pieces, with its length in bytes and in
+  // characters.
+  struct Title {
+    char bytes[kMaxTitle];
+    uint8_t length;
+    uint8_t chars;
+  };
   struct NumberText {
     Real value;
     uint8_t length = 0;  // 0 until a text is kept
@@ -53,12 +78,10 @@ class TraceTextWriter {
   // formatted again only when the value changed. `widest` becomes at least the text's length.
   static char* AppendNumber(Real value, NumberText& kept, char* to, size_t& widest);
 
+  std::array<Title, kBlockKinds> titles_;
   NumberText value_;
   std::array<NumberText, kMaxVariables + 1> coordinates_;  // element 0 is never used
-  // The block being put together: a title, then at most 1 + kMaxVariables numbers with their
-  // line ends.
-  static constexpr size_t kMaxTitle = 64;
-  char block_[kMaxTitle + (1 + kMaxVariables) * (kMaxRealText + 1) + kCopyPiece];
+  char block_[kBlockCapacity];
 };
 
 // The title that begins a block's first line.
