@@ -17,6 +17,13 @@ namespace {
 // other control character.
 class RecordingSink final : public TraceLineSink {
  public:
+  // With a room, the writer must put each block there and nowhere else.
+  explicit RecordingSink(bool withRoom = false) : withRoom_(withRoom) {}
+  char* Room(size_t capacity) override {
+    if (!withRoom_) return nullptr;
+    room_.assign(capacity, '#');
+    return room_.data();
+  }
   void Text(std::string_view text) override { current_ += text; }
   void LineEnd() override {
     lines.push_back(current_);
@@ -36,6 +43,10 @@ class RecordingSink final : public TraceLineSink {
       }
     }
     EXPECT_FALSE(text.empty());
+    if (withRoom_) {
+      EXPECT_EQ(text.data(), room_.data());
+      EXPECT_LE(text.size(), room_.size());
+    }
     EXPECT_EQ(chars, 0u) << "the last line has no end";
     EXPECT_EQ(count, ends);
     EXPECT_EQ(widest, longest);
@@ -45,6 +56,8 @@ class RecordingSink final : public TraceLineSink {
   bool Open() const { return !current_.empty(); }
 
  private:
+  bool withRoom_;
+  std::string room_;
   std::string current_;
 };
 
@@ -159,6 +172,43 @@ TEST(TraceTextWriter, NumberChangedBackIsWrittenAgain) {
   }
 }
 
+// Titles of the sink's character set (here ASCII of as many characters) take the UTF-8 ones'
+// place, and with a room from the sink the blocks are put together there.
+TEST(TraceTextWriter, TitlesAndRoomOfTheSink) {
+  std::array<std::string, TraceTextWriter::kBlockKinds> titles;
+  std::array<std::string_view, TraceTextWriter::kBlockKinds> views;
+  for (size_t k = 0; k < titles.size(); ++k) {
+    for (const char c : BlockTitle(static_cast<BlockKind>(k))) {
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) titles[k] += static_cast<char>('a' + k);
+    }
+    views[k] = titles[k];
+  }
+  TraceTextWriter writer;
+  ASSERT_TRUE(writer.SetTitles(views));
+  Point point{};
+  point[1] = *ParseReal("-2.5");
+  point[2] = *ParseReal("1.7E38");
+  for (size_t k = 0; k < titles.size(); ++k) {
+    SCOPED_TRACE(k);
+    SearchBlock block;
+    block.kind = static_cast<BlockKind>(k);
+    block.variableCount = 2;
+    block.value = *ParseReal("212");
+    if (block.kind != BlockKind::kStepReduction) block.point = &point;
+    block.basePoint = &point;
+    RecordingSink sink(true);
+    writer.Write(block, sink);
+    std::vector<std::string> expected = {titles[k]};
+    if (block.kind != BlockKind::kStepReduction) {
+      expected = {titles[k] + "212.000", "-2.500", "17" + std::string(37, '0') + ".000"};
+    }
+    EXPECT_EQ(sink.lines, expected);
+  }
+  const std::string tooLong(TraceTextWriter::kMaxTitle + 1, 'x');
+  views[2] = tooLong;
+  EXPECT_FALSE(writer.SetTitles(views));
+}
+
 // One writer kept over a run reuses the texts of unchanged numbers; it must write exactly what a
 // new writer writes for each block. The values come from a small pool, so they repeat at the
 // same and at other coordinates, and they include neighbours one unit of the last place apart
@@ -189,7 +239,7 @@ TEST(TraceTextWriter, KeptTextsMatchFreshOnes) {
     block.value = pick();
     if (block.kind != BlockKind::kStepReduction) block.point = &point;
     block.basePoint = &point;
-    RecordingSink reused, fresh;
+    RecordingSink reused(i % 2 == 0), fresh;  // every other block in a room of the sink
     kept.Write(block, reused);
     TraceTextWriter().Write(block, fresh);
     ASSERT_EQ(reused.lines, fresh.lines) << "block " << i;
