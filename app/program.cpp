@@ -54,6 +54,8 @@ Real ReadRealStatement(NumberReader& reader, DialogueInput input, int coordinate
 // put together in the console's output, with the titles in its character set, and written at
 // once; the check follows the last of them. An input error cannot arise while they are written,
 // so the check is only a test of the flag until one is pending.
+static_assert(TraceTextWriter::kBlockCapacity <= console::kMaxLinesRoom);
+
 class ConsoleTrace final : public SearchListener, TraceLineSink {
  public:
   ConsoleTrace() {

@@ -179,29 +179,6 @@ void WriteText(std::string_view text) {
 }
 
 void WriteLine(std::string_view text) {
-  // The usual line of a trace in transcript mode: a number, short plain ASCII text that ends
-  // before the last column. It is written as WriteText would write it, without the scan for
-  // each kind of character and the conversion's check.
-  const char* data = text.data();
-  const size_t length = text.size();
-  if (!S.screenMode && length >= 4 && length <= 16 &&
-      static_cast<size_t>(S.column - 1) + length < static_cast<size_t>(S.columns)) {
-    uint64_t first, last;
-    if (length >= 8) {
-      std::memcpy(&first, data, 8);
-      std::memcpy(&last, data + length - 8, 8);
-    } else {
-      uint32_t low, high;
-      std::memcpy(&low, data, 4);
-      std::memcpy(&high, data + length - 4, 4);
-      first = last = low | (uint64_t{high} << 32);
-    }
-    if ((ControlBytes(first) | ControlBytes(last) | ((first | last) & kTopBits)) == 0) {
-      Emit(data, length);  // the line end then takes the cursor to column 1 of the next row
-      WriteLineEnd();
-      return;
-    }
-  }
   WriteText(text);
   WriteLineEnd();
 }
@@ -222,6 +199,13 @@ namespace {
 bool LinesEndBeforeTheLastColumn(size_t widest) {
   return !S.screenMode &&
          static_cast<size_t>(S.column - 1) + widest < static_cast<size_t>(S.columns);
+}
+
+// The characters of UTF-8 text: the bytes that do not continue one.
+size_t Utf8Chars(std::string_view text) {
+  size_t chars = 0;
+  for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return chars;
 }
 
 void EndLinesWrittenAtOnce(size_t lines) {
@@ -255,6 +239,7 @@ char* LinesRoom(size_t capacity) {
 }
 
 void WriteRoomLines(size_t length, size_t lines, size_t widest) {
+  assert(length <= kMaxLinesRoom);
   const std::string_view placed(S.output + S.outputLength, length);
   assert(static_cast<size_t>(std::count(placed.begin(), placed.end(), '\n')) == lines);
   assert(placed.empty() || placed.back() == '\n');
@@ -272,13 +257,7 @@ void WriteRoomLines(size_t length, size_t lines, size_t widest) {
   while (!text.empty()) {
     const size_t end = text.find('\n');
     Emit(text.data(), end);
-    size_t chars = end;
-    if (S.utf8) {
-      chars = 0;
-      for (size_t i = 0; i < end; ++i)
-        chars += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-    }
-    AdvanceCursor(chars);
+    AdvanceCursor(S.utf8 ? Utf8Chars(text.substr(0, end)) : end);
     WriteLineEnd();
     text.remove_prefix(end + 1);
   }
@@ -286,8 +265,6 @@ void WriteRoomLines(size_t length, size_t lines, size_t widest) {
 
 std::optional<std::string> OutputLabel(std::string_view utf8) {
   if (S.converter == reinterpret_cast<iconv_t>(-1)) return std::string(utf8);
-  size_t chars = 0;
-  for (const char c : utf8) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   std::string label(4 * utf8.size() + 4, '\0');
   char* in = const_cast<char*>(utf8.data());
   size_t inLeft = utf8.size();
@@ -297,7 +274,7 @@ std::optional<std::string> OutputLabel(std::string_view utf8) {
   iconv(S.converter, nullptr, nullptr, nullptr, nullptr);
   label.resize(label.size() - outLeft);
   // Every character set converted to has one byte a character.
-  if (done == static_cast<size_t>(-1) || label.size() != chars) return std::nullopt;
+  if (done == static_cast<size_t>(-1) || label.size() != Utf8Chars(utf8)) return std::nullopt;
   return label;
 }
 
