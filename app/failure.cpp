@@ -11,6 +11,11 @@
 // The first byte of the program's image, placed by the linker.
 extern "C" char __executable_start;
 
+// Present only in a build that records its profile (HJ_PGO=GENERATE); it writes the profile out,
+// which the exit handlers that _Exit skips would do. The same code is built either way, so the
+// profile fits the build that reads it.
+extern "C" void __gcov_dump() __attribute__((weak));
+
 namespace hj {
 
 int16_t PendingIoError = 0;
@@ -66,6 +71,7 @@ __attribute__((noinline)) void AbortWithRunError(int errorNumber) {
 
 void EndRun(int exitCode) {
   console::Close();
+  if (__gcov_dump != nullptr) __gcov_dump();
   std::_Exit(exitCode);
 }
 

@@ -1,12 +1,13 @@
 """Times whole long runs of hjsearch before and after a change, side by side in one run.
 
-    python3 bench/run_bench.py --before REV [--after BINARY] [--repeat 5] [--cpu N] [--no-charsets]
+    python3 bench/run_bench.py --before REV [--after BINARY | --pgo] [--repeat 5] [--cpu N] [--no-charsets]
     python3 bench/run_bench.py --levers REV REV... [--repeat 5] [--cpu N]
 
 It builds, in a scratch folder inside this tree's build/ folder:
   - "before": the program at git revision REV, exported with git archive and built with the
     bench preset;
-  - "after": this tree's program, built with the bench preset (or the binary given by --after);
+  - "after": this tree's program, built with the bench preset (with --pgo, with profile-guided
+    optimisation by cmake/pgo_build.sh), or the binary given by --after;
   - "double": bench/double_port.cpp, the same search in double with printf("%.3f").
 Then it runs every variant over the long searches in alternating rounds (before, after, double,
 cat, before, after, ...), so that a change in the machine's load falls on all of them alike, and
@@ -58,6 +59,15 @@ def build_preset(source):
     subprocess.run(["cmake", "--build", "--preset", "bench", "--target", "hjsearch"], cwd=source,
                    check=True, **quiet)
     return os.path.join(source, "build", "bench", "app", "hjsearch")
+
+
+def build_pgo(source):
+    """Builds the program of `source` with profile-guided optimisation; returns the binary."""
+    build = os.path.join(source, "build", "bench-pgo")
+    subprocess.run([os.path.join(source, "cmake", "pgo_build.sh"), build,
+                    "-DCMAKE_BUILD_TYPE=Release", "-DHJ_TESTS=OFF", "-DHJ_WERROR=ON"],
+                   cwd=source, check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(build, "app", "hjsearch")
 
 
 def build_revision(revision, scratch, name="before"):
@@ -179,6 +189,8 @@ def main():
     parser.add_argument("--repeat", type=int, default=5, help="rounds; each figure is a median")
     parser.add_argument("--cpu", type=int, help="pin every run to this core")
     parser.add_argument("--no-charsets", action="store_true")
+    parser.add_argument("--pgo", action="store_true",
+                        help="build 'after' with profile-guided optimisation (cmake/pgo_build.sh)")
     args = parser.parse_args()
     if args.repeat < 1:
         parser.error("--repeat must be at least 1")
@@ -194,7 +206,7 @@ def main():
         log("building the program at %s ..." % args.before)
         programs = {"before": build_revision(args.before, scratch)}
         log("building this tree ...")
-        programs["after"] = args.after or build_preset(SOURCE)
+        programs["after"] = args.after or (build_pgo(SOURCE) if args.pgo else build_preset(SOURCE))
         double = build_double_port(scratch)
         locpath, locales = make_locales(scratch) if not args.no_charsets else (None, {})
         runner = Runner(args.cpu)
