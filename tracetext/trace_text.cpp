@@ -1,5 +1,6 @@
 #include "tracetext/trace_text.h"
 
+#include <bit>
 #include <cstring>
 
 #include "numtext/numtext.h"
@@ -65,9 +66,10 @@ bool TraceTextWriter::SetTitles(const std::array<std::string_view, kBlockKinds>&
 }
 
 char* TraceTextWriter::AppendNumber(Real value, NumberText& kept, char* to, size_t& widest) {
-  // Real's == is equality of the stored form (zero has one form only), so an equal value has the
-  // same text.
-  if (kept.length == 0 || !(kept.value == value)) {
+  // A value of the same stored form as the kept one has its text. The stored forms are compared
+  // as they are held, without the order key Real's == builds; two forms that differ only where
+  // nothing is stored would just be formatted again.
+  if (kept.length == 0 || std::bit_cast<uint64_t>(kept.value) != std::bit_cast<uint64_t>(value)) {
     kept.value = value;
     kept.length = static_cast<uint8_t>(FormatRealTo(value, 3, kept.text));
     kept.text[kept.length] = '\n';
