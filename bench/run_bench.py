@@ -1,7 +1,7 @@
 """Times whole long runs of hjsearch before and after a change, side by side in one run.
 
-    python3 bench/run_bench.py --before REV [--after BINARY | --pgo] [--repeat 5] [--cpu N] [--no-charsets]
-    python3 bench/run_bench.py --levers REV REV... [--repeat 5] [--cpu N]
+    python3 bench/run_bench.py --before REV [--after BINARY | --pgo] [--repeat 5] [--cpu LIST] [--no-charsets]
+    python3 bench/run_bench.py --levers REV REV... [--repeat 5] [--cpu LIST]
 
 It builds, in a scratch folder inside this tree's build/ folder:
   - "before": the program at git revision REV, exported with git archive and built with the
@@ -14,10 +14,13 @@ cat, before, after, ...), so that a change in the machine's load falls on all of
 prints the median of the rounds for each figure:
   - time per trace line, to a file on the build tree's file system and to /dev/null, and each
     program against the double port (lower is faster);
+  - the CPU time (user + system, all of a program's threads) of the same runs;
+  - the time of a run into a pipe that cat copies to a file;
   - each program against cat of the same bytes, to a file and to /dev/null;
   - KOI8-R and CP1251 against UTF-8 (ru_RU locales made with localedef), to /dev/null.
-It checks that before and after wrote the same bytes. --cpu pins every run to one core with
-taskset, which steadies the figures on a loaded machine.
+It checks that before and after wrote the same bytes. --cpu pins every run (and the cat of a
+pipe) to the cores listed, as taskset -c takes them ("3" or "6,7"), which steadies the figures on
+a loaded machine. One core leaves a program's second thread nothing to run on beside the first.
 
 With --levers it builds each of the revisions given, runs them in alternating rounds over the
 long searches with the output to a file, and prints each one's CPU time per trace line and its
@@ -103,20 +106,31 @@ def make_locales(scratch):
 
 class Runner:
     def __init__(self, cpu):
-        self.prefix = ["taskset", "-c", str(cpu)] if cpu is not None else []
+        self.prefix = ["taskset", "-c", cpu] if cpu is not None else []
+
+    @staticmethod
+    def environment(env):
+        environment = {"LC_ALL": "C.UTF-8", "PATH": "/usr/bin:/bin"}
+        environment.update(env or {})
+        return environment
 
     def time(self, command, data, out_path, env=None, peak=False, cpu=False):
         """Wall seconds (and peak resident KiB with `peak`) of one run writing to out_path; with
         `cpu`, the child's user and system seconds instead of the wall time."""
+        wall, used, top = self.measure(command, data, out_path, env, peak)
+        seconds = used if cpu else wall
+        return (seconds, top) if peak else seconds
+
+    def measure(self, command, data, out_path, env=None, peak=False):
+        """Wall seconds, CPU seconds (user + system) and peak resident KiB (or None without
+        `peak`) of one run writing to out_path."""
         command = self.prefix + command
         if peak and os.path.exists(GNU_TIME):
             command = [GNU_TIME, "-f", "%M"] + command
-        environment = {"LC_ALL": "C.UTF-8", "PATH": "/usr/bin:/bin"}
-        environment.update(env or {})
         with open(out_path, "wb") as out, tempfile.TemporaryFile() as err:
             start = time.perf_counter()
             child = subprocess.Popen(command, stdin=subprocess.PIPE if data is not None else None,
-                                     stdout=out, stderr=err, env=environment)
+                                     stdout=out, stderr=err, env=self.environment(env))
             if data is not None:
                 child.stdin.write(data)
                 child.stdin.close()
@@ -124,13 +138,35 @@ class Runner:
             seconds = time.perf_counter() - start
             err.seek(0)
             report = err.read().split()
-        if os.waitstatus_to_exitcode(status) != 0:
-            raise SystemExit("%s: exit code %d" % (command, os.waitstatus_to_exitcode(status)))
-        if cpu:
-            seconds = usage.ru_utime + usage.ru_stime
-        if not peak:
-            return seconds
-        return seconds, int(report[-1]) if command[0] == GNU_TIME else usage.ru_maxrss
+        check_exit(command, status)
+        top = None
+        if peak:
+            top = int(report[-1]) if command[0] == GNU_TIME else usage.ru_maxrss
+        return seconds, usage.ru_utime + usage.ru_stime, top
+
+    def measure_pipe(self, command, data, out_path):
+        """Wall seconds until both have ended, and the program's CPU seconds, of one run writing
+        into a pipe that cat copies to out_path."""
+        with open(out_path, "wb") as out:
+            start = time.perf_counter()
+            child = subprocess.Popen(self.prefix + command, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, env=self.environment(None))
+            copier = subprocess.Popen(self.prefix + ["cat"], stdin=child.stdout, stdout=out)
+            child.stdout.close()
+            child.stdin.write(data)
+            child.stdin.close()
+            _, status, usage = os.wait4(child.pid, 0)
+            copier.wait()
+            seconds = time.perf_counter() - start
+        check_exit(command, status)
+        if copier.returncode != 0:
+            raise SystemExit("cat: exit code %d" % copier.returncode)
+        return seconds, usage.ru_utime + usage.ru_stime
+
+
+def check_exit(command, status):
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise SystemExit("%s: exit code %d" % (command, os.waitstatus_to_exitcode(status)))
 
 
 def count_lines(path):
@@ -187,7 +223,8 @@ def main():
     parser.add_argument("--levers", nargs="+", metavar="REV", help="revisions to compare in turn")
     parser.add_argument("--after", help="the 'after' binary (default: build this tree)")
     parser.add_argument("--repeat", type=int, default=5, help="rounds; each figure is a median")
-    parser.add_argument("--cpu", type=int, help="pin every run to this core")
+    parser.add_argument("--cpu", help="pin every run to these cores, a list as taskset -c takes "
+                        "it: 3 or 6,7")
     parser.add_argument("--no-charsets", action="store_true")
     parser.add_argument("--pgo", action="store_true",
                         help="build 'after' with profile-guided optimisation (cmake/pgo_build.sh)")
@@ -212,6 +249,7 @@ def main():
         runner = Runner(args.cpu)
         outputs = {v: os.path.join(scratch, v + ".txt") for v in ("before", "after", "double")}
         copy = os.path.join(scratch, "cat.txt")
+        piped = os.path.join(scratch, "piped.txt")
 
         for name, text in RUNS:
             data = text.encode()
@@ -225,11 +263,18 @@ def main():
 
             for _ in range(args.repeat):
                 for variant in ("before", "after"):
-                    add((variant, "file"), runner.time([programs[variant]], data, outputs[variant]))
-                    seconds, peak = runner.time([programs[variant]], data, os.devnull, peak=True)
-                    add((variant, "null"), seconds)
+                    wall, used, _ = runner.measure([programs[variant]], data, outputs[variant])
+                    add((variant, "file"), wall)
+                    add((variant, "file cpu"), used)
+                    wall, used, peak = runner.measure([programs[variant]], data, os.devnull,
+                                                      peak=True)
+                    add((variant, "null"), wall)
+                    add((variant, "null cpu"), used)
                     if variant == "after":
                         peaks.append(peak)
+                    wall, used = runner.measure_pipe([programs[variant]], data, piped)
+                    add((variant, "pipe"), wall)
+                    add((variant, "pipe cpu"), used)
                 add(("double", "file"), runner.time([double], data, outputs["double"]))
                 add(("double", "null"), runner.time([double], data, os.devnull))
                 add(("cat", "file"), runner.time(["cat", outputs["after"]], None, copy))
@@ -240,7 +285,8 @@ def main():
                         add((variant, charset), runner.time([programs[variant]], data, os.devnull,
                                                             env))
 
-            same = filecmp.cmp(outputs["before"], outputs["after"], shallow=False)
+            same = filecmp.cmp(outputs["before"], outputs["after"], shallow=False) and \
+                filecmp.cmp(piped, outputs["after"], shallow=False)
             lines = {v: count_lines(outputs[v]) for v in outputs}
             size = os.path.getsize(outputs["after"])
             m = {key: median(values) for key, values in times.items()}
@@ -257,6 +303,13 @@ def main():
                     variant, m[(variant, "file")], m[(variant, "null")], per["file"],
                     per["null"], per["file"] / port["file"], per["null"] / port["null"]))
             print("%-10s %12.3f %12.3f" % ("cat", m[("cat", "file")], m[("cat", "null")]))
+            print("%-10s %12s %12s %12s %12s %12s" % (
+                "", "file cpu s", "null cpu s", "pipe s", "pipe cpu s", "cpu/wall f"))
+            for variant in ("before", "after"):
+                print("%-10s %12.3f %12.3f %12.3f %12.3f %12.2f" % (
+                    variant, m[(variant, "file cpu")], m[(variant, "null cpu")],
+                    m[(variant, "pipe")], m[(variant, "pipe cpu")],
+                    m[(variant, "file cpu")] / m[(variant, "file")]))
             for sink in ("file", "null"):
                 print("vs cat to %-4s    before %6.1fx   after %6.1fx" % (
                     sink, m[("before", sink)] / m[("cat", sink)],
@@ -268,9 +321,10 @@ def main():
                     print("%-6s vs UTF-8    before %6.2fx   after %6.2fx" % (
                         charset, m[("before", charset)] / m[("before", "UTF-8")],
                         m[("after", charset)] / m[("after", "UTF-8")]))
-            print("after vs before   file %5.2fx faster   null %5.2fx faster" % (
+            print("after vs before   file %5.2fx faster   null %5.2fx faster   pipe %5.2fx faster" % (
                 m[("before", "file")] / m[("after", "file")],
-                m[("before", "null")] / m[("after", "null")]))
+                m[("before", "null")] / m[("after", "null")],
+                m[("before", "pipe")] / m[("after", "pipe")]))
             sys.stdout.flush()
         shutil.rmtree(os.path.join(scratch, "before"), ignore_errors=True)
 

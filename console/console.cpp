@@ -68,6 +68,7 @@ void Init() {
   S.screenMode =
       S.outputTerminal && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
   ReadScreenSize();
+  OpenOutput();
   TakeTerminals();
 }
 
@@ -234,7 +235,7 @@ void WriteLines(std::string_view text, size_t lines, size_t widest) {
 
 char* LinesRoom(size_t capacity) {
   assert(capacity <= kMaxLinesRoom);
-  if (sizeof S.output - S.outputLength < capacity) Flush();
+  if (S.outputBlock - S.outputLength < capacity) Flush();
   return S.output + S.outputLength;
 }
 

@@ -27,6 +27,9 @@ constexpr int kLineBufferSlots = kMaxLineChars + 2;
 // The longest key sequence taken apart; a longer one is not a key sequence.
 constexpr size_t kMaxKeySequence = 32;
 constexpr int kExitInterrupted = 255;
+// The output's blocks: to a regular file kFileBlock bytes, to anything else kBlock bytes.
+constexpr size_t kFileBlock = size_t{1} << 20;
+constexpr size_t kBlock = size_t{1} << 16;
 
 // The control keys the editor acts on.
 constexpr unsigned char kCtrlA = 1;      // erase the line
@@ -73,9 +76,10 @@ struct State {
   int columns = 80;
   int rows = 25;
 
-  // Output, written in blocks.
-  char output[1 << 16];
+  // Output, written in blocks of outputBlock bytes or fewer.
+  char output[kFileBlock];
   size_t outputLength = 0;
+  size_t outputBlock = kBlock;
 
   // The cursor model, changed only by PlaceCursor and AdvanceCursor. Transcript mode: row and
   // column, 1-based, the row never below the last. Screen mode: the column, whether the terminal
@@ -129,6 +133,8 @@ bool InputInForeground();
 
 // ---- screen.cpp ----
 void OpenCharacterSet();
+// The output's block size: kFileBlock when standard output is a regular file.
+void OpenOutput();
 void ReadScreenSize();
 void Flush();
 void Emit(const char* data, size_t length);

@@ -1,11 +1,19 @@
 // Output: the buffer written in blocks, the character set, and the one cursor model that both
 // output modes keep (transcript mode turns cursor moves into line ends and blanks with it, the
 // line editor moves about the line being typed with it in screen mode).
+//
+// A regular file is written in blocks of kFileBlock bytes, as fewer and larger writes cost the
+// kernel less there; a terminal, a pipe or a character device in blocks of kBlock. Every block
+// is written on the console's own thread as it fills: the order of standard output against
+// standard error stays that of the calls. (A writer thread that wrote full blocks beside the
+// search was measured slower into a file, as the block's bytes cross to the other core, and
+// no faster into a pipe.)
 #include <errno.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -190,6 +198,13 @@ void ReadScreenSize() {
   }
 }
 
+void OpenOutput() {
+  struct stat out {};
+  if (!S.outputTerminal && fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode)) {
+    S.outputBlock = kFileBlock;
+  }
+}
+
 void Flush() {
   if (S.outputLength == 0) return;
   const size_t length = S.outputLength;
@@ -199,14 +214,14 @@ void Flush() {
 
 void Emit(const char* data, size_t length) {
   // Most texts are short (a number, a label): copied inline, without a call.
-  if (length <= kShortText && sizeof S.output - S.outputLength >= kShortText) {
+  if (length <= kShortText && S.outputBlock - S.outputLength >= kShortText) {
     CopyShort(S.output + S.outputLength, data, length);
     S.outputLength += length;
     return;
   }
   while (length > 0) {
-    if (S.outputLength == sizeof S.output) Flush();
-    const size_t room = sizeof S.output - S.outputLength;
+    if (S.outputLength == S.outputBlock) Flush();
+    const size_t room = S.outputBlock - S.outputLength;
     const size_t part = length < room ? length : room;
     std::memcpy(S.output + S.outputLength, data, part);
     S.outputLength += part;
@@ -216,7 +231,7 @@ void Emit(const char* data, size_t length) {
 }
 
 void Emit(char c) {
-  if (S.outputLength == sizeof S.output) Flush();
+  if (S.outputLength == S.outputBlock) Flush();
   S.output[S.outputLength++] = c;
 }
 
@@ -240,11 +255,11 @@ void EmitConverted(const char* data, size_t length) {
   char* in = const_cast<char*>(data);
   size_t inLeft = length;
   while (inLeft > 0) {
-    if (sizeof S.output - S.outputLength < 16) Flush();
+    if (S.outputBlock - S.outputLength < 16) Flush();
     char* out = S.output + S.outputLength;
-    size_t outLeft = sizeof S.output - S.outputLength;
+    size_t outLeft = S.outputBlock - S.outputLength;
     const size_t done = iconv(S.converter, &in, &inLeft, &out, &outLeft);
-    S.outputLength = sizeof S.output - outLeft;
+    S.outputLength = S.outputBlock - outLeft;
     if (done != static_cast<size_t>(-1)) break;
     if (errno == E2BIG) {
       Flush();

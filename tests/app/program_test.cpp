@@ -1,10 +1,19 @@
 // The whole program through pipes: the dialogue's bytes, the search's results and trace, the
 // report, and every way a run ends.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -424,6 +433,254 @@ TEST(Failures, DifferentStatementsShowDifferentPlaces) {
   const std::string count = RunProgram("x\n").output;
   const std::string step = RunProgram("2\n5\n5\nx\n").output;
   EXPECT_NE(count.substr(count.rfind(" at ")), step.substr(step.rfind(" at ")));
+}
+
+// ---- The output of long runs: its bytes, their order and how a run ends meanwhile ----
+
+// A run of 1.4 MB of output, more than a block of the output to a file and many to a pipe; and
+// one of 98 KB that a pattern move ends with an overflow: the step is reduced until x1 - step
+// stays feasible, then the pattern move doubles x3.
+const std::string kLongRun = "2\n30000\n30000\n0.001\n";
+const std::string kLongOverflow = "10\n3\n1.000001\n" + [] {
+  std::string coordinates;
+  for (int i = 3; i <= 10; ++i) coordinates += "8.6E37\n";
+  return coordinates;
+}() + "1E18\n";
+
+// A run-time error message with the digits of its place hidden, as the model writes it.
+std::string WithoutPlace(std::string text) {
+  const size_t at = text.rfind("Runtime error ");
+  if (at == std::string::npos) return text;
+  return text.substr(0, at) + std::regex_replace(text.substr(at),
+                                                 std::regex("at [0-9A-F]{4}:[0-9A-F]{4}\\."),
+                                                 "at ????:????.");
+}
+
+// Waits for `pid` to end; its exit code (128 + the signal that ended it), or -1 after `limit`,
+// the process then killed.
+int WaitForExit(pid_t pid, std::chrono::milliseconds limit = 60s) {
+  int status = 0;
+  if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int OpenForWriting(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+}
+
+struct ModelRun {
+  std::string transcript;  // the place of a run-time error as ????:????
+  int exitCode = -1;
+};
+
+// The independent model's transcript of a run, computed once for each input.
+const ModelRun& Model(const std::string& input) {
+  static std::map<std::string, ModelRun> runs;
+  if (const auto found = runs.find(input); found != runs.end()) return found->second;
+  TempDir dir;
+  {
+    const int in = OpenForWriting(dir.File("in"));
+    EXPECT_EQ(write(in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(in);
+  }
+  const int in = open(dir.File("in").c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = OpenForWriting(dir.File("out"));
+  const pid_t pid = Spawn({HJ_PYTHON, HJ_RUN_MODEL}, ChildEnvironment({}), {in, out, -1});
+  close(in);
+  close(out);
+  ModelRun run;
+  run.exitCode = WaitForExit(pid, 120s);
+  run.transcript = ReadFile(dir.File("out"));
+  return runs[input] = run;
+}
+
+// The program run with its input from a file and standard output into the file `out`;
+// standard error into `err`, which may be `out` itself (one file for both, as 2>&1 makes it).
+// `prepare` runs in the child before the program starts.
+int RunWithFiles(const std::vector<std::string>& args, const std::string& input, const TempDir& dir,
+                 const std::string& out, const std::string& err,
+                 const std::function<void()>& prepare = nullptr) {
+  {
+    const int fd = OpenForWriting(dir.File("input"));
+    EXPECT_EQ(write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(fd);
+  }
+  const int in = open(dir.File("input").c_str(), O_RDONLY | O_CLOEXEC);
+  const int outFd = OpenForWriting(out);
+  const int errFd = err == out ? outFd : OpenForWriting(err);
+  std::vector<std::string> argv = {HJ_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const pid_t pid = Spawn(argv, ChildEnvironment({}), {in, outFd, errFd}, prepare);
+  close(in);
+  close(outFd);
+  if (errFd != outFd) close(errFd);
+  return WaitForExit(pid);
+}
+
+const std::string kOverflowExplanation =
+    "hjsearch: переполнение в поиске по образцу: 2 * " + Shortest(Read("8.6E37")) + "\n";
+
+// Into a file, into a pipe read as fast as it comes, and into a pipe read now and then (the
+// output waits on a full pipe again and again): the same bytes as the model's, in order.
+TEST(LongOutput, IsTheModelsTranscriptIntoAFileAndAPipeReadFastOrSlowly) {
+  for (const std::string& input : {kLongRun, kLongOverflow}) {
+    const ModelRun& model = Model(input);
+    SCOPED_TRACE(model.exitCode);
+    // Each run writes more than a block of output to a pipe, the first more than one to a file.
+    ASSERT_GT(model.transcript.size(), size_t{90000});
+    TempDir dir;
+    EXPECT_EQ(RunWithFiles({}, input, dir, dir.File("out"), dir.File("err")), model.exitCode);
+    EXPECT_TRUE(WithoutPlace(ReadFile(dir.File("out"))) == model.transcript) << "into a file";
+    const PipedRun fast = RunPipedWithErrors(HJ_BINARY, {}, input);
+    EXPECT_EQ(fast.exitCode, model.exitCode);
+    EXPECT_TRUE(WithoutPlace(fast.output) == model.transcript) << "into a pipe";
+    PipeSession slow("/bin/sh", {"-c", "exec \"$0\" 2>/dev/null", HJ_BINARY});
+    slow.Send(input);
+    slow.CloseInput();
+    EXPECT_EQ(slow.Wait(60s), model.exitCode);
+    EXPECT_TRUE(WithoutPlace(slow.Output()) == model.transcript) << "into a pipe read slowly";
+  }
+}
+
+// A diagnostic on standard error with both streams in one file: after all of the output.
+struct DiagnosticCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  int exitCode;
+  std::string errors;
+  friend void PrintTo(const DiagnosticCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DiagnosticWithTheOutput : public testing::TestWithParam<DiagnosticCase> {};
+
+TEST_P(DiagnosticWithTheOutput, ComesAfterTheWholeOutputInOneFileAndInOnePipe) {
+  const DiagnosticCase& c = GetParam();
+  const std::string expected = Model(c.input).transcript + c.errors;
+  TempDir dir;
+  EXPECT_EQ(RunWithFiles(c.args, c.input, dir, dir.File("both"), dir.File("both")), c.exitCode);
+  const std::string inFile = WithoutPlace(ReadFile(dir.File("both")));
+  EXPECT_EQ(inFile.size(), expected.size());
+  EXPECT_TRUE(inFile == expected) << inFile.substr(inFile.size() > 300 ? inFile.size() - 300 : 0);
+  // 2>&1 into a pipe: the shell gives the program one descriptor for both.
+  std::vector<std::string> command = {"-c", "exec \"$0\" \"$@\" 2>&1", HJ_BINARY};
+  command.insert(command.end(), c.args.begin(), c.args.end());
+  const PipedRun piped = RunPiped("/bin/sh", command, c.input);
+  EXPECT_EQ(piped.exitCode, c.exitCode);
+  const std::string inPipe = WithoutPlace(piped.output);
+  EXPECT_EQ(inPipe.size(), expected.size());
+  EXPECT_TRUE(inPipe == expected) << inPipe.substr(inPipe.size() > 300 ? inPipe.size() - 300 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DiagnosticWithTheOutput,
+    testing::Values(
+        DiagnosticCase{"OverflowAfterALongTrace", {}, kLongOverflow, 205, kOverflowExplanation},
+        DiagnosticCase{"FailedFileAfterALongRun",
+                       {"--csv", "/dev/full"},
+                       kLongRun,
+                       1,
+                       "hjsearch: не удалось записать \"/dev/full\": " +
+                           std::string(std::strerror(ENOSPC)) + "\n"},
+        DiagnosticCase{"BadStepAfterTheDialogue",
+                       {},
+                       "2\n5\n5\n--2\n",
+                       106,
+                       "hjsearch: длина шага: \"--2\"" + kNotANumber + "\n"}),
+    [](const testing::TestParamInfo<DiagnosticCase>& info) { return info.param.name; });
+
+size_t CountLines(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// A run ended while its output waits on a full pipe: what arrived is the start of the
+// transcript, and a Ctrl-C's mark follows the last whole line. The run stops there: its table
+// holds fewer rows than the whole run's.
+struct MidTraceEnd {
+  const char* name;
+  int signal;  // 0: the reader closes the pipe
+  bool mark;
+  friend void PrintTo(const MidTraceEnd& c, std::ostream* os) { *os << c.name; }
+};
+
+class EndedMidTrace : public testing::TestWithParam<MidTraceEnd> {};
+
+TEST_P(EndedMidTrace, EndsWith255AndWhatArrivedIsTheStartOfTheTranscript) {
+  const MidTraceEnd& c = GetParam();
+  const std::string& transcript = Model(kLongRun).transcript;
+  TempDir dir;
+  ASSERT_EQ(RunWithFiles({"--csv", dir.File("whole.csv")}, kLongRun, dir, dir.File("out"),
+                         dir.File("errors")),
+            0);
+  const size_t wholeRows = CountLines(ReadFile(dir.File("whole.csv")));
+  PipeSession run("/bin/sh",
+                  {"-c", "exec \"$0\" --csv \"$HJ_DIR/run.csv\" 2>\"$HJ_DIR/errors\"", HJ_BINARY},
+                  {"HJ_DIR=" + dir.path()});
+  run.Send(kLongRun);
+  run.CloseInput();
+  ASSERT_TRUE(run.WaitForOutput("Пробный шаг"));
+  usleep(200 * 1000);  // unread: the pipe fills, and the output waits on it
+  if (c.signal == 0) {
+    run.CloseOutput();
+  } else {
+    kill(run.pid(), c.signal);
+  }
+  EXPECT_EQ(run.Wait(30s), 255);
+  EXPECT_EQ(ReadFile(dir.File("errors")), "");
+  EXPECT_LT(CountLines(ReadFile(dir.File("run.csv"))), wholeRows);
+  if (c.signal == 0) return;
+  std::string output = run.Output();
+  ASSERT_LT(output.size(), transcript.size());
+  if (c.mark) {
+    ASSERT_TRUE(EndsWith(output, "\n^C\n")) << output.substr(output.size() - 100);
+    output.resize(output.size() - 3);
+  }
+  EXPECT_TRUE(transcript.compare(0, output.size(), output) == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndedMidTrace,
+    testing::Values(MidTraceEnd{"Terminated", SIGTERM, false}, MidTraceEnd{"HungUp", SIGHUP, false},
+                    MidTraceEnd{"CtrlC", SIGINT, true}, MidTraceEnd{"ReaderGone", 0, false}),
+    [](const testing::TestParamInfo<MidTraceEnd>& info) { return std::string(info.param.name); });
+
+// A write that fails in the middle of the output (the file size limit stands in for a full
+// disk): the file holds exactly the transcript's first bytes up to the limit. With SIGXFSZ
+// ignored or blocked the write's error ends the run as every failed write does; by default the
+// signal ends the process.
+TEST(LongOutput, WriteBeyondTheFileSizeLimitEndsTheRunAfterTheBytesThatFit) {
+  const std::string& transcript = Model(kLongRun).transcript;
+  const std::string tooLarge =
+      "hjsearch: cannot write the output: " + std::string(std::strerror(EFBIG)) + "\n";
+  enum class Disposition { kIgnored, kBlocked, kDefault };
+  for (const rlim_t limit : {rlim_t{1000}, rlim_t{500000}, rlim_t{1200000}}) {
+    for (const Disposition disposition :
+         {Disposition::kIgnored, Disposition::kBlocked, Disposition::kDefault}) {
+      SCOPED_TRACE(std::to_string(limit) + " bytes, SIGXFSZ " +
+                   (disposition == Disposition::kIgnored   ? "ignored"
+                    : disposition == Disposition::kBlocked ? "blocked"
+                                                           : "default"));
+      TempDir dir;
+      const int exitCode = RunWithFiles({}, kLongRun, dir, dir.File("out"), dir.File("err"), [&] {
+        const rlimit size{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &size);
+        signal(SIGXFSZ, disposition == Disposition::kIgnored ? SIG_IGN : SIG_DFL);
+        sigset_t fileSize;
+        sigemptyset(&fileSize);
+        sigaddset(&fileSize, SIGXFSZ);
+        sigprocmask(disposition == Disposition::kBlocked ? SIG_BLOCK : SIG_UNBLOCK, &fileSize,
+                    nullptr);
+      });
+      const bool byTheSignal = disposition == Disposition::kDefault;
+      EXPECT_EQ(exitCode, byTheSignal ? 128 + SIGXFSZ : 255);
+      EXPECT_EQ(ReadFile(dir.File("err")), byTheSignal ? "" : tooLarge);
+      EXPECT_TRUE(ReadFile(dir.File("out")) == transcript.substr(0, limit));
+    }
+  }
 }
 
 }  // namespace
