@@ -240,7 +240,7 @@ char* LinesRoom(size_t capacity) {
 }
 
 void WriteRoomLines(size_t length, size_t lines, size_t widest) {
-  assert(length <= kMaxLinesRoom);
+  assert(length <= kMaxLinesRoom && S.outputLength + length <= S.outputBlock);
   const std::string_view placed(S.output + S.outputLength, length);
   assert(static_cast<size_t>(std::count(placed.begin(), placed.end(), '\n')) == lines);
   assert(placed.empty() || placed.back() == '\n');
