@@ -13,6 +13,9 @@ class FanOutListener final : public SearchListener {
   // At most kMaxListeners; the console trace is added first so it hears each block first.
   static constexpr size_t kMaxListeners = 4;
   void Add(SearchListener& listener) { listeners_[count_++] = &listener; }
+  // The listener to hand the search: the only one itself when there is one, which spares each
+  // block a call.
+  SearchListener& Target() { return count_ == 1 ? *listeners_[0] : *this; }
 
   void OnBlock(const SearchBlock& block) override {
     for (size_t i = 0; i < count_; ++i) listeners_[i]->OnBlock(block);

@@ -1,6 +1,8 @@
 #include "app/program.h"
 
+#include <array>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,9 +50,24 @@ Real ReadRealStatement(NumberReader& reader, DialogueInput input, int coordinate
   return value;
 }
 
-// The search's trace goes to the console, each line followed by the check.
+// The search's trace goes to the console, each line followed by the check. A block's lines are
+// put together in the console's output, with the titles in its character set, and written at
+// once; the check follows the last of them. An input error cannot arise while they are written,
+// so the check is only a test of the flag until one is pending.
+static_assert(TraceTextWriter::kBlockCapacity <= console::kMaxLinesRoom);
+
 class ConsoleTrace final : public SearchListener, TraceLineSink {
  public:
+  ConsoleTrace() {
+    std::array<std::optional<std::string>, TraceTextWriter::kBlockKinds> labels;
+    std::array<std::string_view, TraceTextWriter::kBlockKinds> titles;
+    for (size_t k = 0; k < labels.size(); ++k) {
+      labels[k] = console::OutputLabel(BlockTitle(static_cast<BlockKind>(k)));
+      if (!labels[k]) return;  // then the lines are written from their UTF-8 text
+      titles[k] = *labels[k];
+    }
+    inPlace_ = writer_.SetTitles(titles);
+  }
   void OnBlock(const SearchBlock& block) override { writer_.Write(block, *this); }
 
  private:
@@ -59,11 +76,17 @@ class ConsoleTrace final : public SearchListener, TraceLineSink {
     console::WriteLineEnd();
     CheckIoError();
   }
-  void TextLine(std::string_view text) override {
-    console::WriteLine(text);
-    CheckIoError();
+  char* Room(size_t capacity) override { return inPlace_ ? console::LinesRoom(capacity) : nullptr; }
+  void Lines(std::string_view text, size_t lines, size_t widest) override {
+    if (inPlace_) {
+      console::WriteRoomLines(text.size(), lines, widest);
+    } else {
+      console::WriteLines(text, lines, widest);
+    }
+    if (PendingIoError != 0) CheckIoError();
   }
   TraceTextWriter writer_;
+  bool inPlace_ = false;
 };
 
 // The number readers read the console's lines.
@@ -151,7 +174,7 @@ void RunProgram(const CommandLine& line) {
   FanOutListener listeners;
   listeners.Add(trace);
   StartViewFiles(listeners, Run.variableCount);
-  RunSearch(Run, listeners);
+  RunSearch(Run, listeners.Target());
   FinishViewFiles({});
 
   ShowReport();

@@ -36,6 +36,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
@@ -178,29 +180,6 @@ void WriteText(std::string_view text) {
 }
 
 void WriteLine(std::string_view text) {
-  // The usual line of a trace in transcript mode: a number, short plain ASCII text that ends
-  // before the last column. It is written as WriteText would write it, without the scan for
-  // each kind of character and the conversion's check.
-  const char* data = text.data();
-  const size_t length = text.size();
-  if (!S.screenMode && length >= 4 && length <= 16 &&
-      static_cast<size_t>(S.column - 1) + length < static_cast<size_t>(S.columns)) {
-    uint64_t first, last;
-    if (length >= 8) {
-      std::memcpy(&first, data, 8);
-      std::memcpy(&last, data + length - 8, 8);
-    } else {
-      uint32_t low, high;
-      std::memcpy(&low, data, 4);
-      std::memcpy(&high, data + length - 4, 4);
-      first = last = low | (uint64_t{high} << 32);
-    }
-    if ((ControlBytes(first) | ControlBytes(last) | ((first | last) & kTopBits)) == 0) {
-      Emit(data, length);  // the line end then takes the cursor to column 1 of the next row
-      WriteLineEnd();
-      return;
-    }
-  }
   WriteText(text);
   WriteLineEnd();
 }
@@ -208,8 +187,96 @@ void WriteLine(std::string_view text) {
 void WriteLineEnd() {
   EmitLineEnd();
   if (S.screenMode) Flush();
-  CheckBreak();
+  if (BreakRequested) CheckBreak();
   ClaimTerminalNowAndThen();
+}
+
+namespace {
+
+// In a transcript a line end is one line feed whatever the cursor, so lines that each end before
+// the last column go out as they are and leave the cursor at column 1, one row down for each (the
+// row stays on the last). A pending Ctrl-Break is acted on after the last of them, which is a line
+// end too.
+bool LinesEndBeforeTheLastColumn(size_t widest) {
+  return !S.screenMode &&
+         static_cast<size_t>(S.column - 1) + widest < static_cast<size_t>(S.columns);
+}
+
+// The characters of UTF-8 text: the bytes that do not continue one.
+size_t Utf8Chars(std::string_view text) {
+  size_t chars = 0;
+  for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return chars;
+}
+
+void EndLinesWrittenAtOnce(size_t lines) {
+  PlaceCursor(S.row + static_cast<long>(lines), 1);
+  if (BreakRequested) CheckBreak();
+  ClaimTerminalNowAndThen();
+}
+
+}  // namespace
+
+void WriteLines(std::string_view text, size_t lines, size_t widest) {
+  assert(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) == lines);
+  assert(text.empty() || text.back() == '\n');
+  if (LinesEndBeforeTheLastColumn(widest)) {
+    EmitText(text.data(), text.size());
+    EndLinesWrittenAtOnce(lines);
+    return;
+  }
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    WriteText(text.substr(0, end));
+    WriteLineEnd();
+    text.remove_prefix(end + 1);
+  }
+}
+
+char* LinesRoom(size_t capacity) {
+  assert(capacity <= kMaxLinesRoom);
+  if (S.outputBlock - S.outputLength < capacity) Flush();
+  return S.output + S.outputLength;
+}
+
+void WriteRoomLines(size_t length, size_t lines, size_t widest) {
+  assert(length <= kMaxLinesRoom && S.outputLength + length <= S.outputBlock);
+  const std::string_view placed(S.output + S.outputLength, length);
+  assert(static_cast<size_t>(std::count(placed.begin(), placed.end(), '\n')) == lines);
+  assert(placed.empty() || placed.back() == '\n');
+  if (LinesEndBeforeTheLastColumn(widest)) {
+    S.outputLength += length;
+    EndLinesWrittenAtOnce(lines);
+    return;
+  }
+  // Line by line: the lines are moved out of the room first, as writing them goes over it. They
+  // are in the output's character set already and hold no control character, so each is copied
+  // and the cursor moved over its characters, as WriteText does.
+  char copy[kMaxLinesRoom];
+  std::memcpy(copy, placed.data(), length);
+  std::string_view text(copy, length);
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    Emit(text.data(), end);
+    AdvanceCursor(S.utf8 ? Utf8Chars(text.substr(0, end)) : end);
+    WriteLineEnd();
+    text.remove_prefix(end + 1);
+  }
+}
+
+std::optional<std::string> OutputLabel(std::string_view utf8) {
+  if (S.converter == reinterpret_cast<iconv_t>(-1)) return std::string(utf8);
+  std::string label(4 * utf8.size() + 4, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  size_t inLeft = utf8.size();
+  char* out = label.data();
+  size_t outLeft = label.size();
+  const size_t done = iconv(S.converter, &in, &inLeft, &out, &outLeft);
+  iconv(S.converter, nullptr, nullptr, nullptr, nullptr);
+  label.resize(label.size() - outLeft);
+  // Every character set converted to has one byte a character.
+  if (done == static_cast<size_t>(-1) || label.size() != Utf8Chars(utf8)) return std::nullopt;
+  return label;
 }
 
 bool ReadLine(std::string& line) {

@@ -10,6 +10,8 @@
 // keystrokes, writes "^C" and a line end, restores the terminal and ends the process with 255.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,22 @@ void WriteText(std::string_view text);
 void WriteLineEnd();
 // WriteText(text), then WriteLineEnd().
 void WriteLine(std::string_view text);
+// Whole lines, each ended by '\n': the same as WriteText and WriteLineEnd for each line. The
+// caller vouches that `text` holds exactly `lines` line ends, no other control character, and no
+// line of more than `widest` characters; lines that end before the last column are then copied
+// to a transcript in one go.
+void WriteLines(std::string_view text, size_t lines, size_t widest);
+// Lines put together in place by a writer of many (the search's trace), in the output's
+// character set: LinesRoom gives room for `capacity` bytes (at most kMaxLinesRoom) at the end of
+// the output, and WriteRoomLines writes the first `length` bytes put there as WriteLines writes
+// its text, with the same promises. Nothing else is written in between. Labels for such lines
+// come from OutputLabel.
+constexpr size_t kMaxLinesRoom = 4096;
+char* LinesRoom(size_t capacity);
+void WriteRoomLines(size_t length, size_t lines, size_t widest);
+// A UTF-8 label in the output's character set, for lines put together in place; nullopt when a
+// character of it does not convert to exactly one character.
+std::optional<std::string> OutputLabel(std::string_view utf8);
 
 // Waits until a line is ended with Enter and gives its characters followed by "\r\n".
 // Returns false at the end of the input.

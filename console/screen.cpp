@@ -76,23 +76,54 @@ struct ConvertedText {
 
 ConvertedText KeptTexts[kKeptTexts];
 size_t NextKeptText = 0;
+size_t LastFound = 0;
 
-bool IsAscii(const char* data, size_t length) {
-  uint64_t bits = 0;
-  size_t i = 0;
-  for (; i + 8 <= length; i += 8) {
+constexpr uint64_t kTopBits = 0x8080'8080'8080'8080;
+
+// The part of a text that is not ASCII: from its first byte above 127 to just after its last.
+// Both are `length` when the text is all ASCII.
+struct Span {
+  size_t from, to;
+};
+
+Span NonAsciiSpan(const char* data, size_t length) {
+  size_t from = 0;
+  for (; from + 8 <= length; from += 8) {
     uint64_t word;
-    std::memcpy(&word, data + i, 8);
-    bits |= word;
+    std::memcpy(&word, data + from, 8);
+    if ((word & kTopBits) != 0) {
+      from += static_cast<size_t>(__builtin_ctzll(word & kTopBits)) / 8;  // little-endian
+      break;
+    }
   }
-  for (; i < length; ++i) bits |= static_cast<unsigned char>(data[i]);
-  return (bits & 0x8080'8080'8080'8080) == 0;
+  while (from < length && static_cast<unsigned char>(data[from]) < 0x80) ++from;
+  if (from == length) return {length, length};
+  // The last such byte: from the end, eight bytes at a time while they lie after `from`.
+  size_t to = length;
+  for (; to >= from + 8; to -= 8) {
+    uint64_t word;
+    std::memcpy(&word, data + to - 8, 8);
+    if ((word & kTopBits) != 0) {
+      to -= static_cast<size_t>(__builtin_clzll(word & kTopBits)) / 8;
+      return {from, to};
+    }
+  }
+  while (static_cast<unsigned char>(data[to - 1]) < 0x80) --to;
+  return {from, to};
 }
 
 const ConvertedText* FindConverted(const char* data, size_t length) {
   if (length > kMaxKeptSource) return nullptr;
-  for (const ConvertedText& kept : KeptTexts) {
-    if (kept.sourceLength == length && std::memcmp(kept.source, data, length) == 0) return &kept;
+  // The text found last is looked at first: a trace writes the same label many times running.
+  const auto matches = [&](const ConvertedText& kept) {
+    return kept.sourceLength == length && std::memcmp(kept.source, data, length) == 0;
+  };
+  if (matches(KeptTexts[LastFound])) return &KeptTexts[LastFound];
+  for (size_t i = 0; i < kKeptTexts; ++i) {
+    if (matches(KeptTexts[i])) {
+      LastFound = i;
+      return &KeptTexts[i];
+    }
   }
   ConvertedText& place = KeptTexts[NextKeptText];
   char* in = const_cast<char*>(data);
@@ -214,13 +245,9 @@ void EmitNumber(int value) {
   while (n > 0) Emit(digits[--n]);
 }
 
-void EmitText(const char* data, size_t length) {
-  // ASCII is the same in every character set the console converts to (each is a single-byte
-  // set that extends ASCII), so only other texts go through iconv.
-  if (S.converter == reinterpret_cast<iconv_t>(-1) || IsAscii(data, length)) {
-    Emit(data, length);
-    return;
-  }
+// Text that is not all ASCII in the output's character set: a kept conversion when there is one,
+// else converted here, a byte that does not convert showing as '?'.
+void EmitConverted(const char* data, size_t length) {
   if (const ConvertedText* kept = FindConverted(data, length)) {
     Emit(kept->converted, kept->convertedLength);
     return;
@@ -244,6 +271,21 @@ void EmitText(const char* data, size_t length) {
       iconv(S.converter, nullptr, nullptr, nullptr, nullptr);
     }
   }
+}
+
+void EmitText(const char* data, size_t length) {
+  // ASCII is the same in every character set the console converts to (each is a single-byte
+  // set that extends ASCII), so only the part from the first other byte to the last goes through
+  // the conversion: a label's letters, not the numbers written after it.
+  if (S.converter == reinterpret_cast<iconv_t>(-1)) {
+    Emit(data, length);
+    return;
+  }
+  const Span span = NonAsciiSpan(data, length);
+  Emit(data, span.from);
+  if (span.from == length) return;
+  EmitConverted(data + span.from, span.to - span.from);
+  Emit(data + span.to, length - span.to);
 }
 
 // ---- The cursor model ----

@@ -1,48 +1,110 @@
 #include "tracetext/trace_text.h"
 
+#include <bit>
+#include <cstring>
+
 #include "numtext/numtext.h"
 
 namespace hj {
 
-std::string_view BlockTitle(BlockKind kind) {
-  switch (kind) {
-    case BlockKind::kStart:
-      return "Начальное значение функции";
-    case BlockKind::kProbe:
-      return "Пробный шаг  ";
-    case BlockKind::kPatternMove:
-      return "Поиск по образцу  ";
-    case BlockKind::kReturnToBase:
-      return "Замена базисной точки  ";
-    case BlockKind::kStepReduction:
-      break;
+namespace {
+
+void CopyPiece(char* to, const char* from) {
+  std::memcpy(to, from, 16);
+}
+
+}  // namespace
+
+char* TraceLineSink::Room(size_t) {
+  return nullptr;
+}
+
+void TraceLineSink::Lines(std::string_view text, size_t, size_t) {
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    Text(text.substr(0, end));
+    LineEnd();
+    text.remove_prefix(end + 1);
   }
-  return "Уменьшить длину шага";
 }
 
 static_assert(kMaxRealText <= UINT8_MAX);
 
-std::string_view TraceTextWriter::NumberFor(Real value, NumberText& kept) {
-  // Real's == is equality of the stored form (zero has one form only), so an equal value has the
-  // same text.
-  if (kept.length == 0 || !(kept.value == value)) {
+// The number of UTF-8 characters: the bytes that do not continue one.
+constexpr size_t Utf8Chars(std::string_view text) {
+  size_t chars = 0;
+  for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return chars;
+}
+
+static_assert([] {
+  for (size_t k = 0; k < TraceTextWriter::kBlockKinds; ++k) {
+    if (BlockTitle(static_cast<BlockKind>(k)).size() > TraceTextWriter::kMaxTitle) return false;
+  }
+  return true;
+}());
+
+TraceTextWriter::TraceTextWriter() : titles_{} {
+  for (size_t k = 0; k < kBlockKinds; ++k) {
+    const std::string_view text = BlockTitle(static_cast<BlockKind>(k));
+    Title& title = titles_[k];
+    std::memcpy(title.bytes, text.data(), text.size());
+    title.length = static_cast<uint8_t>(text.size());
+    title.chars = static_cast<uint8_t>(Utf8Chars(text));
+  }
+}
+
+bool TraceTextWriter::SetTitles(const std::array<std::string_view, kBlockKinds>& titles) {
+  for (size_t k = 0; k < kBlockKinds; ++k) {
+    if (titles[k].size() > kMaxTitle) return false;
+  }
+  for (size_t k = 0; k < kBlockKinds; ++k) {
+    std::memcpy(titles_[k].bytes, titles[k].data(), titles[k].size());
+    titles_[k].length = static_cast<uint8_t>(titles[k].size());
+  }
+  return true;
+}
+
+char* TraceTextWriter::AppendNumber(Real value, NumberText& kept, char* to, size_t& widest) {
+  // A value of the same stored form as the kept one has its text. The stored forms are compared
+  // as they are held, without the order key Real's == builds; two forms that differ only where
+  // nothing is stored would just be formatted again.
+  if (kept.length == 0 || std::bit_cast<uint64_t>(kept.value) != std::bit_cast<uint64_t>(value)) {
     kept.value = value;
     kept.length = static_cast<uint8_t>(FormatRealTo(value, 3, kept.text));
+    kept.text[kept.length] = '\n';
   }
-  return std::string_view(kept.text, kept.length);
+  const size_t length = size_t{kept.length} + 1;
+  if (length <= kCopyPiece) {
+    CopyPiece(to, kept.text);  // the bytes after the line end are overwritten or never sent
+  } else {
+    std::memcpy(to, kept.text, length);
+  }
+  widest = kept.length > widest ? kept.length : widest;
+  return to + length;
 }
 
 void TraceTextWriter::Write(const SearchBlock& block, TraceLineSink& sink) {
-  sink.Text(BlockTitle(block.kind));
+  const Title& title = titles_[static_cast<size_t>(block.kind)];
+  char* const start = [&] {
+    char* room = sink.Room(kBlockCapacity);
+    return room != nullptr ? room : block_;
+  }();
+  std::memcpy(start, title.bytes, kMaxTitle);
+  char* end = start + title.length;
   if (block.kind == BlockKind::kStepReduction) {
-    sink.LineEnd();
+    *end++ = '\n';
+    sink.Lines(std::string_view(start, static_cast<size_t>(end - start)), 1, title.chars);
     return;
   }
-  sink.Text(NumberFor(block.value, value_));
-  sink.LineEnd();
+  size_t widest = 0;
+  end = AppendNumber(block.value, value_, end, widest);
+  widest += title.chars;
   for (int i = 1; i <= block.variableCount; ++i) {
-    sink.TextLine(NumberFor((*block.point)[i], coordinates_[static_cast<size_t>(i)]));
+    end = AppendNumber((*block.point)[i], coordinates_[static_cast<size_t>(i)], end, widest);
   }
+  sink.Lines(std::string_view(start, static_cast<size_t>(end - start)),
+             1 + static_cast<size_t>(block.variableCount), widest);
 }
 
 }  // namespace hj

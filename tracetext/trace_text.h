@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -19,11 +20,13 @@ class TraceLineSink {
  public:
   virtual void Text(std::string_view text) = 0;
   virtual void LineEnd() = 0;
-  // A line of one text: the coordinates' lines. A sink may write it in one go.
-  virtual void TextLine(std::string_view text) {
-    Text(text);
-    LineEnd();
-  }
+  // Where the writer puts a block's text together: room for `capacity` bytes, or nullptr (the
+  // default) for the writer's own.
+  virtual char* Room(size_t capacity);
+  // A whole block: `lines` lines, each ended by '\n', with no other control character and none
+  // of more than `widest` characters. A sink may write it in one go; by default each line goes
+  // to Text and LineEnd.
+  virtual void Lines(std::string_view text, size_t lines, size_t widest);
 
  protected:
   ~TraceLineSink() = default;
@@ -34,25 +37,68 @@ class TraceLineSink {
 //
 // Most coordinates do not change from one block to the next, so the writer keeps the last text of
 // each coordinate, and of the value, with the exact value it was written from, and writes a
-// number again only when its value changed. A text is fixed by the exact value alone.
+// number again only when its value changed. A text is fixed by the exact value alone. A block's
+// lines are put together in one text and handed to the sink at once.
 class TraceTextWriter {
  public:
+  static constexpr size_t kMaxTitle = 64;
+  static constexpr size_t kBlockKinds = 5;
+  TraceTextWriter();
+  // The titles in the character set of the output, in the order of BlockKind: each of as many
+  // characters as the UTF-8 title. False, and the titles kept, when one is longer than
+  // kMaxTitle bytes.
+  bool SetTitles(const std::array<std::string_view, kBlockKinds>& titles);
   void Write(const SearchBlock& block, TraceLineSink& sink);
 
  private:
+  // The pieces are copied 16 bytes at a time: room for the last one's overrun.
+  static constexpr size_t kCopyPiece = 16;
+
+ public:
+  // The room a block's text is put together in: a title, then at most 1 + kMaxVariables numbers
+  // with their line ends, and the last piece's overrun.
+  static constexpr size_t kBlockCapacity =
+      kMaxTitle + (1 + kMaxVariables) * (kMaxRealText + 1) + kCopyPiece;
+
+ private:
+  // A title in a fixed room, so that it is copied in whole pieces, with its length in bytes and in
+  // characters.
+  struct Title {
+    char bytes[kMaxTitle];
+    uint8_t length;
+    uint8_t chars;
+  };
   struct NumberText {
     Real value;
     uint8_t length = 0;  // 0 until a text is kept
-    char text[kMaxRealText];
+    // The text and its line end.
+    char text[kMaxRealText + kCopyPiece];
   };
-  // The kept text of `value`, formatted again only when the value changed.
-  static std::string_view NumberFor(Real value, NumberText& kept);
+  // Puts the kept text of `value` and a line end at `to`, and returns the end; the text is
+  // formatted again only when the value changed. `widest` becomes at least the text's length.
+  static char* AppendNumber(Real value, NumberText& kept, char* to, size_t& widest);
 
+  std::array<Title, kBlockKinds> titles_;
   NumberText value_;
   std::array<NumberText, kMaxVariables + 1> coordinates_;  // element 0 is never used
+  char block_[kBlockCapacity];
 };
 
 // The title that begins a block's first line.
-std::string_view BlockTitle(BlockKind kind);
+constexpr std::string_view BlockTitle(BlockKind kind) {
+  switch (kind) {
+    case BlockKind::kStart:
+      return "Начальное значение функции";
+    case BlockKind::kProbe:
+      return "Пробный шаг  ";
+    case BlockKind::kPatternMove:
+      return "Поиск по образцу  ";
+    case BlockKind::kReturnToBase:
+      return "Замена базисной точки  ";
+    case BlockKind::kStepReduction:
+      break;
+  }
+  return "Уменьшить длину шага";
+}
 
 }  // namespace hj

@@ -190,6 +190,51 @@ TEST(Trace, OneVariableLineByLine) {
   }
 }
 
+// A trace in a single-byte character set is the UTF-8 transcript converted, byte for byte: the
+// titles' letters converted, the numbers after them as they are. Runs of every kind of block,
+// with one to four variables.
+TEST(Trace, InASingleByteCharacterSetIsTheUtf8TranscriptConverted) {
+  for (const char* charset : {"KOI8-R", "CP1251"}) {
+    SCOPED_TRACE(charset);
+    TempDir dir;
+    const std::string locale = std::string("ru_RU.") + charset;
+    std::system(("localedef -c -f " + std::string(charset) + " -i ru_RU " + dir.File(locale) +
+                 " >/dev/null 2>&1")
+                    .c_str());
+    if (ReadFile(dir.File(locale + "/LC_CTYPE")).empty()) GTEST_SKIP() << "no localedef";
+    for (const char* input : {"1\n6\n2\n", "2\n20\n20\n0.001\n", "4\n5\n5\n5\n5\n0.01\n"}) {
+      SCOPED_TRACE(input);
+      const PipedRun utf8 = RunProgram(input);
+      const PipedRun converted =
+          RunPiped(HJ_BINARY, {}, input, {"LOCPATH=" + dir.path(), "LC_ALL=" + locale});
+      ASSERT_EQ(utf8.exitCode, 0);
+      EXPECT_EQ(converted.exitCode, 0);
+      ASSERT_NE(utf8.output.find("Уменьшить длину шага"), std::string::npos);
+      EXPECT_TRUE(converted.output == ToCharset(utf8.output, charset));
+    }
+  }
+}
+
+// A Ctrl-C in the middle of a long trace is acted on at a line end: the trace so far ends with a
+// whole line, then "^C" on a line of its own, and the run ends with 255.
+TEST(Trace, CtrlCEndsItAtALineEnd) {
+  PipeSession run(HJ_BINARY, {});
+  run.Send("2\n53\n83\n13.1899\n");
+  run.CloseInput();
+  ASSERT_TRUE(run.WaitForOutput("Пробный шаг"));
+  kill(run.pid(), SIGINT);
+  EXPECT_EQ(run.Wait(30s), 255);
+  const std::string& output = run.Output();
+  ASSERT_TRUE(EndsWith(output, "\n^C\n"));
+  const std::vector<std::string> lines = SplitLines(output.substr(0, output.size() - 3));
+  ASSERT_GT(lines.size(), 2u);
+  static const std::regex kTraceLine(
+      "(Начальное значение функции|Пробный шаг  |Поиск по образцу  |Замена базисной точки  )?"
+      "-?[0-9]+\\.[0-9]{3}|Уменьшить длину шага");
+  EXPECT_TRUE(std::regex_match(lines.back(), kTraceLine)) << lines.back();
+  EXPECT_TRUE(std::regex_match(lines[lines.size() - 2], kTraceLine)) << lines[lines.size() - 2];
+}
+
 // Runs that end early: what was written before the message, the number, and the line that
 // explains it on standard error.
 struct FailureCase {

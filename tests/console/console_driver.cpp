@@ -8,6 +8,10 @@
 //   text:T      WriteText(T)
 //   end         WriteLineEnd
 //   line:T      WriteLine(T)
+//   block:T     WriteLines(T): T's lines, each ended by a line feed, written at once, with their
+//               count and the characters of the longest as the caller of WriteLines gives them
+//   room:T      the same through LinesRoom and WriteRoomLines, T converted with OutputLabel and
+//               cut into rooms of whole lines
 //   read:N      ReadLine up to N times ("read" alone: until the end of the input); each line is
 //   logged as
 //               "LINE <hex bytes>", the end of the input as "EOF"
@@ -25,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -97,6 +102,43 @@ int main(int argc, char** argv) {
     } else if (step == "wait") {
       console::WaitForKey();
       Log("WAITED");
+    } else if (Starts(step, "block:", rest) || Starts(step, "room:", rest)) {
+      size_t lines = 0, widest = 0, chars = 0;
+      for (const char c : rest) {
+        if (c == '\n') {
+          ++lines;
+          widest = chars > widest ? chars : widest;
+          chars = 0;
+        } else {
+          chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }
+      }
+      if (step[0] == 'b') {
+        console::WriteLines(rest, lines, widest);
+      } else {
+        const std::optional<std::string> converted = console::OutputLabel(rest);
+        if (!converted) {
+          Log("NOT CONVERTED");
+          continue;
+        }
+        // In rooms of whole lines, each at most as large as a room can be.
+        std::string_view text = *converted;
+        while (!text.empty()) {
+          size_t length = 0, count = 0;
+          for (size_t end; (end = text.find('\n', length)) < console::kMaxLinesRoom;) {
+            length = end + 1;
+            ++count;
+          }
+          if (length == 0) {
+            Log("LINE TOO LONG");
+            break;
+          }
+          char* room = console::LinesRoom(length);
+          std::memcpy(room, text.data(), length);
+          console::WriteRoomLines(length, count, widest);
+          text.remove_prefix(length);
+        }
+      }
     } else if (Starts(step, "lines:", rest)) {
       const long count = std::atol(std::string(rest).c_str());
       for (long n = 0; n < count; ++n) {

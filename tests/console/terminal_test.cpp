@@ -508,5 +508,40 @@ TEST(TerminalCharset, Koi8rLocaleWritesKoi8rBytes) {
   EXPECT_NE(output.find("\xc1\xc2\x1b[2G \x1b[2G\r\n"), std::string::npos);
 }
 
+// On a screen, whole lines written at once are the same bytes as the same lines one by one: the
+// general path, with the terminal's wrap at the last column of a narrow terminal and a line end
+// after each line. Both ways of writing them, each followed by a mark placed by the cursor.
+TEST(TerminalBlock, LinesAtOnceAreTheLinesOneByOne) {
+  const std::string penalty = "17" + std::string(37, '0') + ".000";
+  const std::string cases[] = {
+      "ab\ncd\n",
+      std::string(39, 'a') + "\n" + std::string(40, 'b') + "\n" + std::string(41, 'c') + "\n",
+      "Поиск по образцу  " + penalty + "\n1.000\n",
+      "Пробный шаг  212.000\n-2.500\n3.000\n",
+  };
+  for (const std::string& lines : cases) {
+    SCOPED_TRACE(lines);
+    std::vector<std::string> byLine = {"at:3,2"};
+    for (size_t start = 0; start < lines.size();) {
+      const size_t end = lines.find('\n', start);
+      byLine.push_back("text:" + lines.substr(start, end - start));
+      byLine.push_back("end");
+      start = end + 1;
+    }
+    byLine.insert(byLine.end(), {"at:5,10", "text:X"});
+    PtySession expected(HJ_CONSOLE_DRIVER, byLine, {"TERM=xterm"}, 40, 25);
+    ASSERT_TRUE(expected.started());
+    ASSERT_EQ(expected.Wait(), 0);
+    for (const std::string step : {"block:", "room:"}) {
+      SCOPED_TRACE(step);
+      PtySession run(HJ_CONSOLE_DRIVER, {"at:3,2", step + lines, "at:5,10", "text:X"},
+                     {"TERM=xterm"}, 40, 25);
+      ASSERT_TRUE(run.started());
+      ASSERT_EQ(run.Wait(), 0);
+      EXPECT_EQ(Hex(run.Output()), Hex(expected.Output()));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hj::test

@@ -172,6 +172,85 @@ INSTANTIATE_TEST_SUITE_P(
         CursorCase{"LineShorterThanFour", {"line:7", "at:2,2", "text:X"}, "7\n X"}),
     [](const testing::TestParamInfo<CursorCase>& info) { return info.param.name; });
 
+// Whole lines written at once leave the same bytes and the same cursor as the same lines written
+// one by one with WriteText and WriteLineEnd: the steps after them place a mark by the cursor.
+// Lines that end before the last column are copied in one go, the others take the general path.
+struct BlockCase {
+  const char* name;
+  std::vector<std::string> before;
+  std::string lines;
+  std::vector<std::string> after;
+};
+
+void PrintTo(const BlockCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TranscriptBlock : public testing::TestWithParam<BlockCase> {};
+
+// Both ways to write them: from UTF-8 text, and put together in the output's room.
+TEST_P(TranscriptBlock, IsWrittenAsItsLinesOneByOne) {
+  const BlockCase& c = GetParam();
+  std::vector<std::string> byLine = c.before;
+  for (size_t start = 0; start < c.lines.size();) {
+    const size_t end = c.lines.find('\n', start);
+    byLine.push_back("text:" + c.lines.substr(start, end - start));
+    byLine.push_back("end");
+    start = end + 1;
+  }
+  byLine.insert(byLine.end(), c.after.begin(), c.after.end());
+  const DriverRun expected = Drive(byLine, "");
+  for (const std::string step : {"block:", "room:"}) {
+    SCOPED_TRACE(step);
+    std::vector<std::string> whole = c.before;
+    whole.push_back(step + c.lines);
+    whole.insert(whole.end(), c.after.begin(), c.after.end());
+    const DriverRun run = Drive(whole, "");
+    EXPECT_EQ(run.output, expected.output);
+    EXPECT_EQ(run.log, (std::vector<std::string>{"DONE"}));
+    EXPECT_EQ(run.exitCode, 0);
+  }
+}
+
+std::string Times(const std::string& text, int count) {
+  std::string result;
+  for (int i = 0; i < count; ++i) result += text;
+  return result;
+}
+
+const std::vector<std::string> kMarkBelow = {"at:1,5", "at:3,5", "text:X"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TranscriptBlock,
+    testing::Values(
+        BlockCase{"ShortLines", {}, "ab\ncd\n", kMarkBelow},
+        BlockCase{"AfterTextOnTheFirstRow", {"text:ab"}, "12.000\n3.000\n", kMarkBelow},
+        BlockCase{"LineEndingJustBeforeTheLastColumn", {}, std::string(79, 'a') + "\n", kMarkBelow},
+        BlockCase{"LineReachingTheLastColumn", {}, std::string(80, 'a') + "\nb\n", kMarkBelow},
+        BlockCase{"LineOnePastTheLastColumn", {}, "b\n" + std::string(81, 'a') + "\n", kMarkBelow},
+        BlockCase{"FirstLineEndingJustBeforeTheLastColumnAfterText",
+                  {"at:75,1"},
+                  "12345\n6\n",
+                  kMarkBelow},
+        BlockCase{"FirstLineReachingTheLastColumnAfterText", {"at:76,1"}, "12345\n6\n", kMarkBelow},
+        BlockCase{"TitleAndValueLineThatWraps",
+                  {"at:30,1"},
+                  "Поиск по образцу  17" + std::string(37, '0') + ".000\n1.000\n",
+                  kMarkBelow},
+        BlockCase{"TwoByteCharactersCountOnceBeforeTheLastColumn",
+                  {"at:2,1"},
+                  Times("Жук", 26) + "\nЖ\n",
+                  kMarkBelow},
+        BlockCase{"TwoByteCharactersReachingTheLastColumn",
+                  {"at:3,1"},
+                  Times("Жук", 26) + "\nЖ\n",
+                  kMarkBelow},
+        BlockCase{
+            "RowStaysOnTheLastRow", {}, Times("7.000\n", 30), {"at:1,25", "at:3,25", "text:X"}},
+        BlockCase{"MoreThanTheOutputBufferHolds", {}, Times("123456789\n", 8000), kMarkBelow},
+        BlockCase{"NoLines", {"text:ab"}, "", kMarkBelow}),
+    [](const testing::TestParamInfo<BlockCase>& info) { return info.param.name; });
+
 struct EditCase {
   const char* name;
   std::string input;
@@ -383,6 +462,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BreakCase{
             "AfterTheNextLineEnd", {"interrupt", "text:abc", "end", "text:never"}, "abc\n^C\n", {}},
+        BreakCase{"AfterTheLastLineOfABlock",
+                  {"interrupt", "block:ab\ncd\n", "text:never"},
+                  "ab\ncd\n^C\n",
+                  {}},
+        BreakCase{"AfterTheLastLineOfABlockInTheRoom",
+                  {"interrupt", "room:ab\ncd\n", "text:never"},
+                  "ab\ncd\n^C\n",
+                  {}},
         BreakCase{"AtTheNextKeyRead", {"interrupt", "text:abc", "read:1"}, "abc^C\n", {}},
         BreakCase{"AtKeyAvailable", {"interrupt", "avail", "text:never"}, "^C\n", {}},
         BreakCase{"AtTheKeyWait", {"interrupt", "wait", "text:never"}, "^C\n", {}},
@@ -530,6 +617,43 @@ TEST_P(SingleByteCharset, TextsConvertAlikeEachTime) {
   const DriverRun run = Drive(steps, "", {"LOCPATH=" + dir.path(), "LC_ALL=" + locale});
   EXPECT_EQ(run.output, expected);
   EXPECT_EQ(run.exitCode, 0);
+}
+
+// Only the part of a text from its first letter that is not ASCII to its last goes through the
+// conversion: the ASCII around it, in a text and in a block of lines written either way, comes out
+// as it is.
+TEST_P(SingleByteCharset, AsciiAroundTheLettersIsWrittenAsItIs) {
+  TempDir dir;
+  const std::string locale = BuildLocale(dir);
+  if (locale.empty()) GTEST_SKIP() << "localedef cannot build ru_RU." << GetParam().charmap;
+  const std::string& letters = GetParam().firstLetters;
+  for (int round = 0; round < 2; ++round) {
+    const DriverRun run = Drive(
+        {"text:12Мод 5", "end",
+         (round == 0 ? "block:" : "room:") + std::string("Мод  12.500\n-3.000\nx Мод Мод y\n"),
+         "text:1Мо\xff"
+         "2",
+         "end"},
+        "", {"LOCPATH=" + dir.path(), "LC_ALL=" + locale});
+    EXPECT_EQ(run.output, "12" + letters + " 5\n" + letters + "  12.500\n-3.000\nx " + letters +
+                              " " + letters + " y\n1" + letters.substr(0, 2) + "?2\n");
+    EXPECT_EQ(run.exitCode, 0);
+  }
+}
+
+// Lines put together in the output's room have one byte a character: a label whose characters do
+// not each convert to one is refused, and nothing is written.
+TEST_P(SingleByteCharset, LabelThatDoesNotConvertOneToOneIsRefused) {
+  TempDir dir;
+  const std::string locale = BuildLocale(dir);
+  if (locale.empty()) GTEST_SKIP() << "localedef cannot build ru_RU." << GetParam().charmap;
+  for (const std::string label : {"Мо\xff\n", "1½\n", "Мод½\n"}) {
+    SCOPED_TRACE(label);
+    const DriverRun run =
+        Drive({"room:" + label}, "", {"LOCPATH=" + dir.path(), "LC_ALL=" + locale});
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.log, (std::vector<std::string>{"NOT CONVERTED", "DONE"}));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SingleByteCharset,
