@@ -362,14 +362,37 @@ size_t FormatRealTo(Real value, int decimals, char* out) {
   char* p = out;
   if (value.Negative()) *p++ = '-';
 
-  // The usual case: an integer part of 1 to 14 digits and 2 decimals or more, 15 digits at
-  // the most. The text is put together in a register from the digits, the last of the twelve
-  // and the places after them zero, and stored in two pieces that may overlap, so that nothing
-  // is read back from memory just written in narrower pieces.
+  // The usual cases: an integer part of 1 to 14 digits and 2 decimals or more, 15 digits at
+  // the most, or a value below 1 with 2 decimals or more. The text is put together in a register
+  // from the digits, the last of the twelve and the places after them zero, and stored in two
+  // pieces that may overlap, so that nothing is read back from memory just written in narrower
+  // pieces.
   const int shown = exponent + 1 + d;  // digits, after the rounding
-  if (exponent >= 0 && shown <= kRegisterDigits && d >= 2) {
+  const bool belowOne = exponent < 0 && d >= 2;
+  if ((exponent >= 0 && shown <= kRegisterDigits && d >= 2) || belowOne) {
     const U128 digitRow = (TwelveDigitChars(digits) & ((U128{1} << 88) - 1)) |
                           (U128{0x30'3030'3030} << 88);  // bytes 11 to 15 are '0'
+    if (belowOne) {
+      // "0." and the d decimals: the places above the first digit are zeros, and so is every
+      // place when the first digit falls right of the last one shown. 2 <= d <= kMaxShownDigits,
+      // so the text has 4 to 13 characters, and the digits' row shifted up by the zeros still
+      // holds every place shown.
+      const int zeros = -exponent - 1;
+      constexpr U128 kZeros = (U128{0x3030'3030'3030'3030} << 64) | 0x3030'3030'3030'3030;
+      const U128 decimals =
+          zeros >= d ? kZeros
+                     : (digitRow << (8 * zeros)) | (kZeros & ((U128{1} << (8 * zeros)) - 1));
+      const U128 text = U128{'0'} | (U128{'.'} << 8) | (decimals << 16);
+      const int length = 2 + d;
+      if (length >= 8) {
+        StoreEight(static_cast<uint64_t>(text), p);
+        StoreEight(static_cast<uint64_t>(text >> (8 * (length - 8))), p + length - 8);
+      } else {
+        StoreFour(static_cast<uint32_t>(text), p);
+        StoreFour(static_cast<uint32_t>(text >> (8 * (length - 4))), p + length - 4);
+      }
+      return static_cast<size_t>(p + length - out);
+    }
     const int point = 8 * (exponent + 1);
     const U128 below = (U128{1} << point) - 1;
     const U128 text = (digitRow & below) | (U128{'.'} << point) | ((digitRow & ~below) << 8);
