@@ -318,9 +318,20 @@ Real NumberReader::ReadReal(int16_t& pendingIoError) {
   return *value;
 }
 
-size_t FormatRealTo(Real value, int decimals, char* out) {
-  const int d = decimals < 0 ? 0 : decimals > kMaxShownDigits ? kMaxShownDigits : decimals;
+namespace {
 
+int ShownDecimals(int decimals) {
+  return decimals < 0 ? 0 : decimals > kMaxShownDigits ? kMaxShownDigits : decimals;
+}
+
+// The digits of a value's text at d decimals: the twelve digits of the scaled value, rounded on
+// the one after the last shown, as one number, and the place value 10^exponent of the first.
+struct Digits {
+  uint64_t digits;
+  int exponent;
+};
+
+Digits ScaledDigits(Real value, int d) {
   // digits: the twelve digits of the scaled value as one number, 10^11 <= digits < 10^12 (or 0);
   // the first of them has the place value 10^exponent.
   uint64_t digits = 0;
@@ -359,8 +370,31 @@ size_t FormatRealTo(Real value, int decimals, char* out) {
     }
   }
 
+  return {digits, exponent};
+}
+
+// Of the digits, the text shows the first ShownDigits; the others are zeros or not shown.
+int ShownDigits(const Digits& scaled, int d) {
+  const int shown = scaled.exponent + 1 + d;
+  return shown < 0 ? 0 : shown > kMaxShownDigits ? kMaxShownDigits : shown;
+}
+
+// 10^(12 - q): one unit of the last of q digits shown, for q from 0 to 11.
+constexpr std::array<uint64_t, kMaxShownDigits + 1> kShownUnits = [] {
+  std::array<uint64_t, kMaxShownDigits + 1> result{};
+  uint64_t unit = 10;
+  for (int q = kMaxShownDigits; q >= 0; --q) {
+    result[static_cast<size_t>(q)] = unit;
+    unit *= 10;
+  }
+  return result;
+}();
+
+size_t WriteDigits(Digits scaled, bool negative, int d, char* out) {
+  uint64_t digits = scaled.digits;
+  int exponent = scaled.exponent;
   char* p = out;
-  if (value.Negative()) *p++ = '-';
+  if (negative) *p++ = '-';
 
   // The usual cases: an integer part of 1 to 14 digits and 2 decimals or more, 15 digits at
   // the most, or a value below 1 with 2 decimals or more. The text is put together in a register
@@ -426,6 +460,32 @@ size_t FormatRealTo(Real value, int decimals, char* out) {
     p += d;
   }
   return static_cast<size_t>(p - out);
+}
+
+}  // namespace
+
+size_t FormatRealTo(Real value, int decimals, char* out) {
+  const int d = ShownDecimals(decimals);
+  return WriteDigits(ScaledDigits(value, d), value.Negative(), d, out);
+}
+
+bool FormatRealKept(Real value, int decimals, KeptRealText& kept) {
+  // The text is fixed by the sign, the decimals, the exponent and the digits shown: a value
+  // whose digits fall in the kept range with the same three has the kept text.
+  const int d = ShownDecimals(decimals);
+  const Digits scaled = ScaledDigits(value, d);
+  if (scaled.exponent == kept.exponent && d == kept.decimals && value.Negative() == kept.negative &&
+      scaled.digits - kept.low < kept.width) {
+    return false;
+  }
+  kept.length = static_cast<uint8_t>(WriteDigits(scaled, value.Negative(), d, kept.text));
+  const uint64_t unit = kShownUnits[static_cast<size_t>(ShownDigits(scaled, d))];
+  kept.low = scaled.digits / unit * unit;
+  kept.width = unit;
+  kept.exponent = scaled.exponent;
+  kept.decimals = d;
+  kept.negative = value.Negative();
+  return true;
 }
 
 std::string FormatReal(Real value, int width, int decimals) {

@@ -57,6 +57,20 @@ std::string FormatReal(Real value, int width, int decimals);
 constexpr size_t kMaxRealText = 56;
 size_t FormatRealTo(Real value, int decimals, char* out);
 
+// A text of FormatRealTo kept with what fixes it, so that a value of the same text, such as a
+// value that changed only below the places shown, is known without writing it again.
+struct KeptRealText {
+  uint64_t low = 0, width = 0;  // the digits that give the text: low to low + width - 1
+  int exponent = 0;
+  int decimals = -1;  // none kept yet
+  bool negative = false;
+  uint8_t length = 0;
+  char text[kMaxRealText];
+};
+// Makes kept.text FormatRealTo's text of `value`; returns false when it already was, and then
+// writes nothing.
+bool FormatRealKept(Real value, int decimals, KeptRealText& kept);
+
 // "-" for a negative value, then the decimal digits; blanks in front up to `width`.
 std::string FormatInteger(int64_t value, int width);
 }  // namespace hj

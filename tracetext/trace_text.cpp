@@ -68,20 +68,21 @@ bool TraceTextWriter::SetTitles(const std::array<std::string_view, kBlockKinds>&
 char* TraceTextWriter::AppendNumber(Real value, NumberText& kept, char* to, size_t& widest) {
   // A value of the same stored form as the kept one has its text. The stored forms are compared
   // as they are held, without the order key Real's == builds; two forms that differ only where
-  // nothing is stored would just be formatted again.
-  if (kept.length == 0 || std::bit_cast<uint64_t>(kept.value) != std::bit_cast<uint64_t>(value)) {
+  // nothing is stored just go on to the digits' test.
+  if (kept.text.decimals < 0 ||
+      std::bit_cast<uint64_t>(kept.value) != std::bit_cast<uint64_t>(value)) {
     kept.value = value;
-    kept.length = static_cast<uint8_t>(FormatRealTo(value, 3, kept.text));
-    kept.text[kept.length] = '\n';
+    FormatRealKept(value, 3, kept.text);
   }
-  const size_t length = size_t{kept.length} + 1;
-  if (length <= kCopyPiece) {
-    CopyPiece(to, kept.text);  // the bytes after the line end are overwritten or never sent
+  const size_t length = kept.text.length;
+  if (length < kCopyPiece) {
+    CopyPiece(to, kept.text.text);  // the bytes after the text are overwritten or never sent
   } else {
-    std::memcpy(to, kept.text, length);
+    std::memcpy(to, kept.text.text, length);
   }
-  widest = kept.length > widest ? kept.length : widest;
-  return to + length;
+  to[length] = '\n';
+  widest = length > widest ? length : widest;
+  return to + length + 1;
 }
 
 void TraceTextWriter::Write(const SearchBlock& block, TraceLineSink& sink) {

@@ -70,12 +70,11 @@ class TraceTextWriter {
   };
   struct NumberText {
     Real value;
-    uint8_t length = 0;  // 0 until a text is kept
-    // The text and its line end.
-    char text[kMaxRealText + kCopyPiece];
+    KeptRealText text;  // of `value`, once text.decimals is set
   };
   // Puts the kept text of `value` and a line end at `to`, and returns the end; the text is
-  // formatted again only when the value changed. `widest` becomes at least the text's length.
+  // written again only when the value changed, and then only when its digits shown did.
+  // `widest` becomes at least the text's length.
   static char* AppendNumber(Real value, NumberText& kept, char* to, size_t& widest);
 
   std::array<Title, kBlockKinds> titles_;
