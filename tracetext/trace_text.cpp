@@ -65,7 +65,10 @@ bool TraceTextWriter::SetTitles(const std::array<std::string_view, kBlockKinds>&
   return true;
 }
 
-char* TraceTextWriter::AppendNumber(Real value, NumberText& kept, char* to, size_t& widest) {
+// Inline in Write: a block has up to 11 numbers, most of them kept, and without a profile the
+// compiler left it a call each.
+[[gnu::always_inline]] inline char* TraceTextWriter::AppendNumber(Real value, NumberText& kept,
+                                                                  char* to, size_t& widest) {
   // A value of the same stored form as the kept one has its text. The stored forms are compared
   // as they are held, without the order key Real's == builds; two forms that differ only where
   // nothing is stored just go on to the digits' test.
