@@ -422,9 +422,22 @@ static_assert([] {
   return true;
 }());
 
+// Stores the first `length` bytes (4 to 16) of a text held in a register at `out`, in two pieces
+// that may overlap, and returns the text's end.
+char* StoreText(U128 text, int length, char* out) {
+  if (length >= 8) {
+    StoreEight(static_cast<uint64_t>(text), out);
+    StoreEight(static_cast<uint64_t>(text >> (8 * (length - 8))), out + length - 8);
+  } else {
+    StoreFour(static_cast<uint32_t>(text), out);
+    StoreFour(static_cast<uint32_t>(text >> (8 * (length - 4))), out + length - 4);
+  }
+  return out + length;
+}
+
 size_t WriteDigits(Digits scaled, bool negative, int d, char* out) {
-  uint64_t digits = scaled.digits;
-  int exponent = scaled.exponent;
+  const uint64_t digits = scaled.digits;
+  const int exponent = scaled.exponent;
   char* p = out;
   if (negative) *p++ = '-';
 
@@ -450,27 +463,13 @@ size_t WriteDigits(Digits scaled, bool negative, int d, char* out) {
                      : (digitRow << (8 * zeros)) | (kZeros & ((U128{1} << (8 * zeros)) - 1));
       const U128 text = U128{'0'} | (U128{'.'} << 8) | (decimals << 16);
       const int length = 2 + d;
-      if (length >= 8) {
-        StoreEight(static_cast<uint64_t>(text), p);
-        StoreEight(static_cast<uint64_t>(text >> (8 * (length - 8))), p + length - 8);
-      } else {
-        StoreFour(static_cast<uint32_t>(text), p);
-        StoreFour(static_cast<uint32_t>(text >> (8 * (length - 4))), p + length - 4);
-      }
-      return static_cast<size_t>(p + length - out);
+      return static_cast<size_t>(StoreText(text, length, p) - out);
     }
     const int point = 8 * (exponent + 1);
     const U128 below = (U128{1} << point) - 1;
     const U128 text = (digitRow & below) | (U128{'.'} << point) | ((digitRow & ~below) << 8);
     const int length = shown + 1;  // 4 to 16
-    if (length >= 8) {
-      StoreEight(static_cast<uint64_t>(text), p);
-      StoreEight(static_cast<uint64_t>(text >> (8 * (length - 8))), p + length - 8);
-    } else {
-      StoreFour(static_cast<uint32_t>(text), p);
-      StoreFour(static_cast<uint32_t>(text >> (8 * (length - 4))), p + length - 4);
-    }
-    return static_cast<size_t>(p + length - out);
+    return static_cast<size_t>(StoreText(text, length, p) - out);
   }
 
   // Otherwise from a row of zeros wide enough for every place a text can show: the digit of

@@ -35,10 +35,11 @@ class TraceLineSink {
 // Turns blocks into the trace's lines exactly as the transcript shows them. The writer may keep
 // state between blocks.
 //
-// Most coordinates do not change from one block to the next, so the writer keeps the last text of
-// each coordinate, and of the value, with the exact value it was written from, and writes a
-// number again only when its value changed. A text is fixed by the exact value alone. A block's
-// lines are put together in one text and handed to the sink at once.
+// Most coordinates do not change from one block to the next, and most values change only below
+// the decimals shown, so the writer keeps the last text of each coordinate, and of the value,
+// with the exact value it was written from (FormatRealKept), and writes a number again only when
+// the digits it shows changed. A block's lines are put together in one text and handed to the
+// sink at once.
 class TraceTextWriter {
  public:
   static constexpr size_t kMaxTitle = 64;
@@ -50,11 +51,8 @@ class TraceTextWriter {
   bool SetTitles(const std::array<std::string_view, kBlockKinds>& titles);
   void Write(const SearchBlock& block, TraceLineSink& sink);
 
- private:
   // The pieces are copied 16 bytes at a time: room for the last one's overrun.
   static constexpr size_t kCopyPiece = 16;
-
- public:
   // The room a block's text is put together in: a title, then at most 1 + kMaxVariables numbers
   // with their line ends, and the last piece's overrun.
   static constexpr size_t kBlockCapacity =
