@@ -146,7 +146,8 @@ Region FeasibleRegion(const View& view) {
                   kHeight / 2.0 - d[1] * kWidth / view.width};
   };
   const std::vector<Vertex> rectangle = polygon;
-  for (const auto& [a, b, k] : constraints) {
+  for (const std::array<double, 3>& constraint : constraints) {
+    const double a = constraint[0], b = constraint[1], k = constraint[2];
     auto clip = [&](const std::vector<Vertex>& in, std::vector<Vertex>* crossings) {
       std::vector<Vertex> out;
       for (size_t i = 0; i < in.size(); ++i) {
