@@ -162,5 +162,4 @@ file(WRITE "${OUTPUT}.new"
   "const std::span<const std::string_view> kTail = kTailParts;\n"
   "const std::string_view kPolicy = R\"HJPAGE(${policy})HJPAGE\";\n\n"
   "}  // namespace hj::page_template\n")
-file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
-file(REMOVE "${OUTPUT}.new")
+file(RENAME "${OUTPUT}.new" "${OUTPUT}")
