@@ -15,7 +15,8 @@ foreach(var HTML STYLE SCRIPTS OUTPUT)
   endif()
 endforeach()
 
-# A text placed in an element must not end it early, nor end the literal that holds it.
+# A text placed in an element must not end it early, nor end the literal that holds it, nor hold
+# one of the page's marks.
 function(check_literal text name)
   string(FIND "${text}" ")HJPAGE\"" at)
   if(at GREATER_EQUAL 0)
@@ -29,6 +30,12 @@ function(check_text text name)
     string(FIND "${lower}" "${bad}" at)
     if(at GREATER_EQUAL 0)
       message(FATAL_ERROR "${name} holds \"${bad}\", which would end its element early")
+    endif()
+  endforeach()
+  foreach(mark @POLICY@ @STYLE@ @DATA@ @SCRIPTS@)
+    string(FIND "${text}" "${mark}" at)
+    if(at GREATER_EQUAL 0)
+      message(FATAL_ERROR "${name} holds the page's mark ${mark}")
     endif()
   endforeach()
 endfunction()

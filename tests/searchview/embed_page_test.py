@@ -107,6 +107,10 @@ def refused(args, folder):
          "would end its element"),
         ("a text that ends its literal", HTML, ok_style, [("a.js", "x = ')HJPAGE\"';\n")],
          "would end its literal"),
+        ("a script with a mark", HTML, ok_style, [("a.js", "x = '@DATA@';\n")],
+         "holds the page's mark @DATA@"),
+        ("a style with a mark", HTML, "/* @SCRIPTS@ */\n", ok_script,
+         "holds the page's mark @SCRIPTS@"),
         ("a mark missing", HTML.replace("@STYLE@", ""), ok_style, ok_script, "@STYLE@ once"),
         ("a mark twice", HTML + "@DATA@", ok_style, ok_script, "@DATA@ once"),
     ]
