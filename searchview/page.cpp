@@ -310,9 +310,9 @@ void WriteData(const BlockRecord& record, const RunEnding& ending, Output& out) 
 
 bool WritePage(const BlockRecord& record, const RunEnding& ending, std::FILE* out) {
   Output output(out);
-  output << page_template::kHead;
+  for (const std::string_view part : page_template::kHead) output << part;
   WriteData(record, ending, output);
-  output << page_template::kTail;
+  for (const std::string_view part : page_template::kTail) output << part;
   return output.Finish();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "searchview/page_template.h"
 #include "searchview/picture.h"
 #include "tests/support/harness.h"
 
@@ -80,7 +81,12 @@ TEST(Views, LoadNothing) {
   for (const char* reference : {"http:", "https:", "src=", "href=", "@import", "url(", "fetch("}) {
     EXPECT_EQ(page.find(reference), std::string::npos) << reference;
   }
-  EXPECT_NE(page.find("default-src 'none'"), std::string::npos);
+  // The policy allows the style and the scripts by their hashes only.
+  EXPECT_TRUE(page_template::kPolicy.starts_with("default-src 'none'; script-src 'sha256-"));
+  EXPECT_EQ(page_template::kPolicy.find("unsafe-inline"), std::string::npos);
+  EXPECT_NE(page.find("<meta http-equiv=\"Content-Security-Policy\" content=\"" +
+                      std::string(page_template::kPolicy) + "\">"),
+            std::string::npos);
   const std::string picture = Written(WritePicture, Walk(20), RunEnding{});
   EXPECT_EQ(picture.find("href"), std::string::npos);
   EXPECT_EQ(picture.find("<script"), std::string::npos);

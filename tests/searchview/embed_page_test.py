@@ -1,0 +1,136 @@
+"""cmake/embed_page.cmake on small pages: the literals it writes put the page together again byte
+for byte, each short enough and whole in its characters, with the policy of the page's hashes;
+and it refuses what would break the page or the source.
+
+    python3 embed_page_test.py --cmake CMAKE --script EMBED_PAGE_CMAKE
+"""
+
+import argparse
+import base64
+import hashlib
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+failures = []
+LIMIT = 16000  # the most bytes of one literal
+
+HTML = ('<!DOCTYPE html>\n<meta http-equiv="Content-Security-Policy" content="@POLICY@">\n'
+        '<style>@STYLE@</style>\n<p>Ход поиска</p>\n<script type="application/json">@DATA@'
+        '</script>\n@SCRIPTS@\n</html>\n')
+
+
+def check(condition, text):
+    if not condition:
+        failures.append(text)
+        print("FAIL", text)
+    return condition
+
+
+def source(text):
+    return "'sha256-%s'" % base64.b64encode(hashlib.sha256(text.encode()).digest()).decode()
+
+
+def embed(args, folder, html, style, scripts):
+    """Runs the script on the files; its exit code, its messages and what it wrote."""
+    paths = []
+    for name, text in [("page.html", html), ("page.css", style)] + scripts:
+        path = os.path.join(folder, name)
+        with open(path, "w", encoding="utf-8", newline="") as f:
+            f.write(text)
+        paths.append(path)
+    output = os.path.join(folder, "out.cpp")
+    if os.path.exists(output):
+        os.remove(output)
+    run = subprocess.run([args.cmake, "-DHTML=" + paths[0], "-DSTYLE=" + paths[1],
+                          "-DSCRIPTS=" + "|".join(paths[2:]), "-DOUTPUT=" + output,
+                          "-P", args.script], capture_output=True, text=True)
+    written = open(output, "rb").read() if os.path.exists(output) else None
+    return run.returncode, run.stdout + run.stderr, written
+
+
+def parts(source_bytes, name):
+    """The texts of the literals of array `name` in the written source."""
+    block = re.search(rb"constexpr std::string_view " + name.encode() + rb"\[\] = \{\n(.*?)\n\};",
+                      source_bytes, re.S).group(1) + b"\n"
+    return re.findall(rb'    R"HJPAGE\((.*?)\)HJPAGE",\n', block, re.S)
+
+
+def good_pages(args, folder):
+    long_line = "const s = '" + "я" * 9000 + "ю" * 9000 + "';\n"    # 36,000 bytes in one line
+    ascii_line = "const t = '" + "A" * 40000 + "';\n"
+    many_lines = "".join("// line %d of a script with many lines\n" % i for i in range(2000))
+    cases = [
+        ("small", "body { color: #222; }\n", [("a.js", "let a = 1;\n"), ("b.js", "a++;\n")]),
+        ("long lines", "p { margin: 0; }\n", [("long.js", long_line), ("ascii.js", ascii_line)]),
+        ("many lines", "p { margin: 0; }\n", [("many.js", many_lines), ("b.js", "x;\n")]),
+    ]
+    for name, style, scripts in cases:
+        code, messages, written = embed(args, folder, HTML, style, scripts)
+        if not check(code == 0 and written, "%s: the script failed: %s" % (name, messages)):
+            continue
+        elements = ["\n" + text for _, text in scripts]
+        policy = ("default-src 'none'; script-src %s 'wasm-unsafe-eval'; style-src %s"
+                  % (" ".join(source(e) for e in elements), source("\n" + style)))
+        page = (HTML.replace("@POLICY@", policy).replace("@STYLE@", "\n" + style)
+                .replace("@SCRIPTS@", "\n".join("<script>%s</script>" % e for e in elements)))
+        head, tail = page.split("@DATA@")
+        for array, expected in [("kHeadParts", head), ("kTailParts", tail)]:
+            pieces = parts(written, array)
+            check(b"".join(pieces) == expected.encode(),
+                  "%s: %s does not put the page together again" % (name, array))
+            for piece in pieces:
+                check(len(piece) <= LIMIT, "%s: a literal of %d bytes" % (name, len(piece)))
+                try:
+                    piece.decode("utf-8")
+                except UnicodeDecodeError:
+                    check(False, "%s: a literal cut inside a character" % name)
+            if name == "many lines" and array == "kTailParts":
+                check(len(pieces) > 1 and all(p.endswith(b"\n") for p in pieces[:-1]),
+                      "%s: the literals are not cut at line ends" % name)
+            if name == "long lines" and array == "kTailParts":
+                check(len(pieces) >= 5, "%s: %d literals" % (name, len(pieces)))
+        check(('kPolicy = R"HJPAGE(%s)HJPAGE"' % policy).encode() in written,
+              "%s: the policy written is not the page's" % name)
+
+
+def refused(args, folder):
+    ok_style, ok_script = "p { margin: 0; }\n", [("a.js", "let a = 1;\n")]
+    cases = [
+        ("a script that ends its element", HTML, ok_style, [("a.js", "x = '</SCRIPT>';\n")],
+         "would end its element"),
+        ("a script with a comment opening", HTML, ok_style, [("a.js", "x = '<!--';\n")],
+         "would end its element"),
+        ("a style that ends its element", HTML, "p {} </style>\n", ok_script,
+         "would end its element"),
+        ("a text that ends its literal", HTML, ok_style, [("a.js", "x = ')HJPAGE\"';\n")],
+         "would end its literal"),
+        ("a script with a mark", HTML, ok_style, [("a.js", "x = '@DATA@';\n")],
+         "holds the page's mark @DATA@"),
+        ("a style with a mark", HTML, "/* @SCRIPTS@ */\n", ok_script,
+         "holds the page's mark @SCRIPTS@"),
+        ("a mark missing", HTML.replace("@STYLE@", ""), ok_style, ok_script, "@STYLE@ once"),
+        ("a mark twice", HTML + "@DATA@", ok_style, ok_script, "@DATA@ once"),
+    ]
+    for name, html, style, scripts, message in cases:
+        code, messages, written = embed(args, folder, html, style, scripts)
+        check(code != 0 and written is None and message in messages,
+              "%s: exit %d, wrote %s, said %r" % (name, code, written is not None, messages))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cmake", required=True)
+    parser.add_argument("--script", required=True)
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory() as folder:
+        good_pages(args, folder)
+        refused(args, folder)
+    print("%d failures" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
