@@ -1,5 +1,6 @@
 #include "console/quoting.h"
 
+#include <iconv.h>
 #include <langinfo.h>
 
 #include <clocale>
@@ -75,9 +76,16 @@ std::string EscapeControls(std::string_view text, Charset charset) {
 }
 
 std::string QuoteForLocale(std::string_view text) {
+  // A single-byte set only where its texts are converted, as ToLocaleText and the console do.
   std::setlocale(LC_CTYPE, "");
-  const Charset charset =
-      OutputConverterName(nl_langinfo(CODESET)) == nullptr ? Charset::kUtf8 : Charset::kSingleByte;
+  Charset charset = Charset::kUtf8;
+  if (const char* name = OutputConverterName(nl_langinfo(CODESET))) {
+    const iconv_t converter = iconv_open(name, "UTF-8");
+    if (converter != reinterpret_cast<iconv_t>(-1)) {
+      iconv_close(converter);
+      charset = Charset::kSingleByte;
+    }
+  }
   return '"' + EscapeControls(text, charset) + '"';
 }
 
