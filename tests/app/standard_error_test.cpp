@@ -101,18 +101,29 @@ class StandardError : public testing::Test {
   }
 
   // The system's text for an error number in a locale of the folder, as the C library gives it
-  // there: in its language and character set.
+  // there: in its language and character set. Asked in a child, which holds the locale (the C
+  // library keeps the locale's path for good) and ends without the exit handlers.
   static std::string SystemText(int error, const char* localeName) {
-    const char* language = std::getenv("LANGUAGE");
-    const std::string savedLanguage = language != nullptr ? language : "";
-    unsetenv("LANGUAGE");
-    setenv("LOCPATH", folder_->path().c_str(), 1);
-    const locale_t locale = newlocale(LC_ALL_MASK, localeName, nullptr);
-    unsetenv("LOCPATH");
-    if (language != nullptr) setenv("LANGUAGE", savedLanguage.c_str(), 1);
-    if (locale == nullptr) return "(no locale " + std::string(localeName) + ")";
-    std::string text = strerror_l(error, locale);
-    freelocale(locale);
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return "(no pipe)";
+    const std::string path = folder_->path();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(pipeFds[0]);
+      unsetenv("LANGUAGE");
+      setenv("LOCPATH", path.c_str(), 1);
+      const locale_t locale = newlocale(LC_ALL_MASK, localeName, nullptr);
+      const std::string text = locale != nullptr ? strerror_l(error, locale)
+                                                 : "(no locale " + std::string(localeName) + ")";
+      [[maybe_unused]] const ssize_t written = write(pipeFds[1], text.data(), text.size());
+      _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    close(pipeFds[0]);
+    if (pid > 0) waitpid(pid, nullptr, 0);
     return text;
   }
 
