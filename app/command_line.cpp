@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/quoting.h"
 
 #ifndef HJ_VERSION
 #define HJ_VERSION "0"
@@ -40,7 +41,7 @@ const char* const kUsageText =
     "  106  неверное число или конец ввода\n"
     "  201  число переменных вне 1..10\n"
     "  205  переполнение при вычислениях\n"
-    "  255  прервано (Ctrl-C, сигнал или закрытый вывод)\n";
+    "  255  прервано (Ctrl-C, сигнал, закрытый вывод) или вывод не удалось записать\n";
 
 namespace {
 
@@ -58,23 +59,35 @@ const option kOptions[] = {
     {"csv", required_argument, nullptr, kCsv},   {nullptr, 0, nullptr, 0},
 };
 
+// The lines on standard error are put together in the locale's character set: the program's
+// own words converted from UTF-8, a name or an argument as it came (escaped, between quotes), and
+// the system's text of an error number as strerror gives it, in that set already.
+std::string Words(std::string_view utf8) {
+  return console::ToLocaleText(utf8);
+}
+
+std::string Quoted(std::string_view text) {
+  return console::QuoteForLocale(text);
+}
+
 // Writes a text to standard output and ends: 0, or 1 with a line on standard error when it
 // could not be written.
 ParseOutcome WriteOutAndEnd(const char* utf8) {
-  const std::string text = console::ToLocaleText(utf8);
+  const std::string text = Words(utf8);
   if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
     return {false, 0};
   }
+  const std::string reason = std::strerror(errno);
   const std::string error =
-      console::ToLocaleText(std::string("hjsearch: не удалось записать стандартный вывод: ") +
-                            std::strerror(errno) + "\n");
+      Words("hjsearch: не удалось записать стандартный вывод: ") + reason + "\n";
   std::fwrite(error.data(), 1, error.size(), stderr);
   return {false, 1};
 }
 
+// `message` in the locale's character set.
 ParseOutcome UsageError(const std::string& message) {
   const std::string text =
-      console::ToLocaleText("hjsearch: " + message + "\nПодробнее: \"hjsearch --help\".\n");
+      Words("hjsearch: ") + message + Words("\nПодробнее: \"hjsearch --help\".\n");
   std::fwrite(text.data(), 1, text.size(), stderr);
   return {false, 2};
 }
@@ -101,13 +114,16 @@ int Matches(std::string_view name) {
 // The error for the argument getopt_long refused.
 ParseOutcome RefusedArgument(const char* argument, bool missingValue) {
   const std::string word(OptionWord(argument));
-  if (missingValue) return UsageError("параметру \"" + word + "\" нужно имя файла");
+  if (missingValue)
+    return UsageError(Words("параметру ") + Quoted(word) + Words(" нужно имя файла"));
   if (word.size() > 2 && word.compare(0, 2, "--") == 0) {
     const int matches = Matches(std::string_view(word).substr(2));
-    if (matches > 1) return UsageError("неоднозначный параметр \"" + word + "\"");
-    if (matches == 1) return UsageError("параметр \"" + word + "\" не принимает значения");
+    if (matches > 1) return UsageError(Words("неоднозначный параметр ") + Quoted(word));
+    if (matches == 1) {
+      return UsageError(Words("параметр ") + Quoted(word) + Words(" не принимает значения"));
+    }
   }
-  return UsageError("неизвестный параметр \"" + word + "\"");
+  return UsageError(Words("неизвестный параметр ") + Quoted(word));
 }
 
 // The file a path names, for comparing two options: the same device and inode when it exists,
@@ -170,9 +186,8 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CommandLine& line) {
       case kCsv: {
         const Named& n = named[code - kHtml];
         if (!n.path->empty())
-          return UsageError(std::string("параметр \"") + n.option + "\" указан дважды");
-        if (*optarg == '\0')
-          return UsageError(std::string("пустое имя файла у \"") + n.option + "\"");
+          return UsageError(Words("параметр ") + Quoted(n.option) + Words(" указан дважды"));
+        if (*optarg == '\0') return UsageError(Words("пустое имя файла у ") + Quoted(n.option));
         *n.path = optarg;
         break;
       }
@@ -182,7 +197,7 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CommandLine& line) {
         return RefusedArgument(argument, false);
     }
   }
-  if (optind < argc) return UsageError(std::string("лишний аргумент \"") + argv[optind] + "\"");
+  if (optind < argc) return UsageError(Words("лишний аргумент ") + Quoted(argv[optind]));
   // A file that is also the transcript's (a regular file or a pipe) would be mixed into it or
   // replace it; a device such as /dev/null may be both.
   struct stat output {};
@@ -192,15 +207,14 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CommandLine& line) {
     if (outputIsFile && !named[i].path->empty()) {
       const FileIdentity id = IdentityOf(*named[i].path);
       if (id.exists && id.device == output.st_dev && id.inode == output.st_ino) {
-        return UsageError(std::string("\"") + named[i].option +
-                          "\" называет файл стандартного вывода");
+        return UsageError(Quoted(named[i].option) + Words(" называет файл стандартного вывода"));
       }
     }
     for (size_t j = i + 1; j < std::size(named); ++j) {
       if (named[i].path->empty() || named[j].path->empty()) continue;
       if (SameFile(IdentityOf(*named[i].path), IdentityOf(*named[j].path))) {
-        return UsageError(std::string("\"") + named[i].option + "\" и \"" + named[j].option +
-                          "\" называют один и тот же файл");
+        return UsageError(Quoted(named[i].option) + Words(" и ") + Quoted(named[j].option) +
+                          Words(" называют один и тот же файл"));
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "console/console.h"
+#include "console/quoting.h"
 
 namespace hj {
 namespace {
@@ -45,12 +46,10 @@ std::string Shortest(Real value) {
   return std::string(text, result.ptr);
 }
 
-// "name: "text"..." with the typed text between converted parts.
+// "name: "text"..." with the typed text, escaped, between converted parts.
 std::string WithTypedText(std::string_view before, std::string_view typed, std::string_view after) {
-  std::string text = console::ToLocaleText(std::string(kProgram).append(before) + '"');
-  text.append(typed);
-  text += console::ToLocaleText(std::string(1, '"').append(after));
-  return text;
+  return console::ToLocaleText(std::string(kProgram).append(before)) +
+         console::QuoteForLocale(typed) + console::ToLocaleText(after);
 }
 
 }  // namespace

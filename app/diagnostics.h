@@ -1,6 +1,6 @@
 // The line on standard error that says in words why a run ended with a run-time error. Each text
-// is one line without its end, in the locale's character set; a text the user typed is kept as
-// it was read.
+// is one line without its end, in the locale's character set; a text the user typed is kept in
+// its bytes as it was read, its control characters and invalid bytes escaped.
 #pragma once
 
 #include <string>

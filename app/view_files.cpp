@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/quoting.h"
 #include "outfile/output_file.h"
 #include "searchview/block_record.h"
 #include "searchview/page.h"
@@ -32,15 +33,18 @@ struct ViewFiles {
 
 ViewFiles Files;
 
+// A line on standard error; `text` is in the locale's character set (its words converted, the
+// file's name escaped, the system's reason as strerror gives it).
 void WriteError(const std::string& text) {
-  const std::string line = console::ToLocaleText("hjsearch: " + text + "\n");
+  const std::string line = "hjsearch: " + text + "\n";
   [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
 }
 
 void Open(OutputFile& file, const std::string& path) {
   if (path.empty()) return;
   std::string error;
-  if (!file.Open(error)) Files.errors.push_back("не удалось создать " + error);
+  if (!file.Open(error))
+    Files.errors.push_back(console::ToLocaleText("не удалось создать ") + error);
 }
 
 bool IsOpen(const OutputFile& file) {
@@ -49,12 +53,14 @@ bool IsOpen(const OutputFile& file) {
 
 void Commit(OutputFile& file) {
   std::string error;
-  if (!file.Commit(error)) Files.errors.push_back("не удалось записать " + error);
+  if (!file.Commit(error))
+    Files.errors.push_back(console::ToLocaleText("не удалось записать ") + error);
 }
 
 void WriteFailed(OutputFile& file, int error) {
   file.Discard();
-  Files.errors.push_back("не удалось записать \"" + file.Target() + "\": " + std::strerror(error));
+  Files.errors.push_back(console::ToLocaleText("не удалось записать ") +
+                         console::QuoteForLocale(file.Target()) + ": " + std::strerror(error));
 }
 
 // Writes the page or the picture through a stream of its own over the file.
@@ -86,7 +92,7 @@ bool CheckViewFiles(const CommandLine& line) {
     if (path->empty()) continue;
     std::string error;
     if (!file->Check(*path, error)) {
-      WriteError("не удалось создать " + error);
+      WriteError(console::ToLocaleText("не удалось создать ") + error);
       return false;
     }
   }

@@ -169,26 +169,6 @@ Key ReadEscape() {
   return key;
 }
 
-// The bytes a valid UTF-8 sequence has, from its first byte (1 for a byte that starts none), and
-// the range its second byte must lie in: narrower than 0x80-0xBF after E0, ED, F0 and F4, which
-// rules out overlong forms, encoded surrogates and values above U+10FFFF.
-struct Utf8Lead {
-  size_t length = 1;
-  int low = 0x80;
-  int high = 0xBF;
-};
-
-Utf8Lead LeadOf(unsigned char byte) {
-  if (byte >= 0xC2 && byte <= 0xDF) return {2};
-  if (byte == 0xE0) return {3, 0xA0, 0xBF};
-  if (byte == 0xED) return {3, 0x80, 0x9F};
-  if (byte >= 0xE1 && byte <= 0xEF) return {3};
-  if (byte == 0xF0) return {4, 0x90, 0xBF};
-  if (byte >= 0xF1 && byte <= 0xF3) return {4};
-  if (byte == 0xF4) return {4, 0x80, 0x8F};
-  return {};
-}
-
 // How many bytes the character at the next byte has: a whole valid sequence, or one byte of a
 // sequence that is invalid or cut short (decoding starts again at the byte after it).
 size_t CharacterLength(unsigned char first) {

@@ -16,8 +16,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "console/console.h"
 #include "console/console_state.h"
@@ -25,6 +27,13 @@
 namespace hj::console {
 namespace detail {
 namespace {
+
+// The words that say why the run ends when its output cannot be written, in the locale's
+// character set: converted when the character set is opened, so that a failing write needs no
+// conversion. The system's reason follows as strerror gives it, in that set already.
+constexpr char kWriteFailure[] = "hjsearch: не удалось записать стандартный вывод: ";
+char WriteFailureWords[2 * sizeof kWriteFailure];
+size_t WriteFailureLength = 0;
 
 void WriteAll(int fd, const char* data, size_t length) {
   while (length > 0) {
@@ -43,9 +52,9 @@ void WriteAll(int fd, const char* data, size_t length) {
     if (n < 0 && errno != EPIPE) {
       // Not a gone reader: say why the run ends.
       const char* reason = strerror(errno);
-      const char prefix[] = "hjsearch: cannot write the output: ";
       RestoreTerminal();
-      [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, prefix, sizeof prefix - 1);
+      [[maybe_unused]] ssize_t ignored =
+          write(STDERR_FILENO, WriteFailureWords, WriteFailureLength);
       ignored = write(STDERR_FILENO, reason, strlen(reason));
       ignored = write(STDERR_FILENO, "\n", 1);
     }
@@ -186,6 +195,9 @@ void OpenCharacterSet() {
   }
   for (ConvertedText& kept : KeptTexts) kept.sourceLength = 0;  // kept for another converter
   S.utf8 = S.converter == reinterpret_cast<iconv_t>(-1);
+  const std::string words = ToLocaleText(kWriteFailure);
+  WriteFailureLength = std::min(words.size(), sizeof WriteFailureWords);
+  std::memcpy(WriteFailureWords, words.data(), WriteFailureLength);
 }
 
 void ReadScreenSize() {

@@ -9,11 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/quoting.h"
+
 namespace hj {
 namespace {
 
+// In the locale's character set: the name escaped, the system's text as strerror gives it.
 std::string Reason(const std::string& path, int error) {
-  return "\"" + path + "\": " + std::strerror(error);
+  return console::QuoteForLocale(path) + ": " + std::strerror(error);
 }
 
 // The permissions a new file gets under the process's umask.

@@ -16,7 +16,8 @@ class OutputFile {
  public:
   // Checks before the run that the file can be made: the target is no folder, and a temporary
   // can be created beside it (it is removed again) or the existing target can be written.
-  // Returns false with a one-line reason in `error`.
+  // Returns false with a one-line reason in `error`, in the locale's character set: the file's
+  // name between quotes, escaped, and the system's text of the error.
   bool Check(const std::string& target, std::string& error);
   // Creates the temporary (or opens the direct target); false with `error` set.
   bool Open(std::string& error);

@@ -1,5 +1,5 @@
 // The explanations' texts for what no whole run reaches: every part of the search, every
-// operation, and a zero divisor.
+// operation, a zero divisor, and typed texts holding control characters.
 #include "app/diagnostics.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +42,28 @@ TEST_F(Explanations, OverflowNamesThePartTheOperationAndBothOperands) {
   for (const auto& c : cases) {
     EXPECT_EQ(ExplainOverflow(c.part, c.operation, c.a, c.b), "hjsearch: " + c.text);
   }
+}
+
+// A typed text is shown between the quotes in its bytes, with what could act on a terminal
+// escaped: the editor keeps control characters out of a line, but not invalid bytes.
+TEST_F(Explanations, TypedTextIsEscaped) {
+  const struct {
+    std::string typed, shown;
+  } cases[] = {
+      {"1,5", "1,5"},
+      {"\x1b[2J7", "\\e[2J7"},
+      {"\xff\xc2\x9b", "\\377\\302\\233"},
+      {"в\\n", "в\\\\n"},
+  };
+  const std::string kNotANumber = " не читается как число или выходит за допустимые пределы";
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExplainBadInput(DialogueInput::kCoordinate, 2, c.typed),
+              "hjsearch: координата x2: \"" + c.shown + "\"" + kNotANumber);
+    EXPECT_EQ(ExplainCountOutOfRange(c.typed, 0), "hjsearch: число переменных: \"" + c.shown +
+                                                      "\" прочитано как 0, а допустимо от 1 до 10");
+  }
+  EXPECT_EQ(ExplainBadInput(DialogueInput::kStep, 0, ""),
+            "hjsearch: длина шага: ввод закончился, а число не введено");
 }
 
 }  // namespace

@@ -152,16 +152,24 @@ TEST(CommandLine, FileOfTheTranscriptIsAUsageError) {
             0);
 }
 
+// The same texts in ru_RU.UTF-8 and ru_RU.KOI8-R, the system's error text included (in Russian
+// where the system has it, in English in both otherwise).
 TEST(CommandLine, TextsAreInTheLocalesCharacterSet) {
   TempDir dir;
-  std::system(
-      ("localedef -c -f KOI8-R -i ru_RU " + dir.File("ru_RU.KOI8-R") + " >/dev/null 2>&1").c_str());
-  if (ReadFile(dir.File("ru_RU.KOI8-R/LC_CTYPE")).empty()) GTEST_SKIP() << "no localedef";
+  for (const char* charset : {"UTF-8", "KOI8-R"}) {
+    std::system(("localedef -c -f " + std::string(charset) + " -i ru_RU " +
+                 dir.File(std::string("ru_RU.") + charset) + " >/dev/null 2>&1")
+                    .c_str());
+    if (ReadFile(dir.File(std::string("ru_RU.") + charset + "/LC_CTYPE")).empty()) {
+      GTEST_SKIP() << "no localedef";
+    }
+  }
+  const std::vector<std::string> russian = {"LOCPATH=" + dir.path(), "LC_ALL=ru_RU.UTF-8"};
   const std::vector<std::string> koi8 = {"LOCPATH=" + dir.path(), "LC_ALL=ru_RU.KOI8-R"};
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"--version"}, {"--bogus"}, {"--csv", "no/such/x"}}) {
     SCOPED_TRACE(args[0]);
-    const PipedRun utf8 = RunPipedWithErrors(HJ_BINARY, args, "");
+    const PipedRun utf8 = RunPipedWithErrors(HJ_BINARY, args, "", russian);
     const PipedRun converted = RunPipedWithErrors(HJ_BINARY, args, "", koi8);
     EXPECT_EQ(converted.exitCode, utf8.exitCode);
     EXPECT_NE(utf8.output + utf8.errors, ToCharset(utf8.output + utf8.errors, "KOI8-R"));

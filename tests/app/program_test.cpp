@@ -655,7 +655,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LongOutput, WriteBeyondTheFileSizeLimitEndsTheRunAfterTheBytesThatFit) {
   const std::string& transcript = Model(kLongRun).transcript;
   const std::string tooLarge =
-      "hjsearch: cannot write the output: " + std::string(std::strerror(EFBIG)) + "\n";
+      "hjsearch: не удалось записать стандартный вывод: " + std::string(std::strerror(EFBIG)) +
+      "\n";
   enum class Disposition { kIgnored, kBlocked, kDefault };
   for (const rlim_t limit : {rlim_t{1000}, rlim_t{500000}, rlim_t{1200000}}) {
     for (const Disposition disposition :
