@@ -103,6 +103,30 @@ char* TableWriter::AppendNumber(char* out, CachedNumber& cache, Real value) {
   return out + cache.length;
 }
 
+char* TableWriter::AppendCount(char* out, CountText& kept, int64_t value) {
+  const int64_t step = value - kept.value;
+  if (kept.value >= 0 && step >= 0 && step < 10) {
+    // The step is added to the last digit and carried.
+    int carry = static_cast<int>(step);
+    for (int i = kept.length - 1; carry != 0 && i >= 0; --i) {
+      const int digit = kept.text[i] - '0' + carry;
+      kept.text[i] = static_cast<char>('0' + digit % 10);
+      carry = digit / 10;
+    }
+    if (carry != 0) {
+      std::memmove(kept.text + 1, kept.text, kept.length);
+      kept.text[0] = static_cast<char>('0' + carry);
+      ++kept.length;
+    }
+  } else {
+    kept.length = static_cast<uint8_t>(
+        std::to_chars(kept.text, kept.text + sizeof kept.text, value).ptr - kept.text);
+  }
+  kept.value = value;
+  std::memcpy(out, kept.text, sizeof kept.text);  // whole, as a number's text (see kMaxRow)
+  return out + kept.length;
+}
+
 void TableWriter::WriteHeader(int variableCount) {
   static constexpr char kFixed[] = "block,kind,coordinate,outcome,step,evaluations,value";
   Append(kFixed, sizeof kFixed - 1);
@@ -120,14 +144,18 @@ void TableWriter::OnBlock(const SearchBlock& block) {
   char* const start = buffer_.get();
   char* out = start + complete_.load(std::memory_order_relaxed);
   char* const end = start + blockSize_;
-  out = std::to_chars(out, end, ++blockNumber_).ptr;
+  out = AppendCount(out, blockNumber_, blockNumber_.value + 1);
   *out++ = ',';
   const KindName kind = NameOf(block.kind);
   std::memcpy(out, kind.text, sizeof kind.text);
   out += kind.length;
   *out++ = ',';
   if (block.kind == BlockKind::kProbe) {
-    out = std::to_chars(out, end, block.coordinate).ptr;
+    if (block.coordinate >= 1 && block.coordinate <= 9) {
+      *out++ = static_cast<char>('0' + block.coordinate);
+    } else {
+      out = std::to_chars(out, end, block.coordinate).ptr;
+    }
     *out++ = ',';
     *out++ = OutcomeSign(block.outcome);
   } else {
@@ -136,7 +164,7 @@ void TableWriter::OnBlock(const SearchBlock& block) {
   *out++ = ',';
   out = AppendNumber(out, step_, block.step);
   *out++ = ',';
-  out = std::to_chars(out, end, block.evaluations).ptr;
+  out = AppendCount(out, evaluations_, block.evaluations);
   *out++ = ',';
   if (block.point != nullptr) {
     out = AppendNumber(out, value_, block.value);

@@ -65,7 +65,16 @@ class TableWriter final : public SearchListener {
     char text[32];
   };
 
+  // The decimal text of a count that mostly grows by a little: moved on digit by digit.
+  struct CountText {
+    int64_t value = 0;
+    uint8_t length = 1;
+    char text[24] = {'0'};
+  };
+
   void WriteHeader(int variableCount);
+  // Writes the count's text at `out` and returns its end.
+  static char* AppendCount(char* out, CountText& kept, int64_t value);
   void Append(const char* text, size_t length);
   // Writes the number's text at `out` and returns its end.
   static char* AppendNumber(char* out, CachedNumber& cache, Real value);
@@ -84,7 +93,7 @@ class TableWriter final : public SearchListener {
   bool pipe_;         // a pipe, a FIFO or a socket: written in parts that are whole or not at all
   size_t blockSize_;  // kFileBlock or kBlock
   std::atomic<int> error_{0};
-  int64_t blockNumber_ = 0;
+  CountText blockNumber_, evaluations_;
   // buffer_ holds whole rows up to complete_, of which [0, written_) are out. Both are read by
   // FlushFromSignal on the same thread; complete_ is set after a row's bytes, and at the start
   // of a new block complete_ goes to 0 before written_ does.

@@ -128,6 +128,38 @@ TEST(TableWriter, RowsBeyondTheBufferArriveInOrder) {
   EXPECT_EQ(file.Text(), expected);
 }
 
+TEST(TableWriter, EvaluationCountsFollowEveryChange) {
+  // A count's text is moved on from the last one: carries through every digit, a step as large
+  // as it is moved by, a jump, a fall and zero.
+  const int64_t counts[] = {0,
+                            9,
+                            10,
+                            19,
+                            28,
+                            99,
+                            100,
+                            999,
+                            1008,
+                            5,
+                            5,
+                            99999999999,
+                            1000000000008,
+                            1000000000008,
+                            1000000000017,
+                            1,
+                            0};
+  TableFile file;
+  TableWriter table(file.fd(), 1);
+  std::string expected = "block,kind,coordinate,outcome,step,evaluations,value,x1\n";
+  int row = 0;
+  for (const int64_t count : counts) {
+    Feed(table, {BlockKind::kPatternMove, 0, ProbeOutcome::kNone, "1", count, "2", {"3"}}, 1);
+    expected += std::to_string(++row) + ",pattern,,,1," + std::to_string(count) + ",2,3\n";
+  }
+  ASSERT_TRUE(table.Finish());
+  EXPECT_EQ(file.Text(), expected);
+}
+
 TEST(TableWriter, FlushFromASignalWritesWholeRowsOnlyOnce) {
   TableFile file;
   TableWriter table(file.fd(), 1);
