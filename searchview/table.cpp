@@ -104,10 +104,9 @@ char* TableWriter::AppendNumber(char* out, CachedNumber& cache, Real value) {
 }
 
 char* TableWriter::AppendCount(char* out, CountText& kept, int64_t value) {
-  const int64_t step = value - kept.value;
-  if (kept.value >= 0 && step >= 0 && step < 10) {
+  if (kept.value >= 0 && value >= kept.value && value - kept.value < 10) {
     // The step is added to the last digit and carried.
-    int carry = static_cast<int>(step);
+    int carry = static_cast<int>(value - kept.value);
     for (int i = kept.length - 1; carry != 0 && i >= 0; --i) {
       const int digit = kept.text[i] - '0' + carry;
       kept.text[i] = static_cast<char>('0' + digit % 10);
