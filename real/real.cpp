@@ -1,7 +1,7 @@
 #include "real/real.h"
 
 #include <bit>
-#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,10 +31,13 @@ std::array<uint8_t, 6> Real::ToBytes() const {
 }
 
 double RealToDouble(Real value) {
-  // The significand's leading one stands at bit 39, and exponent 129 is 2^0.
-  const double magnitude =
-      std::ldexp(static_cast<double>(value.Significand()), value.Exponent() - 129 - 39);
-  return value.Negative() ? -magnitude : magnitude;
+  if (value.IsZero()) return 0.0;
+  // The fields move over as they are: exponent 129 is 2^0 here and 1023 in a double, and the 39
+  // fraction bits below the leading one are the top of the double's 52.
+  const uint64_t fraction = value.Significand() & ((uint64_t{1} << 39) - 1);
+  const auto exponent = static_cast<uint64_t>(value.Exponent() - 129 + 1023);
+  return std::bit_cast<double>((static_cast<uint64_t>(value.Negative()) << 63) | (exponent << 52) |
+                               (fraction << 13));
 }
 
 void SetRealOverflowHandler(RealOverflowHandler handler) {

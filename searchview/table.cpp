@@ -1,9 +1,14 @@
 #include "searchview/table.h"
 
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -44,7 +49,7 @@ char OutcomeSign(ProbeOutcome outcome) {
   }
 }
 
-// The signals that end the run at once; their handler writes the buffer too.
+// The signals whose handler ends the run at once and writes the buffer too.
 sigset_t EndingSignals() {
   sigset_t set;
   sigemptyset(&set);
@@ -53,105 +58,72 @@ sigset_t EndingSignals() {
   return set;
 }
 
-// A short sleep while the ring is empty or full (nanosleep is async-signal-safe).
-void Pause(long nanoseconds) {
-  const timespec pause{0, nanoseconds};
-  nanosleep(&pause, nullptr);
+int64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
-
-constexpr long kPauseNs = 20000;
 
 }  // namespace
 
-TableWriter::TableWriter(int fd, int variableCount)
-    : fd_(fd), variableCount_(variableCount), ring_(new Slot[kRingSize]) {
+TableWriter::TableWriter(int fd, int variableCount) : fd_(fd), variableCount_(variableCount) {
+  struct stat file {};
+  const bool known = fstat(fd, &file) == 0;
+  regular_ = known && S_ISREG(file.st_mode);
+  pipe_ = known && (S_ISFIFO(file.st_mode) || S_ISSOCK(file.st_mode));
+  blockSize_ = regular_ ? kFileBlock : kBlock;
+  if (!regular_) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  }
+  buffer_.reset(new char[blockSize_]);
   WriteHeader(variableCount);
-  complete_.store(length_, std::memory_order_release);
-  // The thread takes no signal: the handlers run on the search's thread.
-  sigset_t all, before;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &before);
-  thread_ = std::thread([this] { Run(); });
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-}
-
-TableWriter::~TableWriter() {
-  head_.store(produced_);
-  closing_.store(true);
-  quit_.store(true);
-  if (thread_.joinable()) thread_.join();
-}
-
-void TableWriter::OnBlock(const SearchBlock& block) {
-  if (produced_ - tailSeen_ >= kRingSize) {
-    // Full: wait until half the ring is free, not for every slot.
-    head_.store(produced_, std::memory_order_release);
-    for (;;) {
-      tailSeen_ = tail_.load(std::memory_order_acquire);
-      if (produced_ - tailSeen_ <= kRingSize / 2) break;
-      Pause(kPauseNs);
-    }
-  }
-  Slot& slot = ring_[produced_ % kRingSize];
-  slot.kind = block.kind;
-  slot.outcome = block.outcome;
-  slot.coordinate = block.coordinate;
-  slot.evaluations = block.evaluations;
-  slot.step = block.step;
-  slot.value = block.value;
-  slot.hasPoint = block.point != nullptr;
-  if (slot.hasPoint) {
-    for (int i = 1; i <= variableCount_; ++i) slot.point[i] = (*block.point)[i];
-  }
-  ++produced_;
-  if (produced_ % kPublish == 0) head_.store(produced_, std::memory_order_release);
-}
-
-void TableWriter::Run() {
-  uint64_t tail = 0;
-  uint64_t headSeen = 0;
-  for (;;) {
-    if (parkRequested_.load(std::memory_order_acquire)) break;
-    if (tail == headSeen) {
-      tail_.store(tail, std::memory_order_release);
-      // closing_ is read first: once it is set, head_ is final.
-      const bool closing = closing_.load(std::memory_order_acquire);
-      headSeen = head_.load(std::memory_order_acquire);
-      if (tail == headSeen) {
-        if (closing) break;
-        Pause(kPauseNs);
-      }
-      continue;
-    }
-    if (error_.load(std::memory_order_relaxed) == 0) WriteRow(ring_[tail % kRingSize]);
-    ++tail;
-    if (tail % kPublish == 0) tail_.store(tail, std::memory_order_release);
-  }
-  tail_.store(tail, std::memory_order_release);
-  parked_.store(true, std::memory_order_release);
-  // Parked for a signal's handler, which writes the rest and ends the process.
-  while (!quit_.load(std::memory_order_acquire) && !closing_.load(std::memory_order_acquire)) {
-    Pause(1000000);
-  }
 }
 
 void TableWriter::Append(const char* text, size_t length) {
-  std::memcpy(buffer_ + length_, text, length);
-  length_ += length;
+  const size_t end = complete_.load(std::memory_order_relaxed);
+  std::memcpy(buffer_.get() + end, text, length);
+  complete_.store(end + length, std::memory_order_release);
 }
 
 char* TableWriter::AppendNumber(char* out, CachedNumber& cache, Real value) {
-  if (!cache.valid || !(cache.value == value)) {
+  // The stored forms are compared as they are held: zero is always all zero bits, so equal
+  // forms are equal Reals.
+  const auto bits = std::bit_cast<uint64_t>(value);
+  if (!cache.valid || cache.bits != bits) {
     const auto result =
         std::to_chars(cache.text, cache.text + sizeof cache.text, RealToDouble(value));
     cache.length = static_cast<uint8_t>(result.ptr - cache.text);
-    cache.value = value;
+    cache.bits = bits;
     cache.valid = true;
   }
   // The whole cache is copied, a fixed size, and the row goes on after the text: the buffer
   // always has room for it (see kMaxRow).
   std::memcpy(out, cache.text, sizeof cache.text);
   return out + cache.length;
+}
+
+char* TableWriter::AppendCount(char* out, CountText& kept, int64_t value) {
+  if (kept.value >= 0 && value >= kept.value && value - kept.value < 10) {
+    // The step is added to the last digit and carried.
+    int carry = static_cast<int>(value - kept.value);
+    for (int i = kept.length - 1; carry != 0 && i >= 0; --i) {
+      const int digit = kept.text[i] - '0' + carry;
+      kept.text[i] = static_cast<char>('0' + digit % 10);
+      carry = digit / 10;
+    }
+    if (carry != 0) {
+      std::memmove(kept.text + 1, kept.text, kept.length);
+      kept.text[0] = static_cast<char>('0' + carry);
+      ++kept.length;
+    }
+  } else {
+    kept.length = static_cast<uint8_t>(
+        std::to_chars(kept.text, kept.text + sizeof kept.text, value).ptr - kept.text);
+  }
+  kept.value = value;
+  std::memcpy(out, kept.text, sizeof kept.text);  // whole, as a number's text (see kMaxRow)
+  return out + kept.length;
 }
 
 void TableWriter::WriteHeader(int variableCount) {
@@ -165,18 +137,24 @@ void TableWriter::WriteHeader(int variableCount) {
   Append("\n", 1);
 }
 
-void TableWriter::WriteRow(const Slot& block) {
-  if (kBufferSize - length_ < 2 * kMaxRow) Flush();
-  char* out = buffer_ + length_;
-  char* const end = buffer_ + kBufferSize;
-  out = std::to_chars(out, end, ++blockNumber_).ptr;
+void TableWriter::OnBlock(const SearchBlock& block) {
+  if (error_.load(std::memory_order_relaxed) != 0) return;
+  if (blockSize_ - complete_.load(std::memory_order_relaxed) < kMaxRow) Flush();
+  char* const start = buffer_.get();
+  char* out = start + complete_.load(std::memory_order_relaxed);
+  char* const end = start + blockSize_;
+  out = AppendCount(out, blockNumber_, blockNumber_.value + 1);
   *out++ = ',';
   const KindName kind = NameOf(block.kind);
   std::memcpy(out, kind.text, sizeof kind.text);
   out += kind.length;
   *out++ = ',';
   if (block.kind == BlockKind::kProbe) {
-    out = std::to_chars(out, end, block.coordinate).ptr;
+    if (block.coordinate >= 1 && block.coordinate <= 9) {
+      *out++ = static_cast<char>('0' + block.coordinate);
+    } else {
+      out = std::to_chars(out, end, block.coordinate).ptr;
+    }
     *out++ = ',';
     *out++ = OutcomeSign(block.outcome);
   } else {
@@ -185,75 +163,97 @@ void TableWriter::WriteRow(const Slot& block) {
   *out++ = ',';
   out = AppendNumber(out, step_, block.step);
   *out++ = ',';
-  out = std::to_chars(out, end, block.evaluations).ptr;
+  out = AppendCount(out, evaluations_, block.evaluations);
   *out++ = ',';
-  if (block.hasPoint) {
+  if (block.point != nullptr) {
     out = AppendNumber(out, value_, block.value);
     for (int i = 1; i <= variableCount_; ++i) {
       *out++ = ',';
-      out = AppendNumber(out, coordinates_[i], block.point[i]);
+      out = AppendNumber(out, coordinates_[i], (*block.point)[i]);
     }
   } else {
     for (int i = 1; i <= variableCount_; ++i) *out++ = ',';
   }
   *out++ = '\n';
-  length_ = static_cast<size_t>(out - buffer_);
-  complete_.store(length_, std::memory_order_release);
+  complete_.store(static_cast<size_t>(out - start), std::memory_order_release);
 }
 
-bool TableWriter::WriteOut(const char* data, size_t length) {
-  while (length > 0) {
-    const ssize_t n = write(fd_, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error_ = n < 0 ? errno : EIO;
-      return false;
-    }
-    data += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
+size_t TableWriter::PartEnd(size_t from, size_t to) const {
+  if (!pipe_ || to - from <= PIPE_BUF) return to;
+  // The last row end within PIPE_BUF bytes: a row is shorter, so there is one, even when the
+  // part begins inside a row.
+  size_t end = from + PIPE_BUF;
+  while (buffer_[end - 1] != '\n') --end;
+  return end;
 }
 
-void TableWriter::Flush() {
-  WriteOut(buffer_, length_);
-  length_ = 0;
-  complete_.store(0, std::memory_order_release);
-}
-
-bool TableWriter::Finish() {
-  head_.store(produced_, std::memory_order_release);
-  closing_.store(true, std::memory_order_release);
-  if (thread_.joinable()) thread_.join();
-  // The rest is written with the ending signals held back, so that a handler never writes
-  // bytes that are already out.
+ssize_t TableWriter::WriteHeld(size_t from, size_t to) {
+  // The count is recorded before the ending signals can come again: a handler that comes as
+  // they are let through finds it.
   const sigset_t ending = EndingSignals();
   sigset_t before;
   sigprocmask(SIG_BLOCK, &ending, &before);
-  if (error_.load() == 0 && length_ > 0) Flush();
+  const ssize_t n = write(fd_, buffer_.get() + from, to - from);
+  const int error = errno;
+  if (n > 0) written_.store(from + static_cast<size_t>(n), std::memory_order_release);
   sigprocmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return n;
+}
+
+void TableWriter::Flush() {
+  const size_t length = complete_.load(std::memory_order_relaxed);
+  while (written_.load(std::memory_order_relaxed) < length &&
+         error_.load(std::memory_order_relaxed) == 0) {
+    const size_t from = written_.load(std::memory_order_relaxed);
+    const ssize_t n = WriteHeld(from, PartEnd(from, length));
+    if (n > 0) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd wait{fd_, POLLOUT, 0};
+      poll(&wait, 1, -1);  // a signal's handler may come here and end the run
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      error_.store(n < 0 ? errno : EIO);
+    }
+  }
+  // complete_ first: a handler between the two stores finds nothing left to write.
+  complete_.store(0, std::memory_order_release);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  written_.store(0, std::memory_order_release);
+}
+
+bool TableWriter::Finish() {
+  if (error_.load() == 0) Flush();
   return error_.load() == 0;
 }
 
 bool TableWriter::FlushFromSignal() {
   const int savedErrno = errno;
-  parkRequested_.store(true, std::memory_order_release);
-  for (int waited = 0; !parked_.load(std::memory_order_acquire); ++waited) {
-    if (waited == 3000) return false;  // the thread is stuck in a write: leave the file
-    Pause(1000000);
+  const char* const data = buffer_.get();
+  const size_t length = complete_.load(std::memory_order_acquire);
+  size_t done = written_.load(std::memory_order_acquire);
+  const int64_t deadline = NowMs() + kSignalWaitMs;
+  while (done < length && error_.load() == 0) {
+    const ssize_t n = write(fd_, data + done, PartEnd(done, length) - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      written_.store(done, std::memory_order_release);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const int64_t left = deadline - NowMs();
+      if (left <= 0) break;
+      pollfd wait{fd_, POLLOUT, 0};
+      poll(&wait, 1, static_cast<int>(left));
+      continue;
+    }
+    error_.store(n < 0 ? errno : EIO);
   }
-  // The blocks still in the ring are made into rows here.
-  // Called on OnBlock's thread: produced_ counts every block put in the ring.
-  for (uint64_t tail = tail_.load(); tail != produced_ && error_.load() == 0; ++tail) {
-    WriteRow(ring_[tail % kRingSize]);
-  }
-  if (error_.load() == 0) {
-    WriteOut(buffer_, complete_.load(std::memory_order_acquire));
-    length_ = 0;
-    complete_.store(0);
-  }
+  const bool written = done == length && error_.load() == 0;
   errno = savedErrno;
-  return error_.load() == 0;
+  return written;
 }
 
 }  // namespace hj

@@ -5,18 +5,25 @@
 // outcome (+, - or 0) are given for a probe only; a reduce row has no value and no point. Every
 // number is the shortest decimal that reads back to the double equal to the Real. UTF-8, LF.
 //
-// The rows are made and written by a thread of the writer's own, beside the search: OnBlock only
-// copies the block into a ring of kRingSize slots (waiting while it is full), and the thread
-// takes them from there in order. Invariants: slots [tail_, head_) hold blocks not yet made into
-// rows; buffer_ holds whole rows only up to complete_; only the writer's thread touches buffer_
-// and the file until it has ended or parked.
+// Each row is made on the caller's thread, in OnBlock, into a block buffer that is written out
+// when the next row might not fit: so every write ends on a whole row. The block is kFileBlock
+// bytes for a regular file (fewer and larger writes cost the kernel less there), kBlock for
+// anything else. Most numbers do not change from one row to the next: each column keeps its text
+// with the Real it was made from, and a number is made again only when the Real changed.
+//
+// A reader that does not read (a FIFO's, a terminal's) holds the writes, and so the run, back.
+// For anything but a regular file the descriptor is made non-blocking, and a write that cannot
+// go on waits in poll: a signal that ends the run then never finds a write half done. The ending
+// signals (SIGTERM, SIGHUP) are held back only over each write call itself, so that what has
+// been written is always known to FlushFromSignal.
 #pragma once
+
+#include <sys/types.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 #include "optim/search_events.h"
 
@@ -26,82 +33,75 @@ class TableWriter final : public SearchListener {
  public:
   // The header is buffered at once, so a run that ends before its first block still leaves it.
   TableWriter(int fd, int variableCount);
-  ~TableWriter();
   TableWriter(const TableWriter&) = delete;
   TableWriter& operator=(const TableWriter&) = delete;
 
   void OnBlock(const SearchBlock& block) override;
   // Writes every row; false when a write has failed (errno in Error()).
   bool Finish();
-  // Async-signal-safe, for the thread that calls OnBlock: the writer's thread is parked, and the
-  // rows of all blocks so far are written, every one whole. False when that could not be done
-  // (a write failed, or the thread did not park within a few seconds).
+  // Async-signal-safe, for a handler that interrupts the thread that calls OnBlock (and then
+  // ends the process): the rows of all blocks handed to OnBlock are written, every one whole,
+  // waiting at most kSignalWait for a reader that does not read. False when that could not be
+  // done (a write failed, or the wait ran out).
   bool FlushFromSignal();
 
   bool Failed() const { return error_.load() != 0; }
   int Error() const { return error_.load(); }
 
+  static constexpr size_t kFileBlock = size_t{1} << 20;
+  static constexpr size_t kBlock = size_t{1} << 16;
+  static constexpr int kSignalWaitMs = 2000;
+
  private:
   // A row is at most 7 fixed fields and 10 coordinates, each at most 24 characters, and a
   // number's text is copied as its whole 32-byte cache: 32 bytes a field is room for all.
   static constexpr size_t kMaxRow = 32 * 18;
-  static constexpr size_t kBufferSize = 1 << 16;
-  static constexpr uint64_t kRingSize = 4096;
-
-  // A block as the ring keeps it.
-  struct Slot {
-    BlockKind kind;
-    ProbeOutcome outcome;
-    bool hasPoint;
-    int coordinate;
-    int64_t evaluations;
-    Real step;
-    Real value;
-    Real point[kMaxVariables + 1];
-  };
 
   // The shortest round-trip text of a Real, kept while the same Real comes again.
   struct CachedNumber {
-    Real value;
+    uint64_t bits = 0;  // the Real's stored form
     bool valid = false;
     uint8_t length = 0;
     char text[32];
   };
 
+  // The decimal text of a count that mostly grows by a little: moved on digit by digit.
+  struct CountText {
+    int64_t value = 0;
+    uint8_t length = 1;
+    char text[24] = {'0'};
+  };
+
   void WriteHeader(int variableCount);
+  // Writes the count's text at `out` and returns its end.
+  static char* AppendCount(char* out, CountText& kept, int64_t value);
   void Append(const char* text, size_t length);
   // Writes the number's text at `out` and returns its end.
-  char* AppendNumber(char* out, CachedNumber& cache, Real value);
-  void WriteRow(const Slot& slot);
+  static char* AppendNumber(char* out, CachedNumber& cache, Real value);
+  // The end of the next part to write of buffer_[from, to): all of it, but into a pipe at most
+  // PIPE_BUF bytes ending on a row end, which the pipe takes whole or not at all.
+  size_t PartEnd(size_t from, size_t to) const;
+  // One write call of buffer_[from, to) with the ending signals held back; written_ is moved
+  // on by what it wrote.
+  ssize_t WriteHeld(size_t from, size_t to);
+  // Writes the buffer's rows not yet written, waiting as long as the reader makes it.
   void Flush();
-  // Writes bytes to the file; false (and error_ set) when it failed.
-  bool WriteOut(const char* data, size_t length);
-  // The writer's thread: rows from the ring until Finish, or parked at a signal's request.
-  void Run();
 
   int fd_;
   int variableCount_;
+  bool regular_;      // a regular file: writes never wait for a reader
+  bool pipe_;         // a pipe, a FIFO or a socket: written in parts that are whole or not at all
+  size_t blockSize_;  // kFileBlock or kBlock
   std::atomic<int> error_{0};
-  int64_t blockNumber_ = 0;
-  size_t length_ = 0;
-  // The bytes of whole rows at the start of buffer_; what a signal handler may write.
+  CountText blockNumber_, evaluations_;
+  // buffer_ holds whole rows up to complete_, of which [0, written_) are out. Both are read by
+  // FlushFromSignal on the same thread; complete_ is set after a row's bytes, and at the start
+  // of a new block complete_ goes to 0 before written_ does.
+  std::unique_ptr<char[]> buffer_;
   std::atomic<size_t> complete_{0};
+  std::atomic<size_t> written_{0};
   CachedNumber step_, value_;
   CachedNumber coordinates_[kMaxVariables + 1];
-  char buffer_[kBufferSize];
-  std::unique_ptr<Slot[]> ring_;
-  // The two threads publish their counts every kPublish blocks (and at the end), each on a cache
-  // line of its own, so that they do not take the line from each other at every block.
-  static constexpr uint64_t kPublish = 64;
-  alignas(64) std::atomic<uint64_t> head_{0};  // blocks put in the ring, as published
-  alignas(64) std::atomic<uint64_t> tail_{0};  // blocks made into rows, as published
-  alignas(64) uint64_t produced_ = 0;          // blocks put in the ring (OnBlock's thread)
-  uint64_t tailSeen_ = 0;                      // tail_ as OnBlock's thread last read it
-  std::atomic<bool> closing_{false};
-  std::atomic<bool> parkRequested_{false};
-  std::atomic<bool> parked_{false};  // also once the thread has ended
-  std::atomic<bool> quit_{false};
-  std::thread thread_;
 };
 
 }  // namespace hj

@@ -853,6 +853,19 @@ TEST(RealToDouble, IsExactAcrossTheRange) {
     EXPECT_EQ(std::signbit(RealToDouble(r)), c.negative);
   }
   EXPECT_EQ(RealToDouble(Real()), 0.0);
+  // Every exponent, both signs, and significands at both ends and between: the double is the
+  // significand scaled by the power of two.
+  for (int exponent = 1; exponent <= 255; ++exponent) {
+    for (const uint64_t significand : {uint64_t{1} << 39, (uint64_t{1} << 40) - 1,
+                                       uint64_t{0xA5A5A5A5A5}, uint64_t{0x8000000001}}) {
+      for (const bool negative : {false, true}) {
+        const double expected = std::ldexp(static_cast<double>(significand), exponent - 129 - 39);
+        EXPECT_EQ(RealToDouble(Real::FromParts(negative, exponent, significand)),
+                  negative ? -expected : expected)
+            << exponent << " " << significand;
+      }
+    }
+  }
 }
 
 }  // namespace

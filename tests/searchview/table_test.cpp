@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -128,6 +130,38 @@ TEST(TableWriter, RowsBeyondTheBufferArriveInOrder) {
   EXPECT_EQ(file.Text(), expected);
 }
 
+TEST(TableWriter, EvaluationCountsFollowEveryChange) {
+  // A count's text is moved on from the last one: carries through every digit, a step as large
+  // as it is moved by, a jump, a fall and zero.
+  const int64_t counts[] = {0,
+                            9,
+                            10,
+                            19,
+                            28,
+                            99,
+                            100,
+                            999,
+                            1008,
+                            5,
+                            5,
+                            99999999999,
+                            1000000000008,
+                            1000000000008,
+                            1000000000017,
+                            1,
+                            0};
+  TableFile file;
+  TableWriter table(file.fd(), 1);
+  std::string expected = "block,kind,coordinate,outcome,step,evaluations,value,x1\n";
+  int row = 0;
+  for (const int64_t count : counts) {
+    Feed(table, {BlockKind::kPatternMove, 0, ProbeOutcome::kNone, "1", count, "2", {"3"}}, 1);
+    expected += std::to_string(++row) + ",pattern,,,1," + std::to_string(count) + ",2,3\n";
+  }
+  ASSERT_TRUE(table.Finish());
+  EXPECT_EQ(file.Text(), expected);
+}
+
 TEST(TableWriter, FlushFromASignalWritesWholeRowsOnlyOnce) {
   TableFile file;
   TableWriter table(file.fd(), 1);
@@ -138,6 +172,89 @@ TEST(TableWriter, FlushFromASignalWritesWholeRowsOnlyOnce) {
   }
   table.FlushFromSignal();
   EXPECT_EQ(file.Text(), expected);
+}
+
+// A child whose table goes into a pipe of one page that the test does not read, so that the
+// child waits in a write; SIGTERM's handler writes the rest and exits 0, or 3 when it could not.
+TableWriter* SignalledTable = nullptr;
+
+void FlushAndExit(int) {
+  _exit(SignalledTable->FlushFromSignal() ? 0 : 3);
+}
+
+std::string RowOf(int i) {
+  return std::to_string(i) + ",probe,1,+,1," + std::to_string(i) + ",48,4\n";
+}
+
+pid_t StartHeldWriter(int& readEnd) {
+  int ends[2];
+  if (pipe(ends) != 0) return -1;
+  fcntl(ends[1], F_SETPIPE_SZ, 4096);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    static TableWriter table(ends[1], 1);
+    SignalledTable = &table;
+    signal(SIGTERM, FlushAndExit);
+    for (int i = 1; i <= 1000000; ++i) {
+      Feed(table, {BlockKind::kProbe, 1, ProbeOutcome::kPlus, "1", i, "48", {"4"}}, 1);
+    }
+    _exit(4);  // never: the pipe holds it back long before
+  }
+  close(ends[1]);
+  readEnd = ends[0];
+  return child;
+}
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char part[65536];
+  for (ssize_t n; (n = read(fd, part, sizeof part)) > 0;) text.append(part, static_cast<size_t>(n));
+  return text;
+}
+
+TEST(TableWriter, ASignalWhileAReaderHoldsTheWritesBackEndsOnWholeRows) {
+  std::string expected = "block,kind,coordinate,outcome,step,evaluations,value,x1\n";
+  for (int i = 1; i <= 20000; ++i) expected += RowOf(i);
+  for (const bool readerComesBack : {true, false}) {
+    SCOPED_TRACE(readerComesBack ? "reader reads again" : "reader never reads");
+    int readEnd = -1;
+    const pid_t child = StartHeldWriter(readEnd);
+    ASSERT_GT(child, 0);
+    // A child that an assertion left running is killed.
+    struct Reaped {
+      pid_t child;
+      bool done = false;
+      ~Reaped() {
+        if (!done && kill(child, SIGKILL) == 0) waitpid(child, nullptr, 0);
+      }
+    } reaped{child};
+    usleep(200 * 1000);  // the pipe is full and the child waits in the first block's write
+    kill(child, SIGTERM);
+    std::string text;
+    int status = 0;
+    if (readerComesBack) {
+      text = ReadAll(readEnd);
+      reaped.done = waitpid(child, &status, 0) == child;
+    } else {
+      // The handler gives up after its bounded wait, though nobody reads.
+      reaped.done = test::WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; });
+      ASSERT_TRUE(reaped.done);
+      text = ReadAll(readEnd);
+    }
+    close(readEnd);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), readerComesBack ? 0 : 3);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(text, expected.substr(0, text.size()));
+    if (readerComesBack) {
+      // Every row made before the signal came: at least the first block's.
+      EXPECT_GT(text.size(), TableWriter::kBlock - 1000);
+    } else {
+      EXPECT_LE(text.size(), 4096u);
+    }
+  }
 }
 
 TEST(TableWriter, AFailedWriteIsKeptAndStopsTheRows) {
