@@ -111,7 +111,9 @@ std::string ExplainBadInput(DialogueInput input, int coordinate, std::string_vie
                             DialogueHost& host) {
   const std::string name = InputName(input, coordinate);
   if (text.empty()) {
-    return host.LocaleText(std::string(kProgram) + name + ": ввод закончился, а число не введено");
+    std::string ended(kProgram);
+    ended.append(name).append(": ввод закончился, а число не введено");
+    return host.LocaleText(ended);
   }
   return WithTypedText(name + ": ", text,
                        " не читается как число или выходит за допустимые пределы", host);
