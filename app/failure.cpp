@@ -34,7 +34,7 @@ void WriteAll(int fd, const char* text, size_t length) {
 
 // The place of a failing call: its return address as an offset into the program's image, so the
 // same failure shows the same place in every run of a build.
-uintptr_t PlaceOf(void* returnAddress) {
+uintptr_t PlaceOf(const void* returnAddress) {
   return reinterpret_cast<uintptr_t>(returnAddress) -
          reinterpret_cast<uintptr_t>(&__executable_start);
 }
@@ -67,6 +67,10 @@ __attribute__((noinline)) void CheckIoError() {
 
 __attribute__((noinline)) void AbortWithRunError(int errorNumber) {
   AbortAt(errorNumber, PlaceOf(__builtin_return_address(0)));
+}
+
+void AbortWithRunErrorFrom(int errorNumber, const void* returnAddress) {
+  AbortAt(errorNumber, PlaceOf(returnAddress));
 }
 
 void EndRun(int exitCode) {

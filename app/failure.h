@@ -8,15 +8,14 @@
 #include <cstdint>
 #include <string>
 
+#include "dialogue/run_errors.h"
+
 namespace hj {
 
 // The number of the input error that is pending; 0 means none.
 extern int16_t PendingIoError;
 
-// Run-time error numbers.
-constexpr int kErrorBadNumber = 106;
-constexpr int kErrorRangeCheck = 201;
-constexpr int kErrorRealOverflow = 205;
+// The run-time error numbers.
 
 // The explanation, in the locale's character set and without its line end, that a run-time
 // error message ending the run is followed by; an empty text sets none.
@@ -24,6 +23,8 @@ void SetFailureExplanation(std::string text);
 
 void CheckIoError();
 [[noreturn]] void AbortWithRunError(int errorNumber);
+// The same, with the place of the call that returns to `returnAddress`.
+[[noreturn]] void AbortWithRunErrorFrom(int errorNumber, const void* returnAddress);
 [[noreturn]] void EndRun(int exitCode);
 
 }  // namespace hj

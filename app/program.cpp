@@ -5,12 +5,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "app/diagnostics.h"
 #include "app/failure.h"
 #include "app/fan_out.h"
 #include "app/view_files.h"
 #include "console/console.h"
+#include "console/quoting.h"
+#include "dialogue/dialogue.h"
+#include "dialogue/explanation.h"
+#include "dialogue/run_errors.h"
 #include "numtext/numtext.h"
 #include "optim/search.h"
 #include "tracetext/trace_text.h"
@@ -31,23 +35,6 @@ void WriteLine(std::string_view text) {
 
 void WriteEmptyLine() {
   WriteLine({});
-}
-
-// A read that fails says which input it was and what it took.
-int16_t ReadIntegerStatement(NumberReader& reader, DialogueInput input) {
-  const int16_t value = reader.ReadInteger(PendingIoError);
-  if (PendingIoError != 0) SetFailureExplanation(ExplainBadInput(input, 0, reader.LastText()));
-  CheckIoError();
-  return value;
-}
-
-Real ReadRealStatement(NumberReader& reader, DialogueInput input, int coordinate = 0) {
-  const Real value = reader.ReadReal(PendingIoError);
-  if (PendingIoError != 0) {
-    SetFailureExplanation(ExplainBadInput(input, coordinate, reader.LastText()));
-  }
-  CheckIoError();
-  return value;
 }
 
 // The search's trace goes to the console, each line followed by the check. A block's lines are
@@ -104,43 +91,19 @@ void ShowTitle() {
   WriteEmptyLine();
 }
 
-void AskForInputs() {
-  ConsoleLines lines;
-  NumberReader reader(lines);
-  WriteLine("Введите число переменных:");
-  Run.variableCount = ReadIntegerStatement(reader, DialogueInput::kCount);
-  // A count the points have no room for ends the run as a range check.
-  if (Run.variableCount < 1 || Run.variableCount > kMaxVariables) {
-    SetFailureExplanation(ExplainCountOutOfRange(reader.LastText(), Run.variableCount));
-    AbortWithRunError(kErrorRangeCheck);
+// The dialogue's lines go to the console, each followed by the check for a pending input
+// error; a refused input ends the run with its error and explanation, at the place of the
+// dialogue's statement that refused it.
+class ConsoleDialogue final : public DialogueHost {
+ public:
+  void Line(std::string_view text) override { WriteLine(text); }
+  [[noreturn, gnu::noinline]] void Refuse(int errorNumber, std::string explanation) override {
+    SetFailureExplanation(std::move(explanation));
+    AbortWithRunErrorFrom(errorNumber, __builtin_return_address(0));
   }
-  WriteEmptyLine();
-  WriteLine("Введите начальную точку x1,x2,...,xN");
-  for (int i = 1; i <= Run.variableCount; ++i) {
-    Run.trialPoint[i] = ReadRealStatement(reader, DialogueInput::kCoordinate, i);
-  }
-  WriteEmptyLine();
-  WriteLine("Введите длину шага");
-  InitialStep = ReadRealStatement(reader, DialogueInput::kStep);
-  WriteEmptyLine();
-}
-
-void WriteNumberLine(std::string_view title, std::string_view number) {
-  console::WriteText(title);
-  WriteLine(number);
-}
-
-void ShowReport() {
-  WriteLine("Минимум найден");
-  for (int i = 1; i <= Run.variableCount; ++i) {
-    console::WriteText("x(");
-    console::WriteText(FormatInteger(i, 0));
-    WriteNumberLine(")=", FormatReal(Run.patternPoint[i], 2, 3));
-  }
-  WriteEmptyLine();
-  WriteNumberLine("Минимум функции равен ", FormatReal(Run.baseValue, 2, 3));
-  WriteNumberLine("Количество вычислений функции равно ", FormatInteger(Run.evaluationCount, 0));
-}
+  std::string LocaleText(std::string_view utf8) override { return console::ToLocaleText(utf8); }
+  std::string Quoted(std::string_view typed) override { return console::QuoteForLocale(typed); }
+};
 
 // Tells the files' failures on standard error once the terminal is given back; true when a file
 // failed.
@@ -158,7 +121,8 @@ void RunProgram(const CommandLine& line) {
   console::SetEndHook(EndViewFiles);
   console::Init();
   SetRealOverflowHandler([](RealOperation operation, Real a, Real b) {
-    SetFailureExplanation(ExplainOverflow(Run.part, operation, a, b));
+    ConsoleDialogue dialogue;
+    SetFailureExplanation(ExplainOverflow(Run.part, operation, a, b, dialogue));
     // The files are completed for the blocks so far; their failures are told once the terminal
     // is given back, before the run's message.
     FinishViewFiles({RunEnding::Kind::kRunError, kErrorRealOverflow});
@@ -167,7 +131,12 @@ void RunProgram(const CommandLine& line) {
   });
 
   ShowTitle();
-  AskForInputs();
+  ConsoleDialogue dialogue;
+  {
+    ConsoleLines lines;
+    NumberReader reader(lines);
+    ReadRunInputs(reader, dialogue, Run, InitialStep);
+  }
 
   Run.step = InitialStep;
   ConsoleTrace trace;
@@ -177,7 +146,7 @@ void RunProgram(const CommandLine& line) {
   RunSearch(Run, listeners.Target());
   FinishViewFiles({});
 
-  ShowReport();
+  WriteReport(Run, dialogue);
   console::WaitForKey();
   // A file that failed is told at the end, and the run ends 1.
   if (TellViewFileFailures()) EndRun(1);

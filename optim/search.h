@@ -1,7 +1,6 @@
-// The test problem and the modified Hooke-Jeeves search that minimises it.
+// The modified Hooke-Jeeves search that minimises the test problem (optim/test_problem.h).
 //
-// The problem is 3*x1^2 + 4*x1*x2 + 5*x2^2 on x1 >= 0, x2 >= 0, x1 + x2 >= 4; a point outside the
-// region gets the value `kPenalty`. The search probes each coordinate at +-Step, makes pattern
+// The search probes each coordinate at +-Step, makes pattern
 // moves while a sweep improves on the base value by more than `kEpsilon`, returns to the base point
 // after a failed pattern move, and otherwise divides the step by ten until it is below kEpsilon.
 // Every arithmetic step is one Real operation; an overflow ends the run through the Real's
@@ -12,13 +11,13 @@
 #include <cstdint>
 
 #include "optim/search_events.h"
+#include "optim/test_problem.h"
 #include "real/real.h"
 
 namespace hj {
 
-// The Reals read from "1E-8" and "1.7E38".
+// The Real read from "1E-8".
 constexpr Real kEpsilon = Real::FromParts(false, 102, 737869762948);
-constexpr Real kPenalty = Real::FromParts(false, 255, 1098599251047);
 
 // The part of the search whose arithmetic is under way, for the explanation of an overflow: an
 // evaluation of the test problem (also inside the others), the step of a probe, the point of a
@@ -37,8 +36,17 @@ struct SearchData {
   SearchPart part = SearchPart::kNone;  // kNone outside RunSearch
 };
 
-// Sets functionValue from trialPoint's first two coordinates and counts the evaluation.
+// Sets functionValue to the test problem's value at trialPoint and counts the evaluation.
 void EvaluateTestProblem(SearchData& data);
+
+// The trials of a probe block: the coordinate it tried (+Step first, then -Step unless that
+// succeeded) and the value there, as the search found them; none for another block.
+struct ProbeTrials {
+  int count = 0;
+  Real coordinate[2];
+  Real value[2];
+};
+ProbeTrials TrialsOf(const SearchBlock& probe);
 
 // Runs the whole search from data.trialPoint with data.step, for coordinates 1 to
 // data.variableCount (1 to kMaxVariables), reporting each block of its trace to `listener`.

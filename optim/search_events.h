@@ -30,6 +30,7 @@ struct SearchBlock {
   int variableCount = 0;     // n
   Real step;                 // the step in force; for a step reduction, the step after it
   int64_t evaluations = 0;   // the running count of evaluations after the block
+  Real origin;               // for a probe, coordinate k of the point it started from; else 0
   // The value and the point the block shows: the trial point, coordinates 1 to n. A step
   // reduction shows neither: its value is zero and its point null.
   Real value;

@@ -17,6 +17,7 @@ void BlockRecord::Store(const SearchBlock& block, Entry& entry, Real* coordinate
   entry.step = block.step;
   entry.value = block.value;
   entry.baseValue = block.baseValue;
+  entry.origin = block.origin;
   entry.kind = block.kind;
   entry.outcome = block.outcome;
   entry.coordinate = static_cast<uint8_t>(block.coordinate);
@@ -128,6 +129,7 @@ SearchBlock BlockRecord::Block(size_t index, Point& point, Point& basePoint) con
   block.variableCount = n_;
   block.step = entry.step;
   block.evaluations = entry.evaluations;
+  block.origin = entry.origin;
   block.value = entry.value;
   block.point = entry.hasPoint ? &point : nullptr;
   block.basePoint = &basePoint;

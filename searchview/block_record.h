@@ -42,6 +42,7 @@ class BlockRecord final : public SearchListener {
     Real step;
     Real value;
     Real baseValue;
+    Real origin;
     BlockKind kind = BlockKind::kStart;
     ProbeOutcome outcome = ProbeOutcome::kNone;
     uint8_t coordinate = 0;

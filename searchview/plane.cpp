@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "optim/test_problem.h"
+
 namespace hj::plane {
 namespace {
 
-constexpr int kCellsAcross = 200;
-constexpr int kCellsDown = 150;
+constexpr int kPixelsPerCell = 4;  // the contours' grid: a cell of 4 by 4 pixels
 constexpr int kMaxLevels = 40;
+constexpr size_t kMaxTicks = 40;
 
 // The edges crossed in each case of the four corners' signs (corner 0 top left, then clockwise);
 // edge 0 is the top, then clockwise. -1 ends a list.
@@ -29,7 +31,7 @@ double RoundSpacing(double raw) {
 
 }  // namespace
 
-View WholePathView(const BlockRecord& record) {
+View WholePathView(const BlockRecord& record, int pixelsWide, int pixelsHigh) {
   double lo1 = 0, hi1 = 0, lo2 = 0, hi2 = 0;
   bool any = false;
   Point point, base;
@@ -52,6 +54,8 @@ View WholePathView(const BlockRecord& record) {
     take(base);
   }
   View view;
+  view.pixelsWide = pixelsWide;
+  view.pixelsHigh = pixelsHigh;
   if (!any) {  // no block: the corner of the feasible region
     view.cx = view.cy = 2;
     view.width = 8;
@@ -63,7 +67,7 @@ View WholePathView(const BlockRecord& record) {
   // never leaves its start still shows the probes' neighbourhood.
   Point first, firstBase;
   const double step = std::abs(RealToDouble(record.Block(0, first, firstBase).step));
-  const double span = std::max(hi1 - lo1, (hi2 - lo2) * kWidth / kHeight) * 1.15;
+  const double span = std::max(hi1 - lo1, (hi2 - lo2) * pixelsWide / pixelsHigh) * 1.15;
   view.width = std::max(span, 8 * step);
   if (!(view.width > 0) || !std::isfinite(view.width)) {
     view.width = std::max(1.0, std::abs(view.cx) / 4);
@@ -72,10 +76,12 @@ View WholePathView(const BlockRecord& record) {
 }
 
 std::vector<std::vector<Segment>> ContourLines(const View& view, double extraLevel) {
-  // The value relative to the centre's: the gradient term and the quadratic term of the offset.
+  // The value relative to the centre's.
   const double c1 = view.cx, c2 = view.cy;
-  const double a1 = 6 * c1 + 4 * c2, a2 = 4 * c1 + 10 * c2;
-  const double centre = 3 * c1 * c1 + 4 * c1 * c2 + 5 * c2 * c2;
+  const double centre = problem::ValueAt(c1, c2);
+  const int kWidth = view.pixelsWide, kHeight = view.pixelsHigh;
+  const int kCellsAcross = std::max(1, kWidth / kPixelsPerCell);
+  const int kCellsDown = std::max(1, kHeight / kPixelsPerCell);
   const double unit = view.width / kWidth;  // x1 units per pixel
   std::vector<double> grid((kCellsAcross + 1) * (kCellsDown + 1));
   double lo = INFINITY, hi = -INFINITY;
@@ -83,7 +89,7 @@ std::vector<std::vector<Segment>> ContourLines(const View& view, double extraLev
     for (int i = 0; i <= kCellsAcross; ++i) {
       const double d1 = (i * static_cast<double>(kWidth) / kCellsAcross - kWidth / 2.0) * unit;
       const double d2 = (kHeight / 2.0 - j * static_cast<double>(kHeight) / kCellsDown) * unit;
-      const double g = a1 * d1 + a2 * d2 + 3 * d1 * d1 + 4 * d1 * d2 + 5 * d2 * d2;
+      const double g = problem::ValueChange(c1, c2, d1, d2);
       grid[j * (kCellsAcross + 1) + i] = g;
       lo = std::min(lo, g);
       hi = std::max(hi, g);
@@ -132,14 +138,37 @@ std::vector<std::vector<Segment>> ContourLines(const View& view, double extraLev
   return lines;
 }
 
+Ticks AxisTicks(const View& view) {
+  Ticks ticks;
+  const double unit = view.width / view.pixelsWide;  // x1 units per pixel
+  const double halfWide = view.width / 2, halfHigh = unit * view.pixelsHigh / 2;
+  if (!(unit > 0) || !std::isfinite(view.width)) return ticks;
+  // About one tick per hundred pixels, at a round spacing counted from zero, so that a tick's
+  // position is k * spacing exactly as its label says.
+  ticks.spacing = RoundSpacing(unit * 100);
+  auto along = [&](double centre, double half, std::vector<double>& at) {
+    const double first = std::ceil((centre - half) / ticks.spacing);
+    const double last = std::floor((centre + half) / ticks.spacing);
+    for (double k = first; k <= last && at.size() < kMaxTicks; ++k) at.push_back(k * ticks.spacing);
+  };
+  along(view.cx, halfWide, ticks.x1);
+  along(view.cy, halfHigh, ticks.x2);
+  return ticks;
+}
+
 Region FeasibleRegion(const View& view) {
-  // The view's rectangle relative to its centre, clipped by a*d1 + b*d2 >= k for each constraint.
+  // The view's rectangle relative to its centre, clipped by a*d1 + b*d2 >= k for each constraint:
+  // k is the bound less the constraint's value at the centre.
+  const int kWidth = view.pixelsWide, kHeight = view.pixelsHigh;
   const double halfWide = view.width / 2, halfHigh = view.width * kHeight / kWidth / 2;
   using Vertex = std::array<double, 2>;
   std::vector<Vertex> polygon = {
       {-halfWide, halfHigh}, {halfWide, halfHigh}, {halfWide, -halfHigh}, {-halfWide, -halfHigh}};
-  const std::array<double, 3> constraints[3] = {
-      {1, 0, -view.cx}, {0, 1, -view.cy}, {1, 1, (4 - view.cx) - view.cy}};
+  std::array<std::array<double, 3>, problem::kConstraints.size()> constraints;
+  for (size_t i = 0; i < constraints.size(); ++i) {
+    const problem::Constraint& c = problem::kConstraints[i];
+    constraints[i] = {c.a1, c.a2, (c.bound - c.a1 * view.cx) - c.a2 * view.cy};
+  }
   Region region;
   auto pixel = [&](const Vertex& d) {
     return Vertex{kWidth / 2.0 + d[0] * kWidth / view.width,

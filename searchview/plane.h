@@ -1,7 +1,7 @@
 // The (x1, x2) plane as the page and the picture draw it: the view that shows the whole path, the
-// contour lines of the test function in a view and the feasible region's outline. Everything is
-// computed relative to the view's centre in doubles, so a view a billionth wide near (3, 1) is
-// drawn as sharply as the whole path. The page's script does the same computations.
+// contour lines of the test function in a view and the feasible region's outline, both from the
+// test problem's forms in doubles (optim/test_problem.h). Everything is computed relative to the
+// view's centre, so a view a billionth wide near (3, 1) is drawn as sharply as the whole path.
 #pragma once
 
 #include <array>
@@ -11,20 +11,23 @@
 
 namespace hj::plane {
 
-constexpr int kWidth = 800;  // the plane's size in pixels, on the page and in the picture
+constexpr int kWidth = 800;  // the plane's size in pixels in the picture, and by default
 constexpr int kHeight = 600;
 
-// A view: the point at the centre and the width in x1 units; the height follows from the aspect.
+// A view: the point at the centre, the width in x1 units and the size in pixels; the height in
+// x2 units follows from the pixels' aspect (a pixel is as wide as it is high).
 struct View {
   double cx = 0;
   double cy = 0;
   double width = 1;
-  double X(double x1) const { return kWidth / 2.0 + (x1 - cx) * kWidth / width; }
-  double Y(double x2) const { return kHeight / 2.0 - (x2 - cy) * kWidth / width; }
+  int pixelsWide = kWidth;
+  int pixelsHigh = kHeight;
+  double X(double x1) const { return pixelsWide / 2.0 + (x1 - cx) * pixelsWide / width; }
+  double Y(double x2) const { return pixelsHigh / 2.0 - (x2 - cy) * pixelsWide / width; }
 };
 
-// The view around every kept point and base point, with a margin.
-View WholePathView(const BlockRecord& record);
+// The view of that size around every kept point and base point, with a margin.
+View WholePathView(const BlockRecord& record, int pixelsWide = kWidth, int pixelsHigh = kHeight);
 
 struct Segment {
   double x0, y0, x1, y1;  // pixels
@@ -34,12 +37,20 @@ struct Segment {
 // and the level `extraLevel` (the value found) when it lies in that range and is not negative.
 std::vector<std::vector<Segment>> ContourLines(const View& view, double extraLevel);
 
-// The feasible part of the view (x1 >= 0, x2 >= 0, x1 + x2 >= 4) as a polygon in pixels, and the
-// parts of the three boundary lines that cross the view.
+// The feasible part of the view (inside every constraint of the test problem) as a polygon in
+// pixels, and the parts of the constraints' boundary lines that cross the view.
 struct Region {
   std::vector<std::array<double, 2>> feasible;
   std::vector<Segment> boundaries;
 };
 Region FeasibleRegion(const View& view);
+
+// The axes' ticks in a view: the multiples of a round spacing (1, 2 or 5 times a power of ten,
+// about a hundred pixels apart) that lie in the view, as x1 and x2 values.
+struct Ticks {
+  double spacing = 0;
+  std::vector<double> x1, x2;
+};
+Ticks AxisTicks(const View& view);
 
 }  // namespace hj::plane

@@ -150,5 +150,33 @@ TEST(WholePathView, ShowsEveryPointInside) {
   }
 }
 
+// The ticks are the multiples of one round spacing inside the view, about a hundred pixels
+// apart, in views of every size, near and far from the origin.
+TEST(AxisTicks, AreRoundMultiplesInsideTheView) {
+  for (const plane::View view :
+       {plane::View{3, 1, 10, 800, 600}, plane::View{-2e7, 5e7, 3e-6, 320, 900},
+        plane::View{0, 0, 1, 50, 50}}) {
+    const plane::Ticks ticks = plane::AxisTicks(view);
+    const double unit = view.width / view.pixelsWide;
+    ASSERT_GT(ticks.spacing, 0);
+    EXPECT_GE(ticks.spacing / unit, 100 - 1e-9);
+    EXPECT_LE(ticks.spacing / unit, 500 + 1e-9);
+    const double mantissa = ticks.spacing / std::pow(10.0, std::floor(std::log10(ticks.spacing)));
+    EXPECT_TRUE(std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9 ||
+                std::abs(mantissa - 5) < 1e-9 || std::abs(mantissa - 10) < 1e-9)
+        << ticks.spacing;
+    for (const double x : ticks.x1) {
+      EXPECT_GE(view.X(x), -1e-6);
+      EXPECT_LE(view.X(x), view.pixelsWide + 1e-6);
+      EXPECT_EQ(x / ticks.spacing, std::round(x / ticks.spacing));
+    }
+    for (const double y : ticks.x2) {
+      EXPECT_GE(view.Y(y), -1e-6);
+      EXPECT_LE(view.Y(y), view.pixelsHigh + 1e-6);
+    }
+    EXPECT_FALSE(ticks.x1.empty() && view.pixelsWide >= 100);
+  }
+}
+
 }  // namespace
 }  // namespace hj

@@ -1,0 +1,295 @@
+#include "engine/engine.h"
+
+#include <setjmp.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "dialogue/dialogue.h"
+#include "dialogue/explanation.h"
+#include "dialogue/run_errors.h"
+#include "numtext/numtext.h"
+#include "optim/search.h"
+#include "searchview/block_record.h"
+#include "searchview/plane.h"
+#include "tracetext/trace_text.h"
+
+namespace hj {
+namespace {
+
+// Where a run that ends with a run-time error goes on: the refusal of an input and the overflow
+// handler jump back to the start of the run, as the program's end would leave it.
+jmp_buf runEnd;
+
+// The typed lines, each given to the reader with the line end the console gives it.
+class TypedLines final : public LineSource {
+ public:
+  explicit TypedLines(std::string_view text) {
+    while (!text.empty()) {
+      const size_t end = text.find('\n');
+      std::string line(text.substr(0, end));
+      for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 32) c = ' ';
+      }
+      lines_.push_back(std::move(line));
+      if (end == std::string_view::npos) break;
+      text.remove_prefix(end + 1);
+    }
+  }
+  bool ReadLine(std::string& line) override {
+    if (next_ == lines_.size()) return false;
+    line = lines_[next_++] + "\r\n";
+    return true;
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  size_t next_ = 0;
+};
+
+// The trace as text, each line ended by '\n'.
+class TraceText final : public TraceLineSink {
+ public:
+  std::string text;
+
+ private:
+  void Text(std::string_view piece) override { text += piece; }
+  void LineEnd() override { text += '\n'; }
+  void Lines(std::string_view lines, size_t, size_t) override { text += lines; }
+};
+
+struct Run;
+
+// The dialogue's lines are not shown; the report's are kept; a refusal ends the run.
+class Dialogue final : public DialogueHost {
+ public:
+  explicit Dialogue(Run& run) : run_(run) {}
+  void Line(std::string_view text) override;
+  [[noreturn]] void Refuse(int errorNumber, std::string explanation) override;
+  bool reporting = false;
+
+ private:
+  Run& run_;
+};
+
+// The listeners of the search: the record, and the trace when it is kept.
+class Listeners final : public SearchListener {
+ public:
+  explicit Listeners(Run& run) : run_(run) {}
+  void OnBlock(const SearchBlock& block) override;
+
+ private:
+  Run& run_;
+};
+
+struct Run {
+  explicit Run(std::string_view input)
+      : lines(input), reader(lines), dialogue(*this), listeners(*this) {}
+  TypedLines lines;
+  NumberReader reader;
+  Dialogue dialogue;
+  Listeners listeners;
+  SearchData data;
+  Real step;
+  BlockRecord record;
+  bool keepTrace = false;
+  TraceTextWriter writer;
+  TraceText trace;
+  std::string report;
+  int error = 0;
+  std::string message;
+  std::string explanation;
+};
+
+void Dialogue::Line(std::string_view text) {
+  if (!reporting) return;
+  run_.report += text;
+  run_.report += '\n';
+}
+
+void Dialogue::Refuse(int errorNumber, std::string explanation) {
+  run_.error = errorNumber;
+  run_.explanation = std::move(explanation);
+  longjmp(runEnd, 1);
+}
+
+void Listeners::OnBlock(const SearchBlock& block) {
+  run_.record.OnBlock(block);
+  if (run_.keepTrace) run_.writer.Write(block, run_.trace);
+}
+
+std::unique_ptr<Run> current;
+
+// The run itself, apart from anything a jump out of it would leave behind: everything it makes
+// lives in `run`.
+int RunFromTexts(Run& run) {
+  if (setjmp(runEnd) != 0) {
+    run.message = "Runtime error " + std::to_string(run.error);
+    return run.error;
+  }
+  ReadRunInputs(run.reader, run.dialogue, run.data, run.step);
+  run.data.step = run.step;
+  RunSearch(run.data, run.listeners);
+  run.dialogue.reporting = true;
+  WriteReport(run.data, run.dialogue);
+  return 0;
+}
+
+// Texts and numbers handed out, valid until the next call that makes them.
+std::string text;
+std::vector<double> numbers;
+
+const char* Handed(std::string value) {
+  text = std::move(value);
+  return text.c_str();
+}
+
+const double* Handed(std::vector<double> values) {
+  numbers = std::move(values);
+  return numbers.data();
+}
+
+SearchBlock KeptBlock(int index, Point& point, Point& base) {
+  return current->record.Block(static_cast<size_t>(index), point, base);
+}
+
+bool Kept(int index) {
+  return current && index >= 0 && static_cast<size_t>(index) < current->record.KeptCount();
+}
+
+}  // namespace
+}  // namespace hj
+
+using namespace hj;
+
+extern "C" {
+
+int hj_run(const char* lines, int length, int keepTrace) {
+  current = std::make_unique<Run>(std::string_view(lines, static_cast<size_t>(length)));
+  current->keepTrace = keepTrace != 0;
+  SetRealOverflowHandler([](RealOperation operation, Real a, Real b) {
+    current->error = kErrorRealOverflow;
+    current->explanation = ExplainOverflow(current->data.part, operation, a, b, current->dialogue);
+    longjmp(runEnd, 1);
+  });
+  return RunFromTexts(*current);
+}
+
+const char* hj_error_message(void) {
+  return current ? current->message.c_str() : "";
+}
+
+const char* hj_explanation(void) {
+  return current ? current->explanation.c_str() : "";
+}
+
+const char* hj_trace(void) {
+  return current ? current->trace.text.c_str() : "";
+}
+
+const char* hj_report(void) {
+  return current ? current->report.c_str() : "";
+}
+
+int hj_variable_count(void) {
+  return current ? current->data.variableCount : 0;
+}
+
+double hj_total_blocks(void) {
+  return current ? static_cast<double>(current->record.TotalBlocks()) : 0;
+}
+
+int hj_kept_blocks(void) {
+  return current ? static_cast<int>(current->record.KeptCount()) : 0;
+}
+
+double hj_middle_stride(void) {
+  return current ? static_cast<double>(current->record.MiddleStride()) : 1;
+}
+
+const double* hj_block(int index) {
+  if (!Kept(index)) return Handed(std::vector<double>{});
+  Point point, base;
+  const SearchBlock block = KeptBlock(index, point, base);
+  std::vector<double> out = {
+      static_cast<double>(current->record.Number(static_cast<size_t>(index))),
+      static_cast<double>(block.kind),
+      static_cast<double>(block.coordinate),
+      static_cast<double>(block.outcome),
+      block.patternMode ? 1.0 : 0.0,
+      block.point ? 1.0 : 0.0,
+      static_cast<double>(block.evaluations),
+      RealToDouble(block.step),
+      RealToDouble(block.value),
+      RealToDouble(block.baseValue)};
+  const int n = current->record.VariableCount();
+  for (int i = 1; i <= n; ++i) out.push_back(RealToDouble(point[i]));
+  for (int i = 1; i <= n; ++i) out.push_back(RealToDouble(base[i]));
+  return Handed(std::move(out));
+}
+
+const char* hj_block_lines(int index) {
+  if (!Kept(index)) return Handed(std::string());
+  Point point, base;
+  const SearchBlock block = KeptBlock(index, point, base);
+  TraceTextWriter writer;
+  TraceText lines;
+  writer.Write(block, lines);
+  return Handed(std::move(lines.text));
+}
+
+const double* hj_trials(int index) {
+  if (!Kept(index)) return Handed(std::vector<double>{0});
+  Point point, base;
+  const ProbeTrials trials = TrialsOf(KeptBlock(index, point, base));
+  std::vector<double> out = {static_cast<double>(trials.count)};
+  for (int t = 0; t < trials.count; ++t) {
+    out.push_back(RealToDouble(trials.coordinate[t]));
+    out.push_back(RealToDouble(trials.value[t]));
+  }
+  return Handed(std::move(out));
+}
+
+const double* hj_path_view(int pixelsWide, int pixelsHigh) {
+  if (!current || pixelsWide < 1 || pixelsHigh < 1) return Handed(std::vector<double>{2, 2, 8});
+  const plane::View view = plane::WholePathView(current->record, pixelsWide, pixelsHigh);
+  return Handed(std::vector<double>{view.cx, view.cy, view.width});
+}
+
+int hj_view(double cx, double cy, double width, int pixelsWide, int pixelsHigh, double extraLevel) {
+  std::vector<double> out;
+  plane::View view;
+  view.cx = cx;
+  view.cy = cy;
+  view.width = width;
+  view.pixelsWide = pixelsWide < 1 ? 1 : pixelsWide;
+  view.pixelsHigh = pixelsHigh < 1 ? 1 : pixelsHigh;
+  auto segments = [&](const std::vector<plane::Segment>& list) {
+    out.push_back(static_cast<double>(list.size()));
+    for (const plane::Segment& s : list) out.insert(out.end(), {s.x0, s.y0, s.x1, s.y1});
+  };
+  const auto contours = plane::ContourLines(view, extraLevel);
+  out.push_back(static_cast<double>(contours.size()));
+  for (const auto& level : contours) segments(level);
+  const plane::Region region = plane::FeasibleRegion(view);
+  out.push_back(static_cast<double>(region.feasible.size()));
+  for (const auto& vertex : region.feasible) out.insert(out.end(), {vertex[0], vertex[1]});
+  segments(region.boundaries);
+  const plane::Ticks ticks = plane::AxisTicks(view);
+  out.push_back(ticks.spacing);
+  for (const std::vector<double>* axis : {&ticks.x1, &ticks.x2}) {
+    out.push_back(static_cast<double>(axis->size()));
+    out.insert(out.end(), axis->begin(), axis->end());
+  }
+  Handed(std::move(out));
+  return static_cast<int>(numbers.size());
+}
+
+const double* hj_view_data(void) {
+  return numbers.data();
+}
+
+}  // extern "C"

@@ -1,0 +1,63 @@
+// The engine: the program's own dialogue reader, search, trace writer, report, block record and
+// plane geometry behind a small C interface, built into a WebAssembly module for the page.
+//
+// A run is made from the typed texts of a run: its lines, one after another, as the program's
+// dialogue would read them; where they end, the input ends. It ends as the program's run does:
+// finished with its report, or with run-time error 106 or 201 (a refused input) or 205 (an
+// overflow in the search, the blocks so far kept), each with the program's explanation.
+//
+// Texts are UTF-8, ended by a zero byte, and valid until the next call that makes them. Numbers
+// are the exact doubles of the Reals. Every call after a run reads that run.
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Runs the search from `length` bytes of lines, each ended by '\n' (the last may lack it); a
+// character below 32 in a line is a blank. With `keepTrace` the whole trace is kept as text.
+// Returns 0 when the search finished, else the run-time error number.
+int hj_run(const char* lines, int length, int keepTrace);
+
+// "Runtime error 205" (no place: that is the native program's), or "" after a finished run.
+const char* hj_error_message(void);
+// The line that explains the error, "" after a finished run.
+const char* hj_explanation(void);
+// The whole trace so far, each line ended by '\n' (kept with keepTrace only).
+const char* hj_trace(void);
+// The report's lines, each ended by '\n'; "" unless the search finished.
+const char* hj_report(void);
+
+int hj_variable_count(void);
+double hj_total_blocks(void);  // every block of the run
+int hj_kept_blocks(void);      // the blocks kept: all up to 200,000, then thinned in the middle
+double hj_middle_stride(void);
+
+// Kept block `index` (0 to hj_kept_blocks() - 1) as doubles: its number (from 1), kind (0
+// start, 1 probe, 2 pattern move, 3 return to the base point, 4 step reduction), coordinate,
+// probe outcome (0 none, 1 +step, 2 -step, 3 unchanged), pattern mode (0 or 1), whether it has a
+// point (0 or 1), evaluations, step, value, base value, then the n coordinates of its point and
+// the n of its base point: 10 + 2n doubles.
+const double* hj_block(int index);
+// The trace lines of kept block `index`, each ended by '\n'.
+const char* hj_block_lines(int index);
+// The trials of kept block `index`: their count (0, or 1 to 2 for a probe), then for each the
+// coordinate tried and the value there.
+const double* hj_trials(int index);
+
+// The view around the kept path for a plane of that size in pixels: its centre and width.
+const double* hj_path_view(int pixelsWide, int pixelsHigh);
+// The geometry of a view (centre, width in x1 units, size in pixels), with the contour of the
+// value `extraLevel` too when it lies in the view's range: the number of doubles, written at
+// hj_view_data(), which hold in turn
+//   the contour count, then for each: its segment count and 4 doubles (x0, y0, x1, y1) each;
+//   the feasible polygon's vertex count and 2 doubles each;
+//   the boundary segment count and 4 doubles each;
+//   the ticks' spacing, the x1 tick count and the ticks, the x2 tick count and the ticks.
+// Pixels count from the top left corner.
+int hj_view(double cx, double cy, double width, int pixelsWide, int pixelsHigh, double extraLevel);
+const double* hj_view_data(void);
+
+#ifdef __cplusplus
+}
+#endif
