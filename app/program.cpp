@@ -154,8 +154,10 @@ bool TellViewFileFailures() {
 }  // namespace
 
 void RunProgram(const CommandLine& line) {
-  if (!CheckViewFiles(line)) std::_Exit(1);
+  // The hook is set before the files are checked: a terminating signal from here on removes
+  // whatever temporary file exists.
   console::SetEndHook(EndViewFiles);
+  if (!CheckViewFiles(line)) std::_Exit(1);
   console::Init();
   SetRealOverflowHandler([](RealOperation operation, Real a, Real b) {
     SetFailureExplanation(ExplainOverflow(Run.part, operation, a, b));

@@ -26,6 +26,7 @@ struct ViewFiles {
   std::unique_ptr<BlockRecord> record;
   std::vector<std::string> errors;
   bool reported = false;
+  volatile sig_atomic_t tableReady = 0;  // the table's writer exists
   volatile sig_atomic_t started = 0;
   volatile sig_atomic_t finished = 0;
 };
@@ -99,6 +100,7 @@ void StartViewFiles(FanOutListener& listeners, int variableCount) {
   Open(Files.svg, Files.svgPath);
   if (IsOpen(Files.csv)) {
     Files.table = std::make_unique<TableWriter>(Files.csv.Fd(), variableCount);
+    Files.tableReady = 1;
     listeners.Add(*Files.table);
   }
   if (IsOpen(Files.html) || IsOpen(Files.svg)) {
@@ -137,10 +139,10 @@ bool ReportViewFileErrors() {
 void EndViewFiles(console::EndCause cause) {
   switch (cause) {
     case console::EndCause::kTerminated:
-      // In the signal handler: the table's whole rows are kept, the page and the picture go,
-      // also while they are being completed (a file already renamed stays).
-      if (!Files.started) return;
-      if (Files.table != nullptr && Files.table->FlushFromSignal()) Files.csv.CommitFromSignal();
+      // In the signal handler, at any moment: the table's whole rows are kept once its writer
+      // exists, the page and the picture go, also while they are being completed (a file
+      // already renamed stays). Before the search every temporary goes.
+      if (Files.tableReady && Files.table->FlushFromSignal()) Files.csv.CommitFromSignal();
       Files.csv.DiscardFromSignal();
       Files.html.DiscardFromSignal();
       Files.svg.DiscardFromSignal();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,24 @@ unsigned NewFileMode() {
   umask(mask);
   return 0666 & ~mask;
 }
+
+// Holds back the terminating signals and Ctrl-C for a scope: a file is made or named, and its
+// state says so, before a handler can look at the state.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int s : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&held, s);
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 }  // namespace
 
@@ -68,6 +87,7 @@ bool OutputFile::Open(std::string& error) {
   // mkstemp fills in the X's: a fresh copy of the pattern each time.
   const size_t suffix = temporary_.size() - 6;
   temporary_.replace(suffix, 6, "XXXXXX");
+  const SignalsHeld held;
   fd_ = mkostemp(temporary_.data(), O_CLOEXEC);
   if (fd_ < 0) {
     error = Reason(target_, errno);
@@ -79,6 +99,7 @@ bool OutputFile::Open(std::string& error) {
 }
 
 bool OutputFile::Commit(std::string& error) {
+  const SignalsHeld held;
   if (state_ != kOpen) return true;
   const int closed = close(fd_);
   const int closeError = errno;
@@ -99,6 +120,7 @@ bool OutputFile::Commit(std::string& error) {
 }
 
 void OutputFile::Discard() {
+  const SignalsHeld held;
   if (state_ != kOpen) return;
   if (fd_ >= 0) close(fd_);
   fd_ = -1;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
@@ -451,23 +452,47 @@ TEST(EndsInTheSearch, TerminatingSignalsKeepWholeRowsAndDropThePageAndThePicture
   }
 }
 
+// The first bytes of a file (all of it when it is shorter).
+std::string FileStart(const std::string& path, size_t bytes) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text(bytes, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(bytes));
+  text.resize(static_cast<size_t>(in.gcount()));
+  return text;
+}
+
+// Waits until the file's first bytes hold `text`.
+bool WaitForFileText(const std::string& path, const std::string& text,
+                     std::chrono::milliseconds limit = 30s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (FileStart(path, 1 << 16).find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    usleep(1000);
+  }
+  return true;
+}
+
 TEST(EndsInTheSearch, TerminatedWhileTheTableRunsFreeItHoldsWholeRows) {
-  // The transcript goes to /dev/null, so the search and the table's rows run at full speed
-  // when the signal comes.
-  for (const int delayMs : {50, 150, 300}) {
+  // The transcript goes to a regular file, so the search and the table's rows run at full speed
+  // when the signal comes; it comes only once the transcript shows the search has begun.
+  for (const int delayMs : {0, 50, 150}) {
     SCOPED_TRACE(delayMs);
-    TempDir folder;
+    TempDir folder, transcriptFolder;
+    const std::string transcript = transcriptFolder.File("out.txt");
     PipeSession run("/bin/sh",
-                    {"-c", "cd \"$HJ_DIR\" && exec \"$0\" --csv run.csv > /dev/null", HJ_BINARY},
-                    {"HJ_DIR=" + folder.path()});
+                    {"-c", "cd \"$HJ_DIR\" && exec \"$0\" --csv run.csv > \"$HJ_OUT\"", HJ_BINARY},
+                    {"HJ_DIR=" + folder.path(), "HJ_OUT=" + transcript});
     run.Send(kLongRun);
     run.CloseInput();
+    ASSERT_TRUE(WaitForFileText(transcript, "Пробный шаг"));
     usleep(delayMs * 1000);
     kill(run.pid(), SIGTERM);
     const int exitCode = run.Wait(30s);
     EXPECT_TRUE(exitCode == 255 || exitCode == 0) << exitCode;
     EXPECT_EQ(Names(folder), std::set<std::string>{"run.csv"});
-    EXPECT_TRUE(ReadTable(folder.File("run.csv"), 2).whole);
+    const Table table = ReadTable(folder.File("run.csv"), 2);
+    EXPECT_TRUE(table.whole);
+    EXPECT_GT(table.rows, 0u);
   }
 }
 
