@@ -172,10 +172,12 @@ void RunProgram(const CommandLine& line) {
   AskForInputs();
 
   Run.step = InitialStep;
+  // The files hear each block before the console trace: the trace's line end may act on a
+  // Ctrl-C or meet a closed output and end the run, and the files then hold that block too.
   ConsoleTrace trace;
   FanOutListener listeners;
-  listeners.Add(trace);
   StartViewFiles(listeners, Run.variableCount);
+  listeners.Add(trace);
   RunSearch(Run, listeners.Target());
   FinishViewFiles({});
 

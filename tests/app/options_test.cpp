@@ -496,7 +496,26 @@ TEST(EndsInTheSearch, TerminatedWhileTheTableRunsFreeItHoldsWholeRows) {
   }
 }
 
-TEST(EndsInTheSearch, CtrlCAndAClosedOutputLeaveCompleteFiles) {
+// The blocks a transcript shows: the lines that begin with a block's title.
+size_t TranscriptBlocks(const std::string& transcript) {
+  size_t blocks = 0;
+  for (const std::string& line : SplitLines(transcript)) {
+    for (const char* title : {"Начальное значение функции", "Пробный шаг  ", "Поиск по образцу  ",
+                              "Замена базисной точки  ", "Уменьшить длину шага"}) {
+      if (line.rfind(title, 0) == 0) ++blocks;
+    }
+  }
+  return blocks;
+}
+
+// The blocks a page says it holds.
+size_t PageBlocks(const std::string& page) {
+  std::smatch match;
+  if (!std::regex_search(page, match, std::regex("\"total\":([0-9]+)"))) return 0;
+  return std::stoul(match[1]);
+}
+
+TEST(EndsInTheSearch, CtrlCAndAClosedOutputLeaveCompleteFilesOfTheBlocksShown) {
   for (const bool closeOutput : {false, true}) {
     SCOPED_TRACE(closeOutput ? "closed output" : "Ctrl-C");
     TempDir folder;
@@ -512,12 +531,22 @@ TEST(EndsInTheSearch, CtrlCAndAClosedOutputLeaveCompleteFiles) {
     const Table table = ReadTable(folder.File("run.csv"), 2);
     EXPECT_TRUE(table.whole);
     EXPECT_GT(table.rows, 0u);
-    if (!closeOutput) {
-      EXPECT_NE(run.session().Output().find("^C\n"), std::string::npos);
+    const std::string page = ReadFile(folder.File("run.html"));
+    EXPECT_EQ(PageBlocks(page), table.rows);
+    const std::string& transcript = run.session().Output();
+    if (closeOutput) {
+      // What the reader took before it went: the files hold those blocks and the ones the
+      // console had in hand when its write failed.
+      EXPECT_LE(TranscriptBlocks(transcript), table.rows);
+    } else {
+      // Every block up to the "^C", the last one whole.
+      const size_t interrupt = transcript.find("^C\n");
+      ASSERT_NE(interrupt, std::string::npos);
+      EXPECT_EQ(TranscriptBlocks(transcript.substr(0, interrupt)), table.rows);
     }
     // The page and the picture say how the run ended.
     const char* ending = closeOutput ? "вывод закрыт" : "Ctrl-C";
-    EXPECT_NE(ReadFile(folder.File("run.html")).find(ending), std::string::npos);
+    EXPECT_NE(page.find(ending), std::string::npos);
     EXPECT_NE(ReadFile(folder.File("run.svg")).find(ending), std::string::npos);
   }
 }
