@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 #include <regex>
@@ -186,6 +188,7 @@ TEST_P(UsageErrors, OneLineAndAPointerToHelpExitTwoBeforeAnyDialogue) {
   WriteFile(folder.File("existing.csv"), "old");
   symlink("existing.csv", folder.File("link.svg").c_str());
   link(folder.File("existing.csv").c_str(), folder.File("hard.html").c_str());
+  symlink("new.html", folder.File("dangling.csv").c_str());
   mkdir(folder.File("sub").c_str(), 0755);
   const std::set<std::string> before = Names(folder);
   const ProgramRun run = RunIn(folder, c.args, kShortRun);
@@ -222,7 +225,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"--svg\""},
         UsageCase{"HardLinkToTheSameFile",
                   {"--csv", "existing.csv", "--html", "hard.html"},
-                  "\"--html\""}),
+                  "\"--html\""},
+        UsageCase{"DanglingLinkToTheSameNewFile",
+                  {"--html", "new.html", "--csv", "dangling.csv"},
+                  "\"--csv\""},
+        UsageCase{"OtherDeviceTwice", {"--html", "/dev/zero", "--svg", "/dev/zero"}, "\"--svg\""}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
 // ---- The files beside the run ----
@@ -294,16 +301,153 @@ TEST(Files, NewFileGetsTheUmasksPermissions) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
-TEST(Files, SymbolicLinkIsFollowedAndStays) {
+// A table of links: what the command line names, the links made first, and the file the run
+// writes (empty: the run ends 1 before the dialogue and makes nothing).
+struct LinkCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> links;  // name, text of the link
+  std::string option;
+  std::string written;
+  friend void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SymbolicLinks : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(SymbolicLinks, AreFollowedToTheFileTheyNameAndStay) {
+  const LinkCase& c = GetParam();
   TempDir folder;
   mkdir(folder.File("data").c_str(), 0755);
-  WriteFile(folder.File("data/table.csv"), "old");
-  ASSERT_EQ(symlink("data/table.csv", folder.File("link.csv").c_str()), 0);
-  ASSERT_EQ(RunIn(folder, {"--csv", "link.csv"}, kShortRun).exitCode, 0);
+  WriteFile(folder.File("data/old.csv"), "old");
+  for (const auto& [name, text] : c.links) {
+    const std::string absolute = "ABS/";
+    const std::string linkText =
+        text.rfind(absolute, 0) == 0 ? folder.File(text.substr(absolute.size())) : text;
+    ASSERT_EQ(symlink(linkText.c_str(), folder.File(name).c_str()), 0) << name;
+  }
+  const std::set<std::string> before = Names(folder);
+  const ProgramRun run = RunIn(folder, {"--csv", c.option}, kShortRun);
+  for (const auto& link : c.links) {
+    struct stat st {};
+    ASSERT_EQ(lstat(folder.File(link.first).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << link.first << " is no longer a link";
+  }
+  if (c.written.empty()) {
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(SplitLines(run.errors).size(), 1u) << run.errors;
+    EXPECT_NE(run.errors.find("\"" + c.option + "\""), std::string::npos) << run.errors;
+    EXPECT_EQ(Names(folder), before);
+    return;
+  }
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(ReadTable(folder.File(c.written), 2).rows, 37u);
+  std::set<std::string> made = Names(folder);
+  for (const std::string& name : before) made.erase(name);
+  EXPECT_LE(made.size(), 1u);  // the written file when it is new, and nothing else
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SymbolicLinks,
+    testing::Values(
+        LinkCase{"ToAnExistingFile", {{"run.csv", "data/old.csv"}}, "run.csv", "data/old.csv"},
+        LinkCase{"Dangling", {{"run.csv", "missing.csv"}}, "run.csv", "missing.csv"},
+        LinkCase{"DanglingAcrossFolders", {{"run.csv", "data/new.csv"}}, "run.csv", "data/new.csv"},
+        LinkCase{"DanglingAbsolute", {{"run.csv", "ABS/data/new.csv"}}, "run.csv", "data/new.csv"},
+        LinkCase{"RelativeToTheLinksFolder",
+                 {{"data/link.csv", "../made.csv"}},
+                 "data/link.csv",
+                 "made.csv"},
+        LinkCase{"ChainToANewFile",
+                 {{"a.csv", "b.csv"}, {"b.csv", "data/c.csv"}},
+                 "a.csv",
+                 "data/c.csv"},
+        LinkCase{"ChainToAnExistingFile",
+                 {{"a.csv", "data/b.csv"}, {"data/b.csv", "old.csv"}},
+                 "a.csv",
+                 "data/old.csv"},
+        LinkCase{"Loop", {{"a.csv", "b.csv"}, {"b.csv", "a.csv"}}, "a.csv", ""},
+        LinkCase{"ToItself", {{"a.csv", "a.csv"}}, "a.csv", ""},
+        LinkCase{"DanglingIntoAMissingFolder", {{"a.csv", "no/such/run.csv"}}, "a.csv", ""},
+        LinkCase{"ThroughAFile", {{"a.csv", "data/old.csv/run.csv"}}, "a.csv", ""}),
+    [](const testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+
+TEST(Files, DevNullMayTakeEveryOption) {
+  TempDir folder;
+  const ProgramRun plain = RunIn(folder, {}, kShortRun);
+  const ProgramRun run =
+      RunIn(folder, {"--html", "/dev/null", "--svg", "/dev/null", "--csv", "/dev/null"}, kShortRun);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.output, plain.output);
   struct stat st {};
-  ASSERT_EQ(lstat(folder.File("link.csv").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(ReadTable(folder.File("data/table.csv"), 2).rows, 37u);
+  ASSERT_EQ(stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST(Files, ReplacedFileKeepsItsOwnerAndGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  TempDir folder;
+  WriteFile(folder.File("run.csv"), "old");
+  ASSERT_EQ(chown(folder.File("run.csv").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(folder.File("run.csv").c_str(), 0640), 0);
+  ASSERT_EQ(RunIn(folder, {"--csv", "run.csv"}, kShortRun).exitCode, 0);
+  struct stat st {};
+  ASSERT_EQ(stat(folder.File("run.csv").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(ReadTable(folder.File("run.csv"), 2).rows, 37u);
+}
+
+// ---- A FIFO as a target ----
+
+const std::string kMediumRun = "2\n53\n83\n1.18999\n";  // 72,020 blocks: a 3 MB table
+
+// Runs a shell script in the folder, with the binary as $0 and the input piped in.
+PipedRun RunScript(const TempDir& folder, const std::string& script, const std::string& input) {
+  return RunPipedWithErrors("/bin/sh", {"-c", "cd \"$HJ_DIR\" || exit 99\n" + script, HJ_BINARY}, input,
+                            {"HJ_DIR=" + folder.path()}, 60s);
+}
+
+TEST(Fifo, AReaderThatComesLateGetsTheTable) {
+  TempDir folder;
+  ASSERT_EQ(mkfifo(folder.File("p").c_str(), 0600), 0);
+  const PipedRun run = RunScript(folder,
+                                 "{ sleep 0.5; cat p > got.csv; } & \"$0\" --csv p > /dev/null; "
+                                 "code=$?; wait; exit $code",
+                                 kShortRun);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(ReadTable(folder.File("got.csv"), 2).rows, 37u);
+}
+
+TEST(Fifo, NoReaderIsAnErrorBeforeTheDialogue) {
+  TempDir folder;
+  ASSERT_EQ(mkfifo(folder.File("p").c_str(), 0600), 0);
+  const auto start = std::chrono::steady_clock::now();
+  const PipedRun run = RunScript(folder, "exec \"$0\" --html run.html --csv p", kShortRun);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, "");
+  ASSERT_EQ(SplitLines(run.errors).size(), 1u) << run.errors;
+  EXPECT_NE(run.errors.find("\"p\""), std::string::npos);
+  EXPECT_GE(waited, 2s);  // the reader was waited for
+  EXPECT_EQ(Names(folder), std::set<std::string>{"p"});
+}
+
+TEST(Fifo, AReaderThatLeavesIsAWriteErrorToldAtTheEnd) {
+  TempDir folder;
+  ASSERT_EQ(mkfifo(folder.File("p").c_str(), 0600), 0);
+  const PipedRun run = RunScript(
+      folder, "head -c 100 p > /dev/null & \"$0\" --csv p --svg run.svg; code=$?; wait; exit $code",
+      kMediumRun);
+  EXPECT_EQ(run.exitCode, 1);
+  // The run went on to its report, and the other file is complete.
+  EXPECT_NE(run.output.find("Количество вычислений функции равно"), std::string::npos);
+  EXPECT_NE(ReadFile(folder.File("run.svg")).find("</svg>"), std::string::npos);
+  ASSERT_EQ(SplitLines(run.errors).size(), 1u) << run.errors;
+  EXPECT_NE(run.errors.find("\"p\""), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find(std::strerror(EPIPE)), std::string::npos) << run.errors;
 }
 
 struct CreateCase {
