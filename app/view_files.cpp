@@ -87,7 +87,7 @@ bool CheckViewFiles(const CommandLine& line) {
     if (path->empty()) continue;
     std::string error;
     if (!file->Check(*path, error)) {
-      WriteError("не удалось создать " + error);
+      WriteError((file->Direct() ? "не удалось открыть " : "не удалось создать ") + error);
       return false;
     }
   }

@@ -388,7 +388,10 @@ void OutputFile::Discard() {
 void OutputFile::CommitFromSignal() {
   if (state_ != kOpen) return;
   state_ = kDone;
-  if (!direct_ && (!unnamed_ || LinkTemporary())) rename(temporary_.c_str(), target_.c_str());
+  if (!direct_ && (!unnamed_ || LinkTemporary()) &&
+      rename(temporary_.c_str(), target_.c_str()) != 0) {
+    unlink(temporary_.c_str());
+  }
   close(fd_);
 }
 

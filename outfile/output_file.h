@@ -54,6 +54,8 @@ class OutputFile {
   void DiscardFromSignal();
 
   const std::string& Target() const { return target_; }
+  // True for a device or a FIFO, opened by the check and written directly.
+  bool Direct() const { return direct_; }
 
  private:
   enum State : int { kClosed, kOpen, kDone };
