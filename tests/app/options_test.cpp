@@ -399,14 +399,47 @@ TEST(Files, ReplacedFileKeepsItsOwnerAndGroup) {
   EXPECT_EQ(ReadTable(folder.File("run.csv"), 2).rows, 37u);
 }
 
+TEST(Files, TheDataReachesTheDiskBeforeTheFileIsNamed) {
+  if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+  TempDir folder;
+  const std::string trace = folder.File("trace.txt");
+  const PipedRun run = RunPipedWithErrors(
+      "/bin/sh",
+      {"-c",
+       "cd \"$HJ_DIR\" && exec strace -e trace=fsync,linkat,rename,renameat,renameat2 -o "
+       "trace.txt \"$0\" --csv run.csv --html run.html",
+       HJ_BINARY},
+      kShortRun, {"HJ_DIR=" + folder.path()});
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  // For each file: its fsync, then the link to its temporary name (unless the file system made
+  // it named), then the rename over the target.
+  const std::vector<std::string> calls = SplitLines(ReadFile(trace));
+  for (const std::string target : {"\"run.csv\")", "\"run.html\")"}) {
+    SCOPED_TRACE(target);
+    const auto renamed = std::find_if(calls.begin(), calls.end(), [&](const std::string& call) {
+      return call.rfind("rename", 0) == 0 && call.find(target) != std::string::npos &&
+             call.find("= 0") != std::string::npos;
+    });
+    ASSERT_NE(renamed, calls.end()) << ReadFile(trace);
+    auto before = renamed;
+    ASSERT_NE(before, calls.begin());
+    if ((--before)->rfind("linkat(AT_FDCWD, \"/proc/self/fd/", 0) == 0) {
+      ASSERT_NE(before, calls.begin());
+      --before;
+    }
+    EXPECT_EQ(before->rfind("fsync(", 0), 0u) << *before;
+    EXPECT_NE(before->find("= 0"), std::string::npos) << *before;
+  }
+}
+
 // ---- A FIFO as a target ----
 
 const std::string kMediumRun = "2\n53\n83\n1.18999\n";  // 72,020 blocks: a 3 MB table
 
 // Runs a shell script in the folder, with the binary as $0 and the input piped in.
 PipedRun RunScript(const TempDir& folder, const std::string& script, const std::string& input) {
-  return RunPipedWithErrors("/bin/sh", {"-c", "cd \"$HJ_DIR\" || exit 99\n" + script, HJ_BINARY}, input,
-                            {"HJ_DIR=" + folder.path()}, 60s);
+  return RunPipedWithErrors("/bin/sh", {"-c", "cd \"$HJ_DIR\" || exit 99\n" + script, HJ_BINARY},
+                            input, {"HJ_DIR=" + folder.path()}, 60s);
 }
 
 TEST(Fifo, AReaderThatComesLateGetsTheTable) {
