@@ -203,7 +203,7 @@ bool OutputFile::Check(const std::string& target, std::string& error) {
     const SignalsHeld held;
     fd_ = open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
     if (fd_ < 0) {
-      error = Reason(target, errno);
+      error = Reason(target, errno);  // before the signals are let through again
       return false;
     }
     state_ = kOpen;
@@ -238,14 +238,16 @@ bool OutputFile::OpenFifo(const std::string& name, std::string& error) {
   // that comes within kFifoWaitMs is waited for.
   constexpr int kPauseMs = 5;
   for (int waited = 0;; waited += kPauseMs) {
+    int openError = 0;
     {
       const SignalsHeld held;
       fd_ = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+      openError = errno;
       if (fd_ >= 0) state_ = kOpen;
     }
     if (fd_ >= 0) break;
-    if (errno != ENXIO) {
-      error = Reason(name, errno);
+    if (openError != ENXIO) {
+      error = Reason(name, openError);
       return false;
     }
     if (waited >= kFifoWaitMs) {
