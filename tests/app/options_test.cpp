@@ -468,6 +468,24 @@ TEST(Fifo, NoReaderIsAnErrorBeforeTheDialogue) {
   EXPECT_EQ(Names(folder), std::set<std::string>{"p"});
 }
 
+TEST(Fifo, SigtermInTheSearchGivesTheReaderWholeRows) {
+  TempDir folder;
+  ASSERT_EQ(mkfifo(folder.File("p").c_str(), 0600), 0);
+  const PipedRun run = RunScript(folder,
+                                 "exec 3<&0\ncat p > got.csv & reader=$!\n"
+                                 "\"$0\" --csv p <&3 > /dev/null & run=$!\n"
+                                 // Once the reader has rows, the search runs.
+                                 "i=0; while [ ! -s got.csv ] && [ $i -lt 3000 ]; do\n"
+                                 "  sleep 0.01; i=$((i + 1)); done\n"
+                                 "kill -TERM $run; wait $run; code=$?\n"
+                                 "wait $reader; exit $code",
+                                 kLongRun);
+  EXPECT_EQ(run.exitCode, 255) << run.errors;
+  const Table table = ReadTable(folder.File("got.csv"), 2);
+  EXPECT_TRUE(table.whole);
+  EXPECT_GT(table.rows, 0u);
+}
+
 TEST(Fifo, AReaderThatLeavesIsAWriteErrorToldAtTheEnd) {
   TempDir folder;
   ASSERT_EQ(mkfifo(folder.File("p").c_str(), 0600), 0);
