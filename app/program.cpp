@@ -157,7 +157,15 @@ void RunProgram(const CommandLine& line) {
   // The hook is set before the files are checked: a terminating signal from here on removes
   // whatever temporary file exists.
   console::SetEndHook(EndViewFiles);
-  if (!CheckViewFiles(line)) std::_Exit(1);
+  if (!CheckViewFiles(line)) {
+    // A Ctrl-C that came while the files were checked is acted on as in the dialogue: "^C"
+    // and 255.
+    if (console::BreakPending()) {
+      console::Init();
+      console::Close();
+    }
+    std::_Exit(1);
+  }
   console::Init();
   SetRealOverflowHandler([](RealOperation operation, Real a, Real b) {
     SetFailureExplanation(ExplainOverflow(Run.part, operation, a, b));

@@ -86,7 +86,9 @@ bool CheckViewFiles(const CommandLine& line) {
   for (const auto& [file, path] : files) {
     if (path->empty()) continue;
     std::string error;
-    if (!file->Check(*path, error)) {
+    // A Ctrl-C ends the wait for a FIFO's reader; the run then ends as a Ctrl-C does.
+    if (!file->Check(*path, error, console::BreakPending)) {
+      if (error.empty()) return false;
       WriteError((file->Direct() ? "не удалось открыть " : "не удалось создать ") + error);
       return false;
     }

@@ -73,5 +73,7 @@ void SetEndHook(EndHook hook);
 // here on SIGTERM and SIGHUP end the process by the end hook with 255, and a Ctrl-C is acted on
 // at the console's first line end.
 void CatchSignals();
+// True while a Ctrl-C is recorded and not yet acted on.
+bool BreakPending();
 
 }  // namespace hj::console

@@ -287,4 +287,8 @@ void CatchSignals() {
   detail::InstallSignalHandlers();
 }
 
+bool BreakPending() {
+  return detail::BreakRequested != 0;
+}
+
 }  // namespace hj::console

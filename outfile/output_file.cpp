@@ -183,7 +183,7 @@ bool FollowLinks(const std::string& path, std::string& target, int& error) {
   return false;
 }
 
-bool OutputFile::Check(const std::string& target, std::string& error) {
+bool OutputFile::Check(const std::string& target, std::string& error, bool (*stopWaiting)()) {
   int linkError = 0;
   if (!FollowLinks(target, target_, linkError)) {
     target_ = target;
@@ -199,7 +199,7 @@ bool OutputFile::Check(const std::string& target, std::string& error) {
   direct_ = existed_ && !S_ISREG(st.st_mode);
   if (direct_) {
     // A device or a FIFO is opened now, before the dialogue.
-    if (S_ISFIFO(st.st_mode)) return OpenFifo(target, error);
+    if (S_ISFIFO(st.st_mode)) return OpenFifo(target, error, stopWaiting);
     const SignalsHeld held;
     fd_ = open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
     if (fd_ < 0) {
@@ -233,7 +233,7 @@ bool OutputFile::Check(const std::string& target, std::string& error) {
   return true;
 }
 
-bool OutputFile::OpenFifo(const std::string& name, std::string& error) {
+bool OutputFile::OpenFifo(const std::string& name, std::string& error, bool (*stopWaiting)()) {
   // Opened without blocking, so that a FIFO no one reads is an error and not a hang; a reader
   // that comes within kFifoWaitMs is waited for.
   constexpr int kPauseMs = 5;
@@ -248,6 +248,10 @@ bool OutputFile::OpenFifo(const std::string& name, std::string& error) {
     if (fd_ >= 0) break;
     if (openError != ENXIO) {
       error = Reason(name, openError);
+      return false;
+    }
+    if (stopWaiting != nullptr && stopWaiting()) {
+      error.clear();
       return false;
     }
     if (waited >= kFifoWaitMs) {

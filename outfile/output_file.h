@@ -38,8 +38,9 @@ class OutputFile {
   // Checks before the run that the file can be made: the links are followed, the target is no
   // folder, and a file can be created beside it (it is removed again), or the existing target
   // (a device, a FIFO) can be opened, which it is from now on. Temporaries of this target that no
-  // live run holds are removed. Returns false with a one-line reason in `error`.
-  bool Check(const std::string& target, std::string& error);
+  // live run holds are removed. Returns false with a one-line reason in `error`. The wait for a
+  // FIFO's reader ends early, false with `error` empty, once `stopWaiting` says so.
+  bool Check(const std::string& target, std::string& error, bool (*stopWaiting)() = nullptr);
   // Creates the file (a direct target is open already); false with `error` set.
   bool Open(std::string& error);
   int Fd() const { return fd_; }
@@ -59,7 +60,7 @@ class OutputFile {
 
  private:
   enum State : int { kClosed, kOpen, kDone };
-  bool OpenFifo(const std::string& name, std::string& error);
+  bool OpenFifo(const std::string& name, std::string& error, bool (*stopWaiting)());
   bool CreateUnnamed();
   bool CreateNamed(const std::string& name, std::string& error);
   // Gives the unnamed file the temporary name; false when no free name was found.

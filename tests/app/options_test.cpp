@@ -486,6 +486,21 @@ TEST(Fifo, SigtermInTheSearchGivesTheReaderWholeRows) {
   EXPECT_GT(table.rows, 0u);
 }
 
+TEST(Fifo, CtrlCWhileTheReaderIsAwaitedEndsTheRunAtOnce) {
+  TempDir folder;
+  ASSERT_EQ(mkfifo(folder.File("p").c_str(), 0600), 0);
+  PipeSession run("/bin/sh", {"-c", "cd \"$HJ_DIR\" && exec \"$0\" --csv p", HJ_BINARY},
+                  {"HJ_DIR=" + folder.path()});
+  run.Send(kShortRun);
+  const auto start = std::chrono::steady_clock::now();
+  usleep(300 * 1000);  // well within the wait for a reader
+  kill(run.pid(), SIGINT);
+  EXPECT_EQ(run.Wait(), 255);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1800ms);
+  EXPECT_EQ(run.Output(), "^C\n");
+  EXPECT_EQ(Names(folder), std::set<std::string>{"p"});
+}
+
 TEST(Fifo, AReaderThatLeavesIsAWriteErrorToldAtTheEnd) {
   TempDir folder;
   ASSERT_EQ(mkfifo(folder.File("p").c_str(), 0600), 0);
