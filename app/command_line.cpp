@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console/quoting.h"
 #include "optim/test_problem.h"
+#include "outfile/output_file.h"
 
 #ifndef HJ_VERSION
 #define HJ_VERSION "0"
@@ -135,22 +136,31 @@ ParseOutcome RefusedArgument(const char* argument, bool missingValue) {
   return UsageError(Words("неизвестный параметр ") + Quoted(word));
 }
 
-// The file a path names, for comparing two options: the same device and inode when it exists,
-// else its folder resolved and its own name.
+// The file a path names, for comparing two options: its links followed (a dangling one to the
+// name it would create), then the same device and inode when it exists, else its folder resolved
+// and its own name.
 struct FileIdentity {
   bool exists = false;
+  bool null = false;  // /dev/null, which any number of options may name
   dev_t device = 0;
   ino_t inode = 0;
   std::string resolved;
 };
 
-FileIdentity IdentityOf(const std::string& path) {
+FileIdentity IdentityOf(const std::string& given) {
   FileIdentity id;
-  struct stat st {};
+  std::string path;
+  int error = 0;
+  // A link that cannot be followed is told when the file is checked.
+  if (!FollowLinks(given, path, error)) path = given;
+  struct stat st {
+  }, null{};
   if (stat(path.c_str(), &st) == 0) {
     id.exists = true;
     id.device = st.st_dev;
     id.inode = st.st_ino;
+    id.null = S_ISCHR(st.st_mode) && stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+              st.st_rdev == null.st_rdev;
   }
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -162,6 +172,7 @@ FileIdentity IdentityOf(const std::string& path) {
 }
 
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  if (a.null && b.null) return false;
   if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
   return a.resolved == b.resolved;
 }

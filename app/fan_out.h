@@ -10,7 +10,8 @@ namespace hj {
 
 class FanOutListener final : public SearchListener {
  public:
-  // At most kMaxListeners; the console trace is added first so it hears each block first.
+  // At most kMaxListeners. The console trace is added last: its line end may end the run (a
+  // Ctrl-C acted on, a closed output), and every other listener has heard the block by then.
   static constexpr size_t kMaxListeners = 4;
   void Add(SearchListener& listener) { listeners_[count_++] = &listener; }
   // The listener to hand the search: the only one itself when there is one, which spares each

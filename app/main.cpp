@@ -2,8 +2,12 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "console/console.h"
 
 int main(int argc, char** argv) {
+  // The handlers come first, before any file is made: a terminating signal at any moment of the
+  // run ends it with 255 and leaves nothing behind.
+  hj::console::CatchSignals();
   // Of the locale, the program takes its character set for every text it writes, and the
   // language of the system's error texts (strerror) on standard error; numbers keep the
   // program's own form whatever the locale.

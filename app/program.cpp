@@ -117,8 +117,18 @@ bool TellViewFileFailures() {
 }  // namespace
 
 void RunProgram(const CommandLine& line) {
-  if (!CheckViewFiles(line)) std::_Exit(1);
+  // The hook is set before the files are checked: a terminating signal from here on removes
+  // whatever temporary file exists.
   console::SetEndHook(EndViewFiles);
+  if (!CheckViewFiles(line)) {
+    // A Ctrl-C that came while the files were checked is acted on as in the dialogue: "^C"
+    // and 255.
+    if (console::BreakPending()) {
+      console::Init();
+      console::Close();
+    }
+    std::_Exit(1);
+  }
   console::Init();
   SetRealOverflowHandler([](RealOperation operation, Real a, Real b) {
     ConsoleDialogue dialogue;
@@ -139,10 +149,12 @@ void RunProgram(const CommandLine& line) {
   }
 
   Run.step = InitialStep;
+  // The files hear each block before the console trace: the trace's line end may act on a
+  // Ctrl-C or meet a closed output and end the run, and the files then hold that block too.
   ConsoleTrace trace;
   FanOutListener listeners;
-  listeners.Add(trace);
   StartViewFiles(listeners, Run.variableCount);
+  listeners.Add(trace);
   RunSearch(Run, listeners.Target());
   FinishViewFiles({});
 

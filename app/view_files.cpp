@@ -27,6 +27,7 @@ struct ViewFiles {
   std::unique_ptr<BlockRecord> record;
   std::vector<std::string> errors;
   bool reported = false;
+  volatile sig_atomic_t tableReady = 0;  // the table's writer exists
   volatile sig_atomic_t started = 0;
   volatile sig_atomic_t finished = 0;
 };
@@ -91,8 +92,12 @@ bool CheckViewFiles(const CommandLine& line) {
   for (const auto& [file, path] : files) {
     if (path->empty()) continue;
     std::string error;
-    if (!file->Check(*path, error)) {
-      WriteError(console::ToLocaleText("не удалось создать ") + error);
+    // A Ctrl-C ends the wait for a FIFO's reader; the run then ends as a Ctrl-C does.
+    if (!file->Check(*path, error, console::BreakPending)) {
+      if (error.empty()) return false;
+      WriteError(
+          console::ToLocaleText(file->Direct() ? "не удалось открыть " : "не удалось создать ") +
+          error);
       return false;
     }
   }
@@ -105,6 +110,7 @@ void StartViewFiles(FanOutListener& listeners, int variableCount) {
   Open(Files.svg, Files.svgPath);
   if (IsOpen(Files.csv)) {
     Files.table = std::make_unique<TableWriter>(Files.csv.Fd(), variableCount);
+    Files.tableReady = 1;
     listeners.Add(*Files.table);
   }
   if (IsOpen(Files.html) || IsOpen(Files.svg)) {
@@ -143,10 +149,10 @@ bool ReportViewFileErrors() {
 void EndViewFiles(console::EndCause cause) {
   switch (cause) {
     case console::EndCause::kTerminated:
-      // In the signal handler: the table's whole rows are kept, the page and the picture go,
-      // also while they are being completed (a file already renamed stays).
-      if (!Files.started) return;
-      if (Files.table != nullptr && Files.table->FlushFromSignal()) Files.csv.CommitFromSignal();
+      // In the signal handler, at any moment: the table's whole rows are kept once its writer
+      // exists, the page and the picture go, also while they are being completed (a file
+      // already renamed stays). Before the search every temporary goes.
+      if (Files.tableReady && Files.table->FlushFromSignal()) Files.csv.CommitFromSignal();
       Files.csv.DiscardFromSignal();
       Files.html.DiscardFromSignal();
       Files.svg.DiscardFromSignal();

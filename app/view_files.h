@@ -1,10 +1,11 @@
 // The files that show the search (--html, --svg, --csv) through the run.
 //
-// Before the dialogue each file is checked; when the search starts they are created under
-// temporary names and hear its blocks; when the search has ended (finished, by error 205, by a
-// Ctrl-Break or a closed output) they are completed and renamed. A run that ends before the search
-// leaves no file and existing files as they were. SIGTERM and SIGHUP keep the table's whole rows
-// and remove the page and the picture.
+// Before the dialogue each file is checked (a device or a FIFO is opened then); when the search
+// starts they are created unnamed and hear its blocks; when the search has ended (finished, by
+// error 205, by a Ctrl-Break or a closed output) they are completed and named. A run that ends
+// before the search leaves no file and existing files as they were. SIGTERM and SIGHUP keep the
+// table's whole rows and drop the page and the picture, at any moment: the end hook is set before
+// the first file exists.
 #pragma once
 
 #include "app/command_line.h"

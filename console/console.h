@@ -69,5 +69,11 @@ enum class EndCause { kInterrupted, kOutputFailed, kTerminated };
 // async-signal-safe work; otherwise it runs with SIGINT, SIGTERM and SIGHUP held back.
 using EndHook = void (*)(EndCause cause);
 void SetEndHook(EndHook hook);
+// Installs the console's signal handlers now, before Init (which installs them otherwise): from
+// here on SIGTERM and SIGHUP end the process by the end hook with 255, and a Ctrl-C is acted on
+// at the console's first line end.
+void CatchSignals();
+// True while a Ctrl-C is recorded and not yet acted on.
+bool BreakPending();
 
 }  // namespace hj::console

@@ -127,6 +127,9 @@ void Install(int signalNumber, void (*handler)(int), int flags, bool keepIgnored
 }
 
 void InstallSignalHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
   Install(SIGINT, OnInterrupt, 0, true);
   Install(SIGTERM, OnTerminate, 0, false);
   Install(SIGHUP, OnTerminate, 0, true);
@@ -278,6 +281,14 @@ namespace hj::console {
 
 void SetEndHook(EndHook hook) {
   detail::TheEndHook = hook;
+}
+
+void CatchSignals() {
+  detail::InstallSignalHandlers();
+}
+
+bool BreakPending() {
+  return detail::BreakRequested != 0;
 }
 
 }  // namespace hj::console

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 #include <regex>
@@ -193,6 +196,7 @@ TEST_P(UsageErrors, OneLineAndAPointerToHelpExitTwoBeforeAnyDialogue) {
   WriteFile(folder.File("existing.csv"), "old");
   symlink("existing.csv", folder.File("link.svg").c_str());
   link(folder.File("existing.csv").c_str(), folder.File("hard.html").c_str());
+  symlink("new.html", folder.File("dangling.csv").c_str());
   mkdir(folder.File("sub").c_str(), 0755);
   const std::set<std::string> before = Names(folder);
   const ProgramRun run = RunIn(folder, c.args, kShortRun);
@@ -229,7 +233,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"--svg\""},
         UsageCase{"HardLinkToTheSameFile",
                   {"--csv", "existing.csv", "--html", "hard.html"},
-                  "\"--html\""}),
+                  "\"--html\""},
+        UsageCase{"DanglingLinkToTheSameNewFile",
+                  {"--html", "new.html", "--csv", "dangling.csv"},
+                  "\"--csv\""},
+        UsageCase{"OtherDeviceTwice", {"--html", "/dev/zero", "--svg", "/dev/zero"}, "\"--svg\""}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
 // The tests of several files at once name --html among them, which a build without the page
@@ -332,16 +340,219 @@ TEST(Files, NewFileGetsTheUmasksPermissions) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
-TEST(Files, SymbolicLinkIsFollowedAndStays) {
+// A table of links: what the command line names, the links made first, and the file the run
+// writes (empty: the run ends 1 before the dialogue and makes nothing).
+struct LinkCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> links;  // name, text of the link
+  std::string option;
+  std::string written;
+  friend void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SymbolicLinks : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(SymbolicLinks, AreFollowedToTheFileTheyNameAndStay) {
+  const LinkCase& c = GetParam();
   TempDir folder;
   mkdir(folder.File("data").c_str(), 0755);
-  WriteFile(folder.File("data/table.csv"), "old");
-  ASSERT_EQ(symlink("data/table.csv", folder.File("link.csv").c_str()), 0);
-  ASSERT_EQ(RunIn(folder, {"--csv", "link.csv"}, kShortRun).exitCode, 0);
+  WriteFile(folder.File("data/old.csv"), "old");
+  for (const auto& [name, text] : c.links) {
+    const std::string absolute = "ABS/";
+    const std::string linkText =
+        text.rfind(absolute, 0) == 0 ? folder.File(text.substr(absolute.size())) : text;
+    ASSERT_EQ(symlink(linkText.c_str(), folder.File(name).c_str()), 0) << name;
+  }
+  const std::set<std::string> before = Names(folder);
+  const ProgramRun run = RunIn(folder, {"--csv", c.option}, kShortRun);
+  for (const auto& link : c.links) {
+    struct stat st {};
+    ASSERT_EQ(lstat(folder.File(link.first).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << link.first << " is no longer a link";
+  }
+  if (c.written.empty()) {
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(SplitLines(run.errors).size(), 1u) << run.errors;
+    EXPECT_NE(run.errors.find("\"" + c.option + "\""), std::string::npos) << run.errors;
+    EXPECT_EQ(Names(folder), before);
+    return;
+  }
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(ReadTable(folder.File(c.written), 2).rows, 37u);
+  std::set<std::string> made = Names(folder);
+  for (const std::string& name : before) made.erase(name);
+  EXPECT_LE(made.size(), 1u);  // the written file when it is new, and nothing else
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SymbolicLinks,
+    testing::Values(
+        LinkCase{"ToAnExistingFile", {{"run.csv", "data/old.csv"}}, "run.csv", "data/old.csv"},
+        LinkCase{"Dangling", {{"run.csv", "missing.csv"}}, "run.csv", "missing.csv"},
+        LinkCase{"DanglingAcrossFolders", {{"run.csv", "data/new.csv"}}, "run.csv", "data/new.csv"},
+        LinkCase{"DanglingAbsolute", {{"run.csv", "ABS/data/new.csv"}}, "run.csv", "data/new.csv"},
+        LinkCase{"RelativeToTheLinksFolder",
+                 {{"data/link.csv", "../made.csv"}},
+                 "data/link.csv",
+                 "made.csv"},
+        LinkCase{"ChainToANewFile",
+                 {{"a.csv", "b.csv"}, {"b.csv", "data/c.csv"}},
+                 "a.csv",
+                 "data/c.csv"},
+        LinkCase{"ChainToAnExistingFile",
+                 {{"a.csv", "data/b.csv"}, {"data/b.csv", "old.csv"}},
+                 "a.csv",
+                 "data/old.csv"},
+        LinkCase{"Loop", {{"a.csv", "b.csv"}, {"b.csv", "a.csv"}}, "a.csv", ""},
+        LinkCase{"ToItself", {{"a.csv", "a.csv"}}, "a.csv", ""},
+        LinkCase{"DanglingIntoAMissingFolder", {{"a.csv", "no/such/run.csv"}}, "a.csv", ""},
+        LinkCase{"ThroughAFile", {{"a.csv", "data/old.csv/run.csv"}}, "a.csv", ""}),
+    [](const testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+
+TEST(Files, DevNullMayTakeEveryOption) {
+  TempDir folder;
+  const ProgramRun plain = RunIn(folder, {}, kShortRun);
+  const ProgramRun run =
+      RunIn(folder, {"--html", "/dev/null", "--svg", "/dev/null", "--csv", "/dev/null"}, kShortRun);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.output, plain.output);
   struct stat st {};
-  ASSERT_EQ(lstat(folder.File("link.csv").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(ReadTable(folder.File("data/table.csv"), 2).rows, 37u);
+  ASSERT_EQ(stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST(Files, ReplacedFileKeepsItsOwnerAndGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  TempDir folder;
+  WriteFile(folder.File("run.csv"), "old");
+  ASSERT_EQ(chown(folder.File("run.csv").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(folder.File("run.csv").c_str(), 0640), 0);
+  ASSERT_EQ(RunIn(folder, {"--csv", "run.csv"}, kShortRun).exitCode, 0);
+  struct stat st {};
+  ASSERT_EQ(stat(folder.File("run.csv").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(ReadTable(folder.File("run.csv"), 2).rows, 37u);
+}
+
+TEST(Files, TheDataReachesTheDiskBeforeTheFileIsNamed) {
+  if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+  TempDir folder;
+  const std::string trace = folder.File("trace.txt");
+  const PipedRun run = RunPipedWithErrors(
+      "/bin/sh",
+      {"-c",
+       "cd \"$HJ_DIR\" && exec strace -e trace=fsync,linkat,rename,renameat,renameat2 -o "
+       "trace.txt \"$0\" --csv run.csv --html run.html",
+       HJ_BINARY},
+      kShortRun, {"HJ_DIR=" + folder.path()});
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  // For each file: its fsync, then the link to its temporary name (unless the file system made
+  // it named), then the rename over the target.
+  const std::vector<std::string> calls = SplitLines(ReadFile(trace));
+  for (const std::string target : {"\"run.csv\")", "\"run.html\")"}) {
+    SCOPED_TRACE(target);
+    const auto renamed = std::find_if(calls.begin(), calls.end(), [&](const std::string& call) {
+      return call.rfind("rename", 0) == 0 && call.find(target) != std::string::npos &&
+             call.find("= 0") != std::string::npos;
+    });
+    ASSERT_NE(renamed, calls.end()) << ReadFile(trace);
+    auto before = renamed;
+    ASSERT_NE(before, calls.begin());
+    if ((--before)->rfind("linkat(AT_FDCWD, \"/proc/self/fd/", 0) == 0) {
+      ASSERT_NE(before, calls.begin());
+      --before;
+    }
+    EXPECT_EQ(before->rfind("fsync(", 0), 0u) << *before;
+    EXPECT_NE(before->find("= 0"), std::string::npos) << *before;
+  }
+}
+
+// ---- A FIFO as a target ----
+
+const std::string kMediumRun = "2\n53\n83\n1.18999\n";  // 72,020 blocks: a 3 MB table
+
+// Runs a shell script in the folder, with the binary as $0 and the input piped in.
+PipedRun RunScript(const TempDir& folder, const std::string& script, const std::string& input) {
+  return RunPipedWithErrors("/bin/sh", {"-c", "cd \"$HJ_DIR\" || exit 99\n" + script, HJ_BINARY},
+                            input, {"HJ_DIR=" + folder.path()}, 60s);
+}
+
+TEST(Fifo, AReaderThatComesLateGetsTheTable) {
+  TempDir folder;
+  ASSERT_EQ(mkfifo(folder.File("p").c_str(), 0600), 0);
+  const PipedRun run = RunScript(folder,
+                                 "{ sleep 0.5; cat p > got.csv; } & \"$0\" --csv p > /dev/null; "
+                                 "code=$?; wait; exit $code",
+                                 kShortRun);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(ReadTable(folder.File("got.csv"), 2).rows, 37u);
+}
+
+TEST(Fifo, NoReaderIsAnErrorBeforeTheDialogue) {
+  TempDir folder;
+  ASSERT_EQ(mkfifo(folder.File("p").c_str(), 0600), 0);
+  const auto start = std::chrono::steady_clock::now();
+  const PipedRun run = RunScript(folder, "exec \"$0\" --html run.html --csv p", kShortRun);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, "");
+  ASSERT_EQ(SplitLines(run.errors).size(), 1u) << run.errors;
+  EXPECT_NE(run.errors.find("\"p\""), std::string::npos);
+  EXPECT_GE(waited, 2s);  // the reader was waited for
+  EXPECT_EQ(Names(folder), std::set<std::string>{"p"});
+}
+
+TEST(Fifo, SigtermInTheSearchGivesTheReaderWholeRows) {
+  TempDir folder;
+  ASSERT_EQ(mkfifo(folder.File("p").c_str(), 0600), 0);
+  const PipedRun run = RunScript(folder,
+                                 "exec 3<&0\ncat p > got.csv & reader=$!\n"
+                                 "\"$0\" --csv p <&3 > /dev/null & run=$!\n"
+                                 // Once the reader has rows, the search runs.
+                                 "i=0; while [ ! -s got.csv ] && [ $i -lt 3000 ]; do\n"
+                                 "  sleep 0.01; i=$((i + 1)); done\n"
+                                 "kill -TERM $run; wait $run; code=$?\n"
+                                 "wait $reader; exit $code",
+                                 kLongRun);
+  EXPECT_EQ(run.exitCode, 255) << run.errors;
+  const Table table = ReadTable(folder.File("got.csv"), 2);
+  EXPECT_TRUE(table.whole);
+  EXPECT_GT(table.rows, 0u);
+}
+
+TEST(Fifo, CtrlCWhileTheReaderIsAwaitedEndsTheRunAtOnce) {
+  TempDir folder;
+  ASSERT_EQ(mkfifo(folder.File("p").c_str(), 0600), 0);
+  PipeSession run("/bin/sh", {"-c", "cd \"$HJ_DIR\" && exec \"$0\" --csv p", HJ_BINARY},
+                  {"HJ_DIR=" + folder.path()});
+  run.Send(kShortRun);
+  const auto start = std::chrono::steady_clock::now();
+  usleep(300 * 1000);  // well within the wait for a reader
+  kill(run.pid(), SIGINT);
+  EXPECT_EQ(run.Wait(), 255);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1800ms);
+  EXPECT_EQ(run.Output(), "^C\n");
+  EXPECT_EQ(Names(folder), std::set<std::string>{"p"});
+}
+
+TEST(Fifo, AReaderThatLeavesIsAWriteErrorToldAtTheEnd) {
+  TempDir folder;
+  ASSERT_EQ(mkfifo(folder.File("p").c_str(), 0600), 0);
+  const PipedRun run = RunScript(
+      folder, "head -c 100 p > /dev/null & \"$0\" --csv p --svg run.svg; code=$?; wait; exit $code",
+      kMediumRun);
+  EXPECT_EQ(run.exitCode, 1);
+  // The run went on to its report, and the other file is complete.
+  EXPECT_NE(run.output.find("Количество вычислений функции равно"), std::string::npos);
+  EXPECT_NE(ReadFile(folder.File("run.svg")).find("</svg>"), std::string::npos);
+  ASSERT_EQ(SplitLines(run.errors).size(), 1u) << run.errors;
+  EXPECT_NE(run.errors.find("\"p\""), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find(std::strerror(EPIPE)), std::string::npos) << run.errors;
 }
 
 struct CreateCase {
@@ -495,27 +706,70 @@ TEST(EndsInTheSearch, TerminatingSignalsKeepWholeRowsAndDropThePageAndThePicture
   }
 }
 
+// The first bytes of a file (all of it when it is shorter).
+std::string FileStart(const std::string& path, size_t bytes) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text(bytes, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(bytes));
+  text.resize(static_cast<size_t>(in.gcount()));
+  return text;
+}
+
+// Waits until the file's first bytes hold `text`.
+bool WaitForFileText(const std::string& path, const std::string& text,
+                     std::chrono::milliseconds limit = 30s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (FileStart(path, 1 << 16).find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    usleep(1000);
+  }
+  return true;
+}
+
 TEST(EndsInTheSearch, TerminatedWhileTheTableRunsFreeItHoldsWholeRows) {
-  // The transcript goes to /dev/null, so the search and the table's rows run at full speed
-  // when the signal comes.
-  for (const int delayMs : {50, 150, 300}) {
+  // The transcript goes to a regular file, so the search and the table's rows run at full speed
+  // when the signal comes; it comes only once the transcript shows the search has begun.
+  for (const int delayMs : {0, 50, 150}) {
     SCOPED_TRACE(delayMs);
-    TempDir folder;
+    TempDir folder, transcriptFolder;
+    const std::string transcript = transcriptFolder.File("out.txt");
     PipeSession run("/bin/sh",
-                    {"-c", "cd \"$HJ_DIR\" && exec \"$0\" --csv run.csv > /dev/null", HJ_BINARY},
-                    {"HJ_DIR=" + folder.path()});
+                    {"-c", "cd \"$HJ_DIR\" && exec \"$0\" --csv run.csv > \"$HJ_OUT\"", HJ_BINARY},
+                    {"HJ_DIR=" + folder.path(), "HJ_OUT=" + transcript});
     run.Send(kLongRun);
     run.CloseInput();
+    ASSERT_TRUE(WaitForFileText(transcript, "Пробный шаг"));
     usleep(delayMs * 1000);
     kill(run.pid(), SIGTERM);
     const int exitCode = run.Wait(30s);
     EXPECT_TRUE(exitCode == 255 || exitCode == 0) << exitCode;
     EXPECT_EQ(Names(folder), std::set<std::string>{"run.csv"});
-    EXPECT_TRUE(ReadTable(folder.File("run.csv"), 2).whole);
+    const Table table = ReadTable(folder.File("run.csv"), 2);
+    EXPECT_TRUE(table.whole);
+    EXPECT_GT(table.rows, 0u);
   }
 }
 
-TEST(EndsInTheSearch, CtrlCAndAClosedOutputLeaveCompleteFiles) {
+// The blocks a transcript shows: the lines that begin with a block's title.
+size_t TranscriptBlocks(const std::string& transcript) {
+  size_t blocks = 0;
+  for (const std::string& line : SplitLines(transcript)) {
+    for (const char* title : {"Начальное значение функции", "Пробный шаг  ", "Поиск по образцу  ",
+                              "Замена базисной точки  ", "Уменьшить длину шага"}) {
+      if (line.rfind(title, 0) == 0) ++blocks;
+    }
+  }
+  return blocks;
+}
+
+// The blocks a page says it holds.
+size_t PageBlocks(const std::string& page) {
+  std::smatch match;
+  if (!std::regex_search(page, match, std::regex("\"total\":([0-9]+)"))) return 0;
+  return std::stoul(match[1]);
+}
+
+TEST(EndsInTheSearch, CtrlCAndAClosedOutputLeaveCompleteFilesOfTheBlocksShown) {
   HJ_SKIP_WITHOUT_PAGE();
   for (const bool closeOutput : {false, true}) {
     SCOPED_TRACE(closeOutput ? "closed output" : "Ctrl-C");
@@ -532,12 +786,22 @@ TEST(EndsInTheSearch, CtrlCAndAClosedOutputLeaveCompleteFiles) {
     const Table table = ReadTable(folder.File("run.csv"), 2);
     EXPECT_TRUE(table.whole);
     EXPECT_GT(table.rows, 0u);
-    if (!closeOutput) {
-      EXPECT_NE(run.session().Output().find("^C\n"), std::string::npos);
+    const std::string page = ReadFile(folder.File("run.html"));
+    EXPECT_EQ(PageBlocks(page), table.rows);
+    const std::string& transcript = run.session().Output();
+    if (closeOutput) {
+      // What the reader took before it went: the files hold those blocks and the ones the
+      // console had in hand when its write failed.
+      EXPECT_LE(TranscriptBlocks(transcript), table.rows);
+    } else {
+      // Every block up to the "^C", the last one whole.
+      const size_t interrupt = transcript.find("^C\n");
+      ASSERT_NE(interrupt, std::string::npos);
+      EXPECT_EQ(TranscriptBlocks(transcript.substr(0, interrupt)), table.rows);
     }
     // The page and the picture say how the run ended.
     const char* ending = closeOutput ? "вывод закрыт" : "Ctrl-C";
-    EXPECT_NE(ReadFile(folder.File("run.html")).find(ending), std::string::npos);
+    EXPECT_NE(page.find(ending), std::string::npos);
     EXPECT_NE(ReadFile(folder.File("run.svg")).find(ending), std::string::npos);
   }
 }

@@ -5,7 +5,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -35,7 +37,24 @@ bool WriteAll(int fd, const std::string& text) {
   return write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
-TEST(OutputFile, TemporaryBesideTheTargetUntilCommitted) {
+// The two ways a file is made: unnamed (where the file system can), or under its temporary name.
+class BothWays : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { OutputFile::MakeNamedFilesOnly(GetParam()); }
+  void TearDown() override { OutputFile::MakeNamedFilesOnly(false); }
+  bool named() const { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, BothWays, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Named" : "Unnamed";
+                         });
+
+bool IsTemporaryOf(const std::string& name, const std::string& target) {
+  return name.size() == target.size() + 17 && name.rfind("." + target + ".hjsearch-", 0) == 0;
+}
+
+TEST_P(BothWays, NoNameButTheTargetsUntilCommitted) {
   TempDir folder;
   std::ofstream(folder.File("run.csv")) << "old";
   OutputFile file;
@@ -44,42 +63,124 @@ TEST(OutputFile, TemporaryBesideTheTargetUntilCommitted) {
   EXPECT_EQ(Names(folder.path()), std::set<std::string>{"run.csv"});  // the check leaves nothing
   ASSERT_TRUE(file.Open(error)) << error;
   ASSERT_TRUE(WriteAll(file.Fd(), "new"));
-  EXPECT_EQ(Names(folder.path()).size(), 2u);
+  const std::set<std::string> writing = Names(folder.path());
+  if (named()) {
+    ASSERT_EQ(writing.size(), 2u);
+    EXPECT_TRUE(IsTemporaryOf(*writing.begin(), "run.csv")) << *writing.begin();
+  } else {
+    EXPECT_EQ(writing, std::set<std::string>{"run.csv"});
+  }
   EXPECT_EQ(ReadFile(folder.File("run.csv")), "old");
   ASSERT_TRUE(file.Commit(error)) << error;
   EXPECT_EQ(Names(folder.path()), std::set<std::string>{"run.csv"});
   EXPECT_EQ(ReadFile(folder.File("run.csv")), "new");
 }
 
-TEST(OutputFile, DiscardLeavesTheTargetAsItWas) {
+TEST_P(BothWays, DiscardAndCommitFromASignal) {
   TempDir folder;
   std::ofstream(folder.File("run.csv")) << "old";
-  for (const bool fromSignal : {false, true}) {
+  for (const bool commit : {false, true}) {
     OutputFile file;
     std::string error;
     ASSERT_TRUE(file.Check(folder.File("run.csv"), error));
     ASSERT_TRUE(file.Open(error));
-    ASSERT_TRUE(WriteAll(file.Fd(), "half"));
-    if (fromSignal) {
-      file.DiscardFromSignal();
+    ASSERT_TRUE(WriteAll(file.Fd(), "rows\n"));
+    if (commit) {
+      file.CommitFromSignal();
     } else {
-      file.Discard();
+      file.DiscardFromSignal();
     }
     EXPECT_EQ(Names(folder.path()), std::set<std::string>{"run.csv"});
-    EXPECT_EQ(ReadFile(folder.File("run.csv")), "old");
+    EXPECT_EQ(ReadFile(folder.File("run.csv")), commit ? "rows\n" : "old");
   }
 }
 
-TEST(OutputFile, CommitFromASignalGivesTheName) {
+TEST_P(BothWays, ReplacedFileIsANewFileWithTheOldOwnerAndMode) {
   TempDir folder;
+  const std::string target = folder.File("run.csv");
+  std::ofstream(target) << "old";
+  ASSERT_EQ(chmod(target.c_str(), 0604), 0);
+  const bool root = geteuid() == 0;
+  // As root the file is given to another user first; another user keeps its own.
+  if (root) {
+    ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(link(target.c_str(), folder.File("hard").c_str()), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(target.c_str(), &before), 0);
   OutputFile file;
   std::string error;
-  ASSERT_TRUE(file.Check(folder.File("t.csv"), error));
-  ASSERT_TRUE(file.Open(error));
-  ASSERT_TRUE(WriteAll(file.Fd(), "rows\n"));
-  file.CommitFromSignal();
-  EXPECT_EQ(ReadFile(folder.File("t.csv")), "rows\n");
-  EXPECT_EQ(Names(folder.path()), std::set<std::string>{"t.csv"});
+  ASSERT_TRUE(file.Check(target, error)) << error;
+  ASSERT_TRUE(file.Open(error)) << error;
+  ASSERT_TRUE(WriteAll(file.Fd(), "new"));
+  ASSERT_TRUE(file.Commit(error)) << error;
+  struct stat after {};
+  ASSERT_EQ(stat(target.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0604u);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  if (root) {
+    EXPECT_EQ(after.st_uid, 65534u);
+  }
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(ReadFile(folder.File("hard")), "old");  // a hard link keeps the old contents
+}
+
+// A child that makes a file for the target and writes to it, then waits to be killed.
+pid_t WritingChild(const std::string& target) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    OutputFile file;
+    std::string error;
+    if (file.Check(target, error) && file.Open(error) && WriteAll(file.Fd(), "half")) {
+      [[maybe_unused]] const ssize_t ignored = write(ready[1], "r", 1);
+    }
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char byte = 0;
+  const bool started = read(ready[0], &byte, 1) == 1;
+  close(ready[0]);
+  if (!started) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  return pid;
+}
+
+TEST_P(BothWays, ALaterRunRemovesTheTemporariesNoLiveRunHolds) {
+  TempDir folder;
+  const std::string target = folder.File("run.csv");
+  std::ofstream(folder.File(".run.csv.notour")) << "a file of the user's, not a temporary";
+  std::ofstream(folder.File(".run.csv.Ab12Cd")) << "as the temporaries were once named";
+  std::ofstream(folder.File(".other.csv.hjsearch-Ab12Cd")) << "another target's";
+  const std::set<std::string> theUsers = Names(folder.path());
+  const pid_t killed = WritingChild(target);
+  ASSERT_GT(killed, 0);
+  kill(killed, SIGKILL);
+  waitpid(killed, nullptr, 0);
+  // Unnamed, the killed run left nothing; named, its temporary.
+  const size_t temporaries = named() ? 1 : 0;
+  EXPECT_EQ(Names(folder.path()).size(), theUsers.size() + temporaries);
+  // The next run removes it, and holds its own.
+  const pid_t living = WritingChild(target);
+  ASSERT_GT(living, 0);
+  EXPECT_EQ(Names(folder.path()).size(), theUsers.size() + temporaries);
+  OutputFile later;
+  std::string error;
+  ASSERT_TRUE(later.Check(target, error)) << error;
+  std::set<std::string> left = Names(folder.path());
+  for (const std::string& name : theUsers) EXPECT_EQ(left.erase(name), 1u) << name;
+  EXPECT_EQ(left.size(), temporaries);  // the living run's
+  kill(living, SIGKILL);
+  waitpid(living, nullptr, 0);
+  OutputFile last;
+  ASSERT_TRUE(last.Check(target, error)) << error;
+  EXPECT_EQ(Names(folder.path()), theUsers);
 }
 
 TEST(OutputFile, NameAtTheLimitStillGetsATemporary) {
