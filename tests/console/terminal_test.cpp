@@ -465,6 +465,8 @@ TEST(TerminalSettings, KeysTypedBeforeTheStartReachTheFirstLine) {
                  {"TERM=xterm", "HJ_CONSOLE_LOG=" + dir.File("log")});
   ASSERT_TRUE(run.started());
   run.Send("2\r");
+  // Keys thrown away would leave the program waiting: an Enter then ends its line.
+  if (!WaitUntil([&] { return !LoggedLines(dir.File("log")).empty(); }, 3s)) run.Send("\r");
   EXPECT_EQ(run.Wait(), 0);
   EXPECT_EQ(LoggedLines(dir.File("log")), (std::vector<std::string>{Hex("2\r\n")}));
 }
