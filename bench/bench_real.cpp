@@ -10,9 +10,8 @@
 // for reference only. The per_op counter is the time per element.
 //
 // A "Double" loop is a handful of instructions bound by the cache, and its time depends on where
-// its code happens to fall in memory: the same loop, aligned differently, has taken from 0.4 to
-// 0.7 ns per element on one machine. Compare the Double figures with each other before reading
-// a ratio from them.
+// its code happens to fall in memory: the same loop, aligned differently, can take much longer.
+// Compare the Double figures with each other before reading a ratio from them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -218,6 +218,8 @@ def measure_levers(revisions, runner, repeat, scratch):
 
 
 def main():
+    # The builds use every core this process may run on, unless told otherwise.
+    os.environ.setdefault("CMAKE_BUILD_PARALLEL_LEVEL", str(len(os.sched_getaffinity(0))))
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--before", help="git revision of the 'before' program")
     parser.add_argument("--levers", nargs="+", metavar="REV", help="revisions to compare in turn")

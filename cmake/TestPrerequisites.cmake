@@ -4,8 +4,10 @@
 # Sets HJ_BUILD_TESTS.
 set(HJ_BUILD_TESTS OFF)
 string(TOUPPER "${HJ_TESTS}" _hj_tests)
-if(_hj_tests STREQUAL "OFF" OR _hj_tests STREQUAL "NO" OR _hj_tests STREQUAL "FALSE"
-   OR _hj_tests STREQUAL "0")
+if(NOT _hj_tests MATCHES "^(AUTO|ON|OFF)$")
+  message(FATAL_ERROR "HJ_TESTS is AUTO, ON or OFF, not \"${HJ_TESTS}\"")
+endif()
+if(_hj_tests STREQUAL "OFF")
   return()
 endif()
 

@@ -179,11 +179,6 @@ void WriteText(std::string_view text) {
   AdvanceCursor(chars);
 }
 
-void WriteLine(std::string_view text) {
-  WriteText(text);
-  WriteLineEnd();
-}
-
 void WriteLineEnd() {
   EmitLineEnd();
   if (S.screenMode) Flush();
@@ -292,10 +287,6 @@ bool KeyAvailable() {
   const int polled = poll(&ready, 1, 0);
   CheckBreak();
   return polled > 0;
-}
-
-void WaitForKey() {
-  WaitForFinalKey();
 }
 
 }  // namespace hj::console

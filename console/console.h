@@ -28,8 +28,6 @@ void SetCursor(int column, int row);
 // Writes UTF-8 text at the cursor, in the output's character set.
 void WriteText(std::string_view text);
 void WriteLineEnd();
-// WriteText(text), then WriteLineEnd().
-void WriteLine(std::string_view text);
 // Whole lines, each ended by '\n': the same as WriteText and WriteLineEnd for each line. The
 // caller vouches that `text` holds exactly `lines` line ends, no other control character, and no
 // line of more than `widest` characters; lines that end before the last column are then copied
@@ -51,7 +49,7 @@ std::optional<std::string> OutputLabel(std::string_view utf8);
 // Returns false at the end of the input.
 bool ReadLine(std::string& line);
 // Blocks, using no CPU, until a key or further input is waiting, the input has ended, or a
-// Ctrl-Break.
+// Ctrl-Break. On a terminal the key is taken, so that it does not reach the shell.
 void WaitForKey();
 
 // The iconv name of the output character set for a locale's codeset, or nullptr when the output

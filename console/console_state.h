@@ -1,12 +1,5 @@
-// The state the console's parts share, and the routines they call on each other. Private to
-// console/: nothing outside this folder includes it.
-//
-//   terminal.cpp  raw mode, restoring the terminal, signals, stop and continue, Ctrl-Break
-//   screen.cpp    the output buffer, the character set, the one cursor model
-//   keys.cpp      reading ahead, key sequences, the Esc timeout
-//   editor.cpp    the line buffer, typing, erasing, recall
-//   live_echo.cpp the line being typed shown on the input's terminal when the output is not one
-//   console.cpp   the public functions
+// The state the console's parts share, and the routines they call on each other, under the name
+// of the file that defines them. Private to console/: nothing outside this folder includes it.
 #pragma once
 
 #include <iconv.h>
@@ -178,9 +171,6 @@ Cell PutCell(const unsigned char* bytes, size_t length);
 int WaitForInput(int timeoutMs);
 // Sleeps until a signal comes or the time is up.
 void WaitForSignal(int timeoutMs);
-// The final wait: until a key or further input is waiting, the input has ended, or a
-// Ctrl-Break. On a terminal the key is taken, so that it does not reach the shell.
-void WaitForFinalKey();
 // True when input read ahead is waiting or the input has ended.
 bool InputWaiting();
 Key ReadKey();

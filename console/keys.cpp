@@ -1,5 +1,5 @@
 // Key decoding: the bytes read ahead of the editor, key sequences taken apart and ignored whole,
-// the Esc timeout, and UTF-8 sequences as characters.
+// the Esc timeout, and UTF-8 sequences as characters; and the final wait for a key.
 //
 // A terminal is read a byte at a time, so that keys typed ahead of a line stay in the terminal
 // (where a Ctrl-Break can discard them); a pipe or a file is read in blocks. A terminal is read
@@ -228,28 +228,6 @@ void WaitForSignal(int timeoutMs) {
   WaitWithSignals(false, timeoutMs);
 }
 
-void WaitForFinalKey() {
-  for (;;) {
-    CheckBreak();
-    if (InputWaiting()) break;
-    Flush();
-    if (S.inputTerminal && !ClaimTerminal()) {
-      // In the background the terminal's keys are the shell's: the wait goes on when the
-      // process is in the foreground again.
-      if (!WaitInBackground()) return;
-      continue;
-    }
-    const int polled = WaitForInput(-1);
-    if (polled > 0) {
-      CheckBreak();
-      break;
-    }
-    if (polled < 0 && errno != EINTR) return;
-    Continued = 0;  // nothing is being typed: nothing to show again
-  }
-  if (S.inputTerminal) TakeTheKey();
-}
-
 bool InputWaiting() {
   return S.inputEnd > S.inputStart || S.inputEnded;
 }
@@ -294,3 +272,31 @@ Key ReadKey() {
 }
 
 }  // namespace hj::console::detail
+
+namespace hj::console {
+
+using namespace detail;
+
+void WaitForKey() {
+  for (;;) {
+    CheckBreak();
+    if (InputWaiting()) break;
+    Flush();
+    if (S.inputTerminal && !ClaimTerminal()) {
+      // In the background the terminal's keys are the shell's: the wait goes on when the
+      // process is in the foreground again.
+      if (!WaitInBackground()) return;
+      continue;
+    }
+    const int polled = WaitForInput(-1);
+    if (polled > 0) {
+      CheckBreak();
+      break;
+    }
+    if (polled < 0 && errno != EINTR) return;
+    Continued = 0;  // nothing is being typed: nothing to show again
+  }
+  if (S.inputTerminal) TakeTheKey();
+}
+
+}  // namespace hj::console

@@ -78,10 +78,7 @@ class NumberTable {
   static constexpr int64_t kRecentNumbers = 64;
 
   // The position of a character of a double's text in kNumberSymbols.
-  static unsigned Symbol(char c) {
-    if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-    return c == '.' ? 10 : c == 'e' ? 11 : c == '-' ? 12 : 13;
-  }
+  static unsigned Symbol(char c) { return static_cast<unsigned>(kNumberSymbols.find(c)); }
   void Digits(unsigned twelveBits) {
     text_ += kDigits[twelveBits & 63];
     text_ += kDigits[twelveBits >> 6];

@@ -33,19 +33,29 @@ struct ProgramRun {
   int exitCode = -1;
 };
 
-// Runs the program with `args` in `folder` (through a shell that sets the umask and sends
-// standard error to a file), `input` piped in.
-ProgramRun RunIn(const TempDir& folder, const std::vector<std::string>& args,
-                 const std::string& input, const std::string& umask = "022") {
+// Runs `binary` with `args` in `folder` (through a shell that sets the umask and sends standard
+// error to a file), `input` piped in; the shell is started by `runner` (a command and its
+// arguments) when one is given.
+ProgramRun RunProgramIn(const std::string& binary, const std::vector<std::string>& runner,
+                        const TempDir& folder, const std::vector<std::string>& args,
+                        const std::string& input, const std::string& umask = "022") {
   const std::string errors = folder.File("stderr.txt");
-  std::vector<std::string> shellArgs = {
-      "-c", "cd \"$HJ_DIR\" && umask " + umask + " && exec \"$0\" \"$@\" 2>\"$HJ_ERR\"", HJ_BINARY};
-  shellArgs.insert(shellArgs.end(), args.begin(), args.end());
-  const PipedRun piped =
-      RunPiped("/bin/sh", shellArgs, input, {"HJ_DIR=" + folder.path(), "HJ_ERR=" + errors});
+  std::vector<std::string> command = runner;
+  command.insert(
+      command.end(),
+      {"/bin/sh", "-c", "cd \"$HJ_DIR\" && umask " + umask + " && exec \"$0\" \"$@\" 2>\"$HJ_ERR\"",
+       binary});
+  command.insert(command.end(), args.begin(), args.end());
+  const PipedRun piped = RunPiped(command[0], {command.begin() + 1, command.end()}, input,
+                                  {"HJ_DIR=" + folder.path(), "HJ_ERR=" + errors});
   ProgramRun run{piped.output, ReadFile(errors), piped.exitCode};
   unlink(errors.c_str());
   return run;
+}
+
+ProgramRun RunIn(const TempDir& folder, const std::vector<std::string>& args,
+                 const std::string& input, const std::string& umask = "022") {
+  return RunProgramIn(HJ_BINARY, {}, folder, args, input, umask);
 }
 
 // The names in a folder, the dot files (temporaries) included.
@@ -583,14 +593,32 @@ INSTANTIATE_TEST_SUITE_P(
                     CreateCase{"SecondOfTwo", {"--csv", "run.csv", "--html", "no/run.html"}}),
     [](const testing::TestParamInfo<CreateCase>& info) { return info.param.name; });
 
+// Permissions do not bind root: run as root, the program runs as nobody (user and group 65534)
+// through setpriv, from a copy in the folder, which nobody then owns with what it holds.
 TEST(Files, ReadOnlyFolderOrFileCannotBeCreated) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   TempDir folder;
   mkdir(folder.File("ro").c_str(), 0555);
   WriteFile(folder.File("ro.csv"), "old");
   chmod(folder.File("ro.csv").c_str(), 0444);
-  EXPECT_EQ(RunIn(folder, {"--csv", "ro/run.csv"}, kShortRun).exitCode, 1);
-  EXPECT_EQ(RunIn(folder, {"--csv", "ro.csv"}, kShortRun).exitCode, 1);
+  std::string binary = HJ_BINARY;
+  std::vector<std::string> runner;
+  if (geteuid() == 0) {
+    const char* setpriv = "/usr/bin/setpriv";
+    if (access(setpriv, X_OK) != 0) GTEST_SKIP() << "run as root, and no setpriv to run as nobody";
+    constexpr uid_t kNobody = 65534;
+    binary = folder.File("hjsearch");
+    WriteFile(binary, ReadFile(HJ_BINARY));
+    chmod(binary.c_str(), 0755);
+    chmod(folder.path().c_str(), 0755);
+    for (const std::string& name : {folder.path(), folder.File("ro"), folder.File("ro.csv")}) {
+      ASSERT_EQ(chown(name.c_str(), kNobody, kNobody), 0) << name;
+    }
+    runner = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+    // The folder and the copy are reached where nobody may go.
+    ASSERT_EQ(RunProgramIn(binary, runner, folder, {"--version"}, "").exitCode, 0);
+  }
+  EXPECT_EQ(RunProgramIn(binary, runner, folder, {"--csv", "ro/run.csv"}, kShortRun).exitCode, 1);
+  EXPECT_EQ(RunProgramIn(binary, runner, folder, {"--csv", "ro.csv"}, kShortRun).exitCode, 1);
   EXPECT_EQ(ReadFile(folder.File("ro.csv")), "old");
 }
 

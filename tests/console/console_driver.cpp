@@ -7,7 +7,7 @@
 //   at:C,R      SetCursor(C, R)
 //   text:T      WriteText(T)
 //   end         WriteLineEnd
-//   line:T      WriteLine(T)
+//   line:T      WriteText(T), then WriteLineEnd
 //   block:T     WriteLines(T): T's lines, each ended by a line feed, written at once, with their
 //               count and the characters of the longest as the caller of WriteLines gives them
 //   room:T      the same through LinesRoom and WriteRoomLines, T converted with OutputLabel and
@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     } else if (step == "end") {
       console::WriteLineEnd();
     } else if (Starts(step, "line:", rest)) {
-      console::WriteLine(rest);
+      console::WriteText(rest);
+      console::WriteLineEnd();
     } else if (step == "read" || Starts(step, "read:", rest)) {
       const long limit = rest.empty() ? -1 : std::atol(std::string(rest).c_str());
       std::string line;

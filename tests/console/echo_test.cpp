@@ -212,6 +212,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {"p", "[exit 130]"},  // the Ctrl-C has ended tee too
                  "C-c",
                  130},
+        // What the shell writes after tee has gone covers less than the echo did: the echo is
+        // erased, not only overwritten.
+        EchoCase{"PipeCtrlCAfterAnEchoLongerThanWhatFollows",
+                 true,
+                 {{"-l", "1234567890123"}},
+                 {"p", "1234567890123"},
+                 {"p", "[exit 130]"},
+                 "C-c",
+                 130},
         EchoCase{"FileCtrlCAfterTheEcho",
                  false,
                  {{"-l", "12"}},

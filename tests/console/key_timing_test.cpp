@@ -78,5 +78,30 @@ TEST(KeyTimingAbove, LoneEscIsToldFromASequenceByTime) {
   EXPECT_NE(run.Output().find("[D\r\nab\r\n"), std::string::npos);
 }
 
+// A signal in the middle of the wait (a window resized) leaves the time that was left: the rest
+// of the sequence that comes within the timeout still makes one key with the Esc.
+TEST(KeyTimingAbove, ResizeDuringTheEscTimeoutKeepsTheTimeLeft) {
+  PtySession run(HJ_CONSOLE_DRIVER, {"text:prompt", "end", "read:1"}, {"TERM=xterm"});
+  ASSERT_TRUE(run.WaitForOutput("prompt\r\n"));
+  run.Send("ab");
+  ASSERT_TRUE(run.WaitForOutput("ab"));
+  const Clock::time_point start = Clock::now();
+  run.Send("\x1b");
+  // The Esc read and its wait begun before the signal comes.
+  std::this_thread::sleep_for(10ms);
+  run.Resize(60, 20);
+  std::this_thread::sleep_for(5ms);
+  run.Send("[A");
+  const Clock::duration gap = Clock::now() - start;
+  run.Send("c\r");
+  ASSERT_EQ(run.Wait(), 0);
+  if (gap > kLongestGap) {
+    GTEST_SKIP() << "the sequence took "
+                 << std::chrono::duration_cast<std::chrono::milliseconds>(gap).count()
+                 << " ms, past the timeout's margin";
+  }
+  EXPECT_NE(run.Output().find("prompt\r\nabc\r\n"), std::string::npos) << run.Output();
+}
+
 }  // namespace
 }  // namespace hj::test

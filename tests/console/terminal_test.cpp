@@ -457,6 +457,20 @@ TEST(TerminalSettings, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   EXPECT_EQ(run.SttySettings(), run.SettingsBefore());
 }
 
+// Keys typed before the program has taken the terminal (while the shell still starts it) stay
+// for its first line: raw mode is set without discarding the input waiting.
+TEST(TerminalSettings, KeysTypedBeforeTheStartReachTheFirstLine) {
+  TempDir dir;
+  PtySession run("/bin/sh", {"-c", "sleep 0.5; exec " + ShellQuote(HJ_CONSOLE_DRIVER) + " read:1"},
+                 {"TERM=xterm", "HJ_CONSOLE_LOG=" + dir.File("log")});
+  ASSERT_TRUE(run.started());
+  run.Send("2\r");
+  // Keys thrown away would leave the program waiting: an Enter then ends its line.
+  if (!WaitUntil([&] { return !LoggedLines(dir.File("log")).empty(); }, 3s)) run.Send("\r");
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_EQ(LoggedLines(dir.File("log")), (std::vector<std::string>{Hex("2\r\n")}));
+}
+
 TEST(TerminalScreen, SetCursorFollowsTheWindowSize) {
   PtySession run(HJ_CONSOLE_DRIVER,
                  {"at:90,2", "text:A", "end", "read:1", "at:90,2", "text:B", "end", "read:1"},

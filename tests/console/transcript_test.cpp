@@ -320,6 +320,11 @@ INSTANTIATE_TEST_SUITE_P(
             "CtrlDBringsBackOneCharacterOfThePreviousLine", "hello\n\x04\x04\n", {"hello", "he"}},
         EditCase{"CtrlFBringsBackTheRestOfThePreviousLine", "hello\nab\x06\n", {"hello", "abllo"}},
         EditCase{"CtrlFStopsAtTheOldLineEnd", "hello\nhi\n\x06\n", {"hello", "hi", "hi"}},
+        // A line end takes two places: recall after a shorter line stops at either of them,
+        // never reaching the older line beyond.
+        EditCase{"RecallStopsAtTheSecondPlaceOfALineEnd",
+                 "0000002\n3\n1.\x06\n",
+                 {"0000002", "3", "1."}},
         EditCase{"TypingOverTheOldLineEndRecallsWhatLiesBeyond",
                  "abcdefgh\nxyz\nxyzab\x06\n",
                  {"abcdefgh", "xyz", "xyzabfgh"}},

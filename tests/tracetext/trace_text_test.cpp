@@ -200,7 +200,9 @@ TEST(TraceTextWriter, TitlesAndRoomOfTheSink) {
     writer.Write(block, sink);
     std::vector<std::string> expected = {titles[k]};
     if (block.kind != BlockKind::kStepReduction) {
-      expected = {titles[k] + "212.000", "-2.500", "17" + std::string(37, '0') + ".000"};
+      // 1.7E38 in full, appended to: GCC 12 warns falsely of an overflow (with link-time
+      // optimisation) where text is put in front of a temporary string.
+      expected = {titles[k] + "212.000", "-2.500", std::string("17").append(37, '0') + ".000"};
     }
     EXPECT_EQ(sink.lines, expected);
   }
