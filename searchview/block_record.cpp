@@ -18,6 +18,17 @@ void BlockRecord::Store(const SearchBlock& block, Entry& entry, Real* coordinate
   entry.value = block.value;
   entry.baseValue = block.baseValue;
   entry.origin = block.origin;
+  entry.evaluationsBefore = block.evaluationsBefore;
+  entry.stepBefore = block.stepBefore;
+  for (int t = 0; t < 2; ++t) {  // the trials past the count mean nothing: kept as zero
+    entry.trialCoordinate[t] = t < block.trialCount ? block.trialCoordinate[t] : Real();
+    entry.trialValue[t] = t < block.trialCount ? block.trialValue[t] : Real();
+  }
+  entry.startValue = block.startValue;
+  entry.decisionBase = block.decisionBase;
+  entry.margin = block.margin;
+  entry.sweepValue = block.sweepValue;
+  entry.trialCount = static_cast<uint8_t>(block.trialCount);
   entry.kind = block.kind;
   entry.outcome = block.outcome;
   entry.coordinate = static_cast<uint8_t>(block.coordinate);
@@ -134,6 +145,17 @@ SearchBlock BlockRecord::Block(size_t index, Point& point, Point& basePoint) con
   block.point = entry.hasPoint ? &point : nullptr;
   block.basePoint = &basePoint;
   block.baseValue = entry.baseValue;
+  block.evaluationsBefore = entry.evaluationsBefore;
+  block.stepBefore = entry.stepBefore;
+  block.trialCount = entry.trialCount;
+  for (int t = 0; t < 2; ++t) {
+    block.trialCoordinate[t] = entry.trialCoordinate[t];
+    block.trialValue[t] = entry.trialValue[t];
+  }
+  block.startValue = entry.startValue;
+  block.decisionBase = entry.decisionBase;
+  block.margin = entry.margin;
+  block.sweepValue = entry.sweepValue;
   return block;
 }
 

@@ -43,6 +43,17 @@ class BlockRecord final : public SearchListener {
     Real value;
     Real baseValue;
     Real origin;
+    // What the block did: the count and the step before it, a probe's trials, the comparison
+    // after a sweep.
+    int64_t evaluationsBefore = 0;
+    Real stepBefore;
+    Real trialCoordinate[2];
+    Real trialValue[2];
+    Real startValue;
+    Real decisionBase;
+    Real margin;
+    Real sweepValue;
+    uint8_t trialCount = 0;
     BlockKind kind = BlockKind::kStart;
     ProbeOutcome outcome = ProbeOutcome::kNone;
     uint8_t coordinate = 0;
