@@ -144,6 +144,7 @@ int RunFromTexts(Run& run) {
 // Texts and numbers handed out, valid until the next call that makes them.
 std::string text;
 std::vector<double> numbers;
+std::vector<double> contourLevels = {0};  // of the last view
 
 const char* Handed(std::string value) {
   text = std::move(value);
@@ -332,7 +333,10 @@ int hj_view(double cx, double cy, double width, int pixelsWide, int pixelsHigh, 
     out.push_back(static_cast<double>(list.size()));
     for (const plane::Segment& s : list) out.insert(out.end(), {s.x0, s.y0, s.x1, s.y1});
   };
-  const auto contours = plane::ContourLines(view, extraLevel);
+  std::vector<double> levels;
+  const auto contours = plane::ContourLines(view, extraLevel, &levels);
+  contourLevels = {static_cast<double>(levels.size())};
+  contourLevels.insert(contourLevels.end(), levels.begin(), levels.end());
   out.push_back(static_cast<double>(contours.size()));
   for (const auto& level : contours) segments(level);
   const plane::Region region = plane::FeasibleRegion(view);
@@ -351,6 +355,10 @@ int hj_view(double cx, double cy, double width, int pixelsWide, int pixelsHigh, 
 
 const double* hj_view_data(void) {
   return numbers.data();
+}
+
+const double* hj_contour_levels(void) {
+  return contourLevels.data();
 }
 
 }  // extern "C"

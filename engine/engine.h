@@ -82,6 +82,9 @@ const double* hj_path_view(int pixelsWide, int pixelsHigh);
 // Pixels count from the top left corner.
 int hj_view(double cx, double cy, double width, int pixelsWide, int pixelsHigh, double extraLevel);
 const double* hj_view_data(void);
+// The values of the contours of the last hj_view, in the order of its contours: their count,
+// then each value (for labels; the value `extraLevel` as it was given).
+const double* hj_contour_levels(void);
 
 #ifdef __cplusplus
 }

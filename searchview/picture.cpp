@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <set>
 #include <string>
 #include <string_view>
@@ -362,7 +363,8 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending, PictureR
       for (const plane::Segment& s : lines[l]) contours.Segment(s.x0, s.y0, s.x1, s.y1);
       // Each line's label where it passes nearest a point of an ellipse around the centre, a
       // different point for each line, so that the labels spread over the plane.
-      const double angle = 2 * M_PI * static_cast<double>(l) / static_cast<double>(lines.size());
+      const double angle =
+          2 * std::numbers::pi * static_cast<double>(l) / static_cast<double>(lines.size());
       const double tx = plane::kWidth / 2.0 + 300 * std::cos(angle);
       const double ty = plane::kHeight / 2.0 + 220 * std::sin(angle);
       const plane::Segment* best = nullptr;

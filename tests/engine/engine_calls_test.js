@@ -113,3 +113,20 @@ test('the test problem as the header states it', async () => {
   assert.equal(problem.minimumValue, 44);
   assert.equal(problem.valueCoordinates, 2);
 });
+
+test('the contours of a view come with their values', async () => {
+  const m = await engine;
+  run(m, '2\n5\n5\n2\n');
+  const count = m._hj_view(3, 2, 16, 800, 600, 44);
+  const data = doubles(m, m._hj_view_data(), count);
+  const p = m._hj_contour_levels();
+  const levels = doubles(m, p + 8, m.HEAPF64[p / 8]);
+  assert.equal(levels.length, data[0]);
+  assert.ok(levels.length >= 5, `${levels.length} levels`);
+  assert.equal(levels[levels.length - 1], 44);  // the value found, as given
+  // The regular levels at one round spacing, rising.
+  const spacing = levels[1] - levels[0];
+  for (let i = 1; i < levels.length - 1; i++) {
+    assert.ok(Math.abs(levels[i] - levels[i - 1] - spacing) < 1e-9 * levels[i], `level ${i}`);
+  }
+});
