@@ -91,7 +91,6 @@ struct Search {
     changesValue ? Evaluate() : EvaluateKnown(currentValue);
     block.trialCoordinate[0] = data.trialPoint[k];
     block.trialValue[0] = data.functionValue;
-    block.trialCount = 1;
     bool succeeded = data.functionValue < currentValue;
     ProbeOutcome outcome = ProbeOutcome::kPlus;
     if (!succeeded) {
@@ -100,9 +99,9 @@ struct Search {
       changesValue ? Evaluate() : EvaluateKnown(currentValue);
       block.trialCoordinate[1] = data.trialPoint[k];
       block.trialValue[1] = data.functionValue;
-      block.trialCount = 2;
       succeeded = data.functionValue < currentValue;
     }
+    block.trialCount = outcome == ProbeOutcome::kPlus ? 1 : 2;
     if (succeeded) {
       currentPoint[k] = data.trialPoint[k];
     } else {
