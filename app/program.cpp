@@ -105,6 +105,13 @@ class ConsoleDialogue final : public DialogueHost {
   std::string Quoted(std::string_view typed) override { return console::QuoteForLocale(typed); }
 };
 
+// The explanations in UTF-8, for the picture.
+class UnicodeTexts final : public DialogueHost {
+ public:
+  void Line(std::string_view) override {}
+  [[noreturn]] void Refuse(int, std::string) override { __builtin_trap(); }  // never asked
+};
+
 // Tells the files' failures on standard error once the terminal is given back; true when a file
 // failed.
 bool TellViewFileFailures() {
@@ -135,6 +142,8 @@ void RunProgram(const CommandLine& line) {
     SetFailureExplanation(ExplainOverflow(Run.part, operation, a, b, dialogue));
     // The files are completed for the blocks so far; their failures are told once the terminal
     // is given back, before the run's message.
+    UnicodeTexts unicode;
+    SetViewFilesExplanation(ExplainOverflow(Run.part, operation, a, b, unicode));
     FinishViewFiles({RunEnding::Kind::kRunError, kErrorRealOverflow});
     TellViewFileFailures();
     AbortWithRunError(kErrorRealOverflow);
@@ -153,7 +162,7 @@ void RunProgram(const CommandLine& line) {
   // Ctrl-C or meet a closed output and end the run, and the files then hold that block too.
   ConsoleTrace trace;
   FanOutListener listeners;
-  StartViewFiles(listeners, Run.variableCount);
+  StartViewFiles(listeners, Run);
   listeners.Add(trace);
   RunSearch(Run, listeners.Target());
   FinishViewFiles({});

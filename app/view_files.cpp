@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -25,6 +27,7 @@ struct ViewFiles {
   OutputFile html, svg, csv;
   std::unique_ptr<TableWriter> table;
   std::unique_ptr<BlockRecord> record;
+  PictureRun start;
   std::vector<std::string> errors;
   bool reported = false;
   volatile sig_atomic_t tableReady = 0;  // the table's writer exists
@@ -65,14 +68,13 @@ void WriteFailed(OutputFile& file, int error) {
 }
 
 // Writes the page or the picture through a stream of its own over the file.
-void WriteView(OutputFile& file, bool (*write)(const BlockRecord&, const RunEnding&, std::FILE*),
-               const RunEnding& ending) {
+void WriteView(OutputFile& file, const std::function<bool(std::FILE*)>& write) {
   if (!IsOpen(file)) return;
   errno = 0;
   const int fd = dup(file.Fd());
   std::FILE* out = fd >= 0 ? fdopen(fd, "w") : nullptr;
   if (out == nullptr && fd >= 0) close(fd);
-  bool written = out != nullptr && write(*Files.record, ending, out);
+  bool written = out != nullptr && write(out);
   if (out != nullptr) written = std::fclose(out) == 0 && written;
   if (!written) {
     WriteFailed(file, errno != 0 ? errno : EIO);
@@ -104,7 +106,11 @@ bool CheckViewFiles(const CommandLine& line) {
   return true;
 }
 
-void StartViewFiles(FanOutListener& listeners, int variableCount) {
+void StartViewFiles(FanOutListener& listeners, const SearchData& start) {
+  const int variableCount = start.variableCount;
+  Files.start.variableCount = variableCount;
+  Files.start.start = start.trialPoint;
+  Files.start.step = start.step;
   Open(Files.csv, Files.csvPath);
   Open(Files.html, Files.htmlPath);
   Open(Files.svg, Files.svgPath);
@@ -120,6 +126,10 @@ void StartViewFiles(FanOutListener& listeners, int variableCount) {
   Files.started = 1;
 }
 
+void SetViewFilesExplanation(std::string explanation) {
+  Files.start.explanation = std::move(explanation);
+}
+
 void FinishViewFiles(const RunEnding& ending) {
   if (!Files.started || Files.finished) return;
   Files.finished = 1;
@@ -130,8 +140,9 @@ void FinishViewFiles(const RunEnding& ending) {
       WriteFailed(Files.csv, Files.table->Error());
     }
   }
-  WriteView(Files.html, WritePage, ending);
-  WriteView(Files.svg, WritePicture, ending);
+  WriteView(Files.html, [&](std::FILE* out) { return WritePage(*Files.record, ending, out); });
+  WriteView(Files.svg,
+            [&](std::FILE* out) { return WritePicture(*Files.record, ending, Files.start, out); });
 }
 
 bool ViewFilesFailed() {

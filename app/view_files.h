@@ -8,9 +8,12 @@
 // the first file exists.
 #pragma once
 
+#include <string>
+
 #include "app/command_line.h"
 #include "app/fan_out.h"
 #include "console/console.h"
+#include "optim/search.h"
 #include "searchview/run_ending.h"
 
 namespace hj {
@@ -18,8 +21,11 @@ namespace hj {
 // Checks every file the command line names; on a failure writes its one-line error on standard
 // error and returns false.
 bool CheckViewFiles(const CommandLine& line);
-// Creates the files for a search of n variables and adds their listeners.
-void StartViewFiles(FanOutListener& listeners, int variableCount);
+// Creates the files for the search about to start from `start` (its count, start point and
+// step) and adds their listeners.
+void StartViewFiles(FanOutListener& listeners, const SearchData& start);
+// What overflowed, in UTF-8, for the picture of a run that ends by an overflow.
+void SetViewFilesExplanation(std::string explanation);
 // Completes the files for a search that has ended; does nothing before StartViewFiles or twice.
 void FinishViewFiles(const RunEnding& ending);
 // True when a file could not be created or written.

@@ -2,6 +2,7 @@
 
 #include <setjmp.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,7 +13,9 @@
 #include "dialogue/explanation.h"
 #include "dialogue/run_errors.h"
 #include "numtext/numtext.h"
+#include "numtext/reading_form.h"
 #include "optim/search.h"
+#include "optim/test_problem.h"
 #include "searchview/block_record.h"
 #include "searchview/plane.h"
 #include "tracetext/trace_text.h"
@@ -141,6 +144,7 @@ int RunFromTexts(Run& run) {
 // Texts and numbers handed out, valid until the next call that makes them.
 std::string text;
 std::vector<double> numbers;
+std::vector<double> contourLevels = {0};  // of the last view
 
 const char* Handed(std::string value) {
   text = std::move(value);
@@ -253,6 +257,64 @@ const double* hj_trials(int index) {
   return Handed(std::move(out));
 }
 
+const double* hj_block_detail(int index) {
+  if (!Kept(index)) return Handed(std::vector<double>{});
+  Point point, base;
+  const SearchBlock block = KeptBlock(index, point, base);
+  auto feasible = [](const Point& p) { return problem::Feasible(p) ? 1.0 : 0.0; };
+  std::vector<double> out = {static_cast<double>(block.evaluationsBefore),
+                             static_cast<double>(block.evaluations),
+                             RealToDouble(block.stepBefore),
+                             RealToDouble(block.step),
+                             RealToDouble(block.startValue),
+                             RealToDouble(block.decisionBase),
+                             RealToDouble(block.margin),
+                             RealToDouble(block.sweepValue),
+                             block.point ? feasible(point) : -1.0};
+  for (int t = 0; t < 2; ++t) {
+    if (t < block.trialCount) {
+      Point trial = point;
+      trial[block.coordinate] = block.trialCoordinate[t];
+      out.push_back(feasible(trial));
+    } else {
+      out.push_back(-1);
+    }
+  }
+  out.push_back(feasible(base));
+  return Handed(std::move(out));
+}
+
+int hj_result_feasible(void) {
+  if (!current || current->error != 0) return -1;
+  return problem::Feasible(current->data.patternPoint) ? 1 : 0;
+}
+
+const char* hj_reading(double value) {
+  return Handed(ReadingForm(value));
+}
+
+const char* hj_problem(void) {
+  auto quoted = [](std::string_view t) { return "\"" + std::string(t) + "\""; };
+  auto exact = [](double v) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.17g", v);
+    return std::string(buffer);
+  };
+  std::string out = "{\"value\": " + quoted(problem::kValueText) + ", \"constraints\": [";
+  for (size_t i = 0; i < problem::kConstraintTexts.size(); ++i) {
+    if (i) out += ", ";
+    out += quoted(problem::kConstraintTexts[i]);
+  }
+  out += "], \"penalty\": " + exact(RealToDouble(kPenalty)) +
+         ", \"penaltyText\": " + quoted(ReadingForm(kPenalty)) +
+         ", \"threshold\": " + exact(RealToDouble(kEpsilon)) +
+         ", \"thresholdText\": " + quoted(ReadingForm(kEpsilon)) + ", \"minimum\": [" +
+         exact(problem::kMinimumPoint[0]) + ", " + exact(problem::kMinimumPoint[1]) +
+         "], \"minimumValue\": " + exact(problem::kMinimumValue) +
+         ", \"valueCoordinates\": " + std::to_string(problem::kValueCoordinates) + "}";
+  return Handed(std::move(out));
+}
+
 const double* hj_path_view(int pixelsWide, int pixelsHigh) {
   if (!current || pixelsWide < 1 || pixelsHigh < 1) return Handed(std::vector<double>{2, 2, 8});
   const plane::View view = plane::WholePathView(current->record, pixelsWide, pixelsHigh);
@@ -271,7 +333,10 @@ int hj_view(double cx, double cy, double width, int pixelsWide, int pixelsHigh, 
     out.push_back(static_cast<double>(list.size()));
     for (const plane::Segment& s : list) out.insert(out.end(), {s.x0, s.y0, s.x1, s.y1});
   };
-  const auto contours = plane::ContourLines(view, extraLevel);
+  std::vector<double> levels;
+  const auto contours = plane::ContourLines(view, extraLevel, &levels);
+  contourLevels = {static_cast<double>(levels.size())};
+  contourLevels.insert(contourLevels.end(), levels.begin(), levels.end());
   out.push_back(static_cast<double>(contours.size()));
   for (const auto& level : contours) segments(level);
   const plane::Region region = plane::FeasibleRegion(view);
@@ -290,6 +355,10 @@ int hj_view(double cx, double cy, double width, int pixelsWide, int pixelsHigh, 
 
 const double* hj_view_data(void) {
   return numbers.data();
+}
+
+const double* hj_contour_levels(void) {
+  return contourLevels.data();
 }
 
 }  // extern "C"

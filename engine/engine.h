@@ -45,6 +45,31 @@ const char* hj_block_lines(int index);
 // coordinate tried and the value there.
 const double* hj_trials(int index);
 
+// What kept block `index` did, with the search's own numbers, as 12 doubles:
+//   0 the evaluation count before the block, 1 the count after it;
+//   2 the step before the block, 3 the step after it (they differ for a step reduction only);
+//   4 for a probe, the value at the point it started from, which a trial had to fall below;
+//   5 for a pattern move, a return to the base point or a step reduction, the base value the
+//     comparison after the sweep started from, 6 d = that base value - 1E-8 as the search
+//     computed it, 7 the value after the sweep (a pattern move when 7 < 6); zero for others;
+//   8 whether the block's point is in the region (1) or outside, where its value is the penalty
+//     (0), -1 for a block without a point; 9 and 10 the same for the probe's trials (-1 where
+//     there is none); 11 whether the base point is in the region (1 or 0).
+const double* hj_block_detail(int index);
+// Whether the point found lies in the region by the constraints: 1 or 0; -1 when the search did
+// not finish.
+int hj_result_feasible(void);
+
+// The reading form of a number: four significant digits, in exponent form below 1E-3 and from
+// 1E6 ("0.2", "44", "1E-8", "1.7E38").
+const char* hj_reading(double value);
+
+// The test problem, for the page's header, as JSON: {"value": its text, "constraints": [texts],
+// "penalty": the double of the penalty, "penaltyText": its reading form, "threshold": the
+// double of 1E-8, "thresholdText", "minimum": [3, 1], "minimumValue": 44, "valueCoordinates":
+// the count of the coordinates the value reads (from x1; the others do not enter it)}.
+const char* hj_problem(void);
+
 // The view around the kept path for a plane of that size in pixels: its centre and width.
 const double* hj_path_view(int pixelsWide, int pixelsHigh);
 // The geometry of a view (centre, width in x1 units, size in pixels), with the contour of the
@@ -57,6 +82,9 @@ const double* hj_path_view(int pixelsWide, int pixelsHigh);
 // Pixels count from the top left corner.
 int hj_view(double cx, double cy, double width, int pixelsWide, int pixelsHigh, double extraLevel);
 const double* hj_view_data(void);
+// The values of the contours of the last hj_view, in the order of its contours: their count,
+// then each value (for labels; the value `extraLevel` as it was given).
+const double* hj_contour_levels(void);
 
 #ifdef __cplusplus
 }

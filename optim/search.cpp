@@ -24,6 +24,11 @@ struct Search {
   Real baseMark;
   int coordinateIndex = 1;
   bool patternMode = false;  // patternMark is 1; kept beside the Real marks for the events
+  // The block reported next, written over for each block: every field of its kind is written
+  // anew. The fields that only the blocks after a sweep carry are cleared once after such a block
+  // and stay clear through the probes of the next sweep, whose step before is the step, so no
+  // block carries another's numbers and a probe writes only its own.
+  SearchBlock block_;
 
   // An evaluation inside another part of the search, which goes on after it.
   void Evaluate() {
@@ -46,9 +51,10 @@ struct Search {
 
   // Reports a block once its state is final: a block with a point shows functionValue and
   // trialPoint; a step reduction shows neither.
-  void Report(BlockKind kind, int coordinate = 0, ProbeOutcome outcome = ProbeOutcome::kNone,
-              Real origin = Real()) {
-    SearchBlock block;
+  // `block` carries what the kind of block made: its trials or its comparison, and the count and
+  // the step before it.
+  void Report(SearchBlock& block, BlockKind kind, int coordinate = 0,
+              ProbeOutcome outcome = ProbeOutcome::kNone, Real origin = Real()) {
     block.origin = origin;
     block.kind = kind;
     block.coordinate = coordinate;
@@ -60,6 +66,9 @@ struct Search {
     if (kind != BlockKind::kStepReduction) {
       block.value = data.functionValue;
       block.point = &data.trialPoint;
+    } else {
+      block.value = Real();
+      block.point = nullptr;
     }
     block.basePoint = &basePoint;
     block.baseValue = data.baseValue;
@@ -75,16 +84,24 @@ struct Search {
     const int k = coordinateIndex;
     const Real origin = currentPoint[k];
     const bool changesValue = problem::ValueReads(k);
+    SearchBlock& block = block_;
+    block.evaluationsBefore = data.evaluationCount;
+    block.startValue = currentValue;
     data.trialPoint[k] = currentPoint[k] + data.step;
     changesValue ? Evaluate() : EvaluateKnown(currentValue);
+    block.trialCoordinate[0] = data.trialPoint[k];
+    block.trialValue[0] = data.functionValue;
     bool succeeded = data.functionValue < currentValue;
     ProbeOutcome outcome = ProbeOutcome::kPlus;
     if (!succeeded) {
       outcome = ProbeOutcome::kMinus;
       data.trialPoint[k] = currentPoint[k] - data.step;
       changesValue ? Evaluate() : EvaluateKnown(currentValue);
+      block.trialCoordinate[1] = data.trialPoint[k];
+      block.trialValue[1] = data.functionValue;
       succeeded = data.functionValue < currentValue;
     }
+    block.trialCount = outcome == ProbeOutcome::kPlus ? 1 : 2;
     if (succeeded) {
       currentPoint[k] = data.trialPoint[k];
     } else {
@@ -95,10 +112,10 @@ struct Search {
     // is still in functionValue, and where the coordinate stayed the value is currentValue.
     EvaluateKnown(succeeded ? data.functionValue : currentValue);
     currentValue = data.functionValue;
-    Report(BlockKind::kProbe, k, outcome, origin);
+    Report(block, BlockKind::kProbe, k, outcome, origin);
   }
 
-  void PatternMove() {
+  void PatternMove(SearchBlock& block) {
     data.part = SearchPart::kPatternMove;
     for (int i = 1; i <= n; ++i) {
       data.patternPoint[i] = kTwo * currentPoint[i] - basePoint[i];
@@ -112,18 +129,18 @@ struct Search {
     baseMark = Real();
     patternMode = true;
     currentValue = data.functionValue;
-    Report(BlockKind::kPatternMove);
+    Report(block, BlockKind::kPatternMove);
   }
 
   // Returns true when the step has fallen below kEpsilon and the search is over.
-  bool ReduceStep() {
+  bool ReduceStep(SearchBlock& block) {
     data.part = SearchPart::kStepReduction;
     data.step = data.step / kStepDivisor;
-    Report(BlockKind::kStepReduction);
+    Report(block, BlockKind::kStepReduction);
     return data.step < kEpsilon;
   }
 
-  void ReturnToBase() {
+  void ReturnToBase(SearchBlock& block) {
     for (int i = 1; i <= n; ++i) {
       data.patternPoint[i] = basePoint[i];
       currentPoint[i] = basePoint[i];
@@ -136,7 +153,7 @@ struct Search {
     patternMode = false;
     currentValue = data.functionValue;
     data.baseValue = data.functionValue;
-    Report(BlockKind::kReturnToBase);
+    Report(block, BlockKind::kReturnToBase);
   }
 
   void Run() {
@@ -149,20 +166,33 @@ struct Search {
     Evaluate();
     currentValue = data.functionValue;
     data.baseValue = currentValue;
-    Report(BlockKind::kStart);
+    block_.stepBefore = data.step;
+    Report(block_, BlockKind::kStart);
     patternMark = Real();
     baseMark = RealFromInt(1);
     for (;;) {
       for (coordinateIndex = 1; coordinateIndex <= n; ++coordinateIndex) ProbeCoordinate();
       // With baseValue at kPenalty the margin is lost in the subtraction, and any feasible
       // value counts as an improvement.
-      if (data.baseValue - kEpsilon > currentValue) {
-        PatternMove();
+      SearchBlock& block = block_;
+      block.evaluationsBefore = data.evaluationCount;
+      block.stepBefore = data.step;
+      block.trialCount = 0;
+      block.startValue = Real();
+      block.decisionBase = data.baseValue;
+      block.margin = data.baseValue - kEpsilon;
+      block.sweepValue = currentValue;
+      if (block.margin > currentValue) {
+        PatternMove(block);
       } else if (patternMark == RealFromInt(1) && baseMark == Real()) {
-        ReturnToBase();
-      } else if (ReduceStep()) {
+        ReturnToBase(block);
+      } else if (ReduceStep(block)) {
         return;
       }
+      block.stepBefore = data.step;
+      block.decisionBase = Real();
+      block.margin = Real();
+      block.sweepValue = Real();
     }
   }
 };
@@ -176,17 +206,11 @@ void EvaluateTestProblem(SearchData& data) {
 
 ProbeTrials TrialsOf(const SearchBlock& probe) {
   ProbeTrials trials;
-  if (probe.kind != BlockKind::kProbe || probe.point == nullptr) return trials;
-  const int k = probe.coordinate;
-  // The point the probe started from, and its trials in coordinate k: +Step, then -Step unless
-  // the first succeeded. The search made these operations without an overflow.
-  Point point = *probe.point;
-  const Real coordinates[2] = {probe.origin + probe.step, probe.origin - probe.step};
-  trials.count = probe.outcome == ProbeOutcome::kPlus ? 1 : 2;
+  if (probe.kind != BlockKind::kProbe) return trials;
+  trials.count = probe.trialCount;
   for (int t = 0; t < trials.count; ++t) {
-    point[k] = coordinates[t];
-    trials.coordinate[t] = coordinates[t];
-    trials.value[t] = problem::Value(point);
+    trials.coordinate[t] = probe.trialCoordinate[t];
+    trials.value[t] = probe.trialValue[t];
   }
   return trials;
 }

@@ -39,6 +39,25 @@ struct SearchBlock {
   // reduction they are the point found and the minimum.
   const Point* basePoint = nullptr;
   Real baseValue;
+
+  // What the block did, with the search's own numbers.
+  int64_t evaluationsBefore = 0;  // the running count of evaluations before the block
+  Real stepBefore;  // the step before the block: for a step reduction, the one divided
+  // A probe's trials in coordinate k: +Step first, then -Step unless the first was kept, each
+  // with the value there; `startValue` is the value at the point the probe started from, which a
+  // trial's value must fall below to be kept. Other blocks have no trials; the elements past
+  // trialCount are left as they were, and mean nothing.
+  int trialCount = 0;
+  Real trialCoordinate[2];
+  Real trialValue[2];
+  Real startValue;
+  // The comparison after a sweep that chose a pattern move (sweepValue < margin), else a return
+  // to the base point (in pattern mode) or a step reduction: the base value it started from,
+  // margin = that base value - Epsilon as the search computed it, and the value after the sweep.
+  // Zero for the start and the probes, as startValue is for all but the probes.
+  Real decisionBase;
+  Real margin;
+  Real sweepValue;
 };
 
 class SearchListener {

@@ -123,4 +123,14 @@ Real Value(const Point& x) {
   return FastPathApplies(x1, x2) ? FastTestProblemValue(x1, x2) : GenericTestProblemValue(x1, x2);
 }
 
+bool Feasible(const Point& x) {
+  const Real x1 = x[1];
+  const Real x2 = x[2];
+  if (x1 < Real() || x2 < Real()) return false;
+  // Both at least zero: one coordinate at 4 or more makes the sum so, without the sum, which
+  // could overflow; below 4 both, the sum cannot.
+  if (!(x1 < kFour) || !(x2 < kFour)) return true;
+  return !(x1 + x2 < kFour);
+}
+
 }  // namespace hj::problem

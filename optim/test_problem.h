@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 
 #include "optim/search_events.h"
 #include "real/real.h"
@@ -38,6 +39,18 @@ struct Constraint {
   double a1, a2, bound;
 };
 inline constexpr std::array<Constraint, 3> kConstraints = {{{1, 0, 0}, {0, 1, 0}, {1, 1, 4}}};
+
+// Whether the point lies in the region by the constraints, as the value tests it before it gives
+// kPenalty; unlike the value, it makes no operation that can overflow.
+bool Feasible(const Point& x);
+
+// The problem as its reader sees it, for the page's header: the value, the constraints (in the
+// order of kConstraints) and the constrained minimum with its value.
+inline constexpr std::string_view kValueText = "3·x1² + 4·x1·x2 + 5·x2²";
+inline constexpr std::array<std::string_view, 3> kConstraintTexts = {"x1 ≥ 0", "x2 ≥ 0",
+                                                                     "x1 + x2 ≥ 4"};
+inline constexpr std::array<double, 2> kMinimumPoint = {3, 1};
+inline constexpr double kMinimumValue = 44;
 
 // The value at (x1, x2) in doubles, without the penalty.
 constexpr double ValueAt(double x1, double x2) {

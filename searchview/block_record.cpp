@@ -18,6 +18,21 @@ void BlockRecord::Store(const SearchBlock& block, Entry& entry, Real* coordinate
   entry.value = block.value;
   entry.baseValue = block.baseValue;
   entry.origin = block.origin;
+  entry.evaluationsMade = static_cast<uint8_t>(block.evaluations - block.evaluationsBefore);
+  entry.trialCount = static_cast<uint8_t>(block.trialCount);
+  if (block.kind == BlockKind::kProbe) {
+    for (int t = 0; t < 2; ++t) {  // the trials past the count mean nothing: kept as zero
+      entry.detail[t] = t < block.trialCount ? block.trialCoordinate[t] : Real();
+      entry.detail[2 + t] = t < block.trialCount ? block.trialValue[t] : Real();
+    }
+    entry.detail[4] = block.startValue;
+  } else {
+    entry.detail[0] = block.decisionBase;
+    entry.detail[1] = block.margin;
+    entry.detail[2] = block.sweepValue;
+    entry.detail[3] = block.stepBefore;
+    entry.detail[4] = Real();
+  }
   entry.kind = block.kind;
   entry.outcome = block.outcome;
   entry.coordinate = static_cast<uint8_t>(block.coordinate);
@@ -134,6 +149,21 @@ SearchBlock BlockRecord::Block(size_t index, Point& point, Point& basePoint) con
   block.point = entry.hasPoint ? &point : nullptr;
   block.basePoint = &basePoint;
   block.baseValue = entry.baseValue;
+  block.evaluationsBefore = entry.evaluations - entry.evaluationsMade;
+  block.trialCount = entry.trialCount;
+  if (entry.kind == BlockKind::kProbe) {
+    block.stepBefore = entry.step;
+    for (int t = 0; t < 2; ++t) {
+      block.trialCoordinate[t] = entry.detail[t];
+      block.trialValue[t] = entry.detail[2 + t];
+    }
+    block.startValue = entry.detail[4];
+  } else {
+    block.decisionBase = entry.detail[0];
+    block.margin = entry.detail[1];
+    block.sweepValue = entry.detail[2];
+    block.stepBefore = entry.detail[3];
+  }
   return block;
 }
 

@@ -43,6 +43,13 @@ class BlockRecord final : public SearchListener {
     Real value;
     Real baseValue;
     Real origin;
+    // What the block did, in five Reals: for a probe its trials' coordinates and values and the
+    // value at its start; for another block the comparison after the sweep (base value, margin,
+    // value after the sweep) and the step before it. The count before it is the count after it
+    // less the evaluations it made (0 to 3).
+    Real detail[5];
+    uint8_t evaluationsMade = 0;
+    uint8_t trialCount = 0;
     BlockKind kind = BlockKind::kStart;
     ProbeOutcome outcome = ProbeOutcome::kNone;
     uint8_t coordinate = 0;

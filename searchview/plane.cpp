@@ -20,7 +20,8 @@ constexpr int kCaseEdges[16][4] = {
     {3, 2, -1, -1},   {0, 2, -1, -1}, {0, 1, 2, 3},   {1, 2, -1, -1},
     {3, 1, -1, -1},   {0, 1, -1, -1}, {3, 0, -1, -1}, {-1, -1, -1, -1}};
 
-// 1, 2 or 5 times a power of ten, the first not below `raw`.
+}  // namespace
+
 double RoundSpacing(double raw) {
   double power = std::pow(10.0, std::floor(std::log10(raw)));
   if (power * 10 <= raw) power *= 10;
@@ -28,8 +29,6 @@ double RoundSpacing(double raw) {
   const double mantissa = raw / power;
   return (mantissa <= 1 ? 1 : mantissa <= 2 ? 2 : mantissa <= 5 ? 5 : 10) * power;
 }
-
-}  // namespace
 
 View WholePathView(const BlockRecord& record, int pixelsWide, int pixelsHigh) {
   double lo1 = 0, hi1 = 0, lo2 = 0, hi2 = 0;
@@ -75,7 +74,8 @@ View WholePathView(const BlockRecord& record, int pixelsWide, int pixelsHigh) {
   return view;
 }
 
-std::vector<std::vector<Segment>> ContourLines(const View& view, double extraLevel) {
+std::vector<std::vector<Segment>> ContourLines(const View& view, double extraLevel,
+                                               std::vector<double>* levelValues) {
   // The value relative to the centre's.
   const double c1 = view.cx, c2 = view.cy;
   const double centre = problem::ValueAt(c1, c2);
@@ -95,17 +95,22 @@ std::vector<std::vector<Segment>> ContourLines(const View& view, double extraLev
       hi = std::max(hi, g);
     }
   }
-  std::vector<double> levels;
+  std::vector<double> levels, values;
   if (hi > lo && std::isfinite(hi - lo)) {
     const double spacing = RoundSpacing((hi - lo) / 12);
     const double first = std::max(1.0, std::ceil((centre + lo) / spacing));
     const double last = std::floor((centre + hi) / spacing);
     for (double k = first; k <= last && levels.size() < kMaxLevels; ++k) {
       levels.push_back(k * spacing - centre);
+      values.push_back(k * spacing);
     }
     const double extra = extraLevel - centre;
-    if (extraLevel >= 0 && extra > lo && extra < hi) levels.push_back(extra);
+    if (extraLevel >= 0 && extra > lo && extra < hi) {
+      levels.push_back(extra);
+      values.push_back(extraLevel);
+    }
   }
+  if (levelValues) *levelValues = values;
   std::vector<std::vector<Segment>> lines;
   const double cellWide = static_cast<double>(kWidth) / kCellsAcross;
   const double cellHigh = static_cast<double>(kHeight) / kCellsDown;

@@ -35,7 +35,12 @@ struct Segment {
 
 // The contour lines in a view: the levels at a round spacing across the view's range of values,
 // and the level `extraLevel` (the value found) when it lies in that range and is not negative.
-std::vector<std::vector<Segment>> ContourLines(const View& view, double extraLevel);
+// With `levels`, the value of each line is put there, in the same order.
+std::vector<std::vector<Segment>> ContourLines(const View& view, double extraLevel,
+                                               std::vector<double>* levels = nullptr);
+
+// 1, 2 or 5 times a power of ten, the first not below `raw` (a positive finite number).
+double RoundSpacing(double raw);
 
 // The feasible part of the view (inside every constraint of the test problem) as a polygon in
 // pixels, and the parts of the constraints' boundary lines that cross the view.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <random>
@@ -404,6 +405,118 @@ TEST(Search, EveryBlockAgreesWithTheOneBefore) {
     }
     EXPECT_EQ(outcome.blocks.back().event.kind, BlockKind::kStepReduction);
     EXPECT_EQ(outcome.blocks.back().event.evaluations, outcome.data.evaluationCount);
+  }
+}
+
+// What each block carries of what it did, in the worked example: the first probe tried 7 (412)
+// and kept 3 (212) against 300; the second tried 7 (356) and kept 3 (108); then 300 - 1E-8 > 108
+// made a pattern move; later a step reduction cut 2 to 0.2.
+TEST(SearchEvents, WorkedExampleSaysWhatEachBlockDid) {
+  const Outcome outcome = Search({"5", "5"}, "2");
+  ASSERT_GE(outcome.blocks.size(), 4u);
+  const SearchBlock& start = outcome.blocks[0].event;
+  EXPECT_EQ(start.evaluationsBefore, 0);
+  EXPECT_EQ(start.trialCount, 0);
+  const SearchBlock& first = outcome.blocks[1].event;
+  EXPECT_EQ(first.evaluationsBefore, 1);
+  EXPECT_EQ(first.evaluations, 4);
+  EXPECT_EQ(first.startValue, R("300"));
+  ASSERT_EQ(first.trialCount, 2);
+  EXPECT_EQ(first.trialCoordinate[0], R("7"));
+  EXPECT_EQ(first.trialValue[0], R("412"));
+  EXPECT_EQ(first.trialCoordinate[1], R("3"));
+  EXPECT_EQ(first.trialValue[1], R("212"));
+  const SearchBlock& second = outcome.blocks[2].event;
+  EXPECT_EQ(second.startValue, R("212"));
+  EXPECT_EQ(second.trialValue[0], R("356"));
+  EXPECT_EQ(second.trialValue[1], R("108"));
+  const SearchBlock& move = outcome.blocks[3].event;
+  ASSERT_EQ(move.kind, BlockKind::kPatternMove);
+  EXPECT_EQ(move.decisionBase, R("300"));
+  EXPECT_EQ(move.margin, R("300") - kEpsilon);
+  EXPECT_EQ(move.sweepValue, R("108"));
+  EXPECT_EQ(move.evaluationsBefore, 7);
+  EXPECT_EQ(move.evaluations, 8);
+  const auto reduction = std::find_if(outcome.blocks.begin(), outcome.blocks.end(), [](auto& b) {
+    return b.event.kind == BlockKind::kStepReduction;
+  });
+  ASSERT_NE(reduction, outcome.blocks.end());
+  EXPECT_EQ(reduction->event.stepBefore, R("2"));
+  EXPECT_EQ(reduction->event.step, R("2") / RealFromInt(10));
+  EXPECT_EQ(reduction->event.sweepValue, R("44"));
+  EXPECT_EQ(reduction->event.decisionBase, R("44"));
+}
+
+// What holds for every block of a run, against numbers formed here: the count before a block is
+// the count after the one before; a probe's trials are its start's coordinate +-Step, their
+// values the test problem's there (evaluated again here), the kept one the first below the
+// start's value and the block's point and value; the comparison after a sweep is the base value
+// less 1E-8, and it chose the block's kind; a reduction divides the step before it.
+TEST(SearchEvents, EveryBlockCarriesItsOwnComparison) {
+  for (const auto& [start, stepText] :
+       std::vector<std::pair<std::vector<const char*>, const char*>>{
+           {{"5", "5"}, "2"},
+           {{"53", "83"}, "2"},
+           {{"1", "1", "7"}, "0.5"},
+           {{"6"}, "2"},
+           {{"1", "1"}, "1"},  // stuck outside the region: every value is the penalty
+           {{"5", "5"}, "-2"},
+           {{"2", "2", "1", "1", "1"}, "3"}}) {
+    SCOPED_TRACE(std::string(start[0]) + " " + stepText);
+    const Outcome outcome = Search(start, stepText);
+    ASSERT_FALSE(outcome.blocks.empty());
+    Real baseValue = outcome.blocks.front().event.value;
+    Real currentValue = baseValue;  // the value of the last block with a point
+    for (size_t i = 1; i < outcome.blocks.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Block& previous = outcome.blocks[i - 1];
+      const Block& b = outcome.blocks[i];
+      const SearchBlock& block = b.event;
+      ASSERT_EQ(block.evaluationsBefore, previous.event.evaluations);
+      if (block.kind == BlockKind::kStepReduction) {
+        ASSERT_EQ(block.step, block.stepBefore / RealFromInt(10));
+      } else {
+        ASSERT_EQ(block.step, block.stepBefore);
+      }
+      if (block.kind == BlockKind::kProbe) {
+        const int k = block.coordinate;
+        ASSERT_EQ(block.evaluations - block.evaluationsBefore, block.trialCount + 1);
+        ASSERT_EQ(block.trialCount, block.outcome == ProbeOutcome::kPlus ? 1 : 2);
+        ASSERT_EQ(block.startValue, currentValue);
+        for (int t = 0; t < block.trialCount; ++t) {
+          ASSERT_EQ(block.trialCoordinate[t],
+                    t == 0 ? block.origin + block.step : block.origin - block.step);
+          Point trial = b.point;
+          trial[k] = block.trialCoordinate[t];
+          ASSERT_EQ(block.trialValue[t], problem::Value(trial)) << t;
+          const bool kept = t == block.trialCount - 1 && block.outcome != ProbeOutcome::kUnchanged;
+          ASSERT_EQ(block.trialValue[t] < block.startValue, kept) << t;
+        }
+        if (block.outcome == ProbeOutcome::kUnchanged) {
+          ASSERT_EQ(b.point[k], block.origin);
+          ASSERT_EQ(block.value, block.startValue);
+        } else {
+          ASSERT_EQ(b.point[k], block.trialCoordinate[block.trialCount - 1]);
+          ASSERT_EQ(block.value, block.trialValue[block.trialCount - 1]);
+        }
+        ASSERT_TRUE(block.margin.IsZero());
+      } else {
+        ASSERT_EQ(block.trialCount, 0);
+        ASSERT_EQ(block.decisionBase, baseValue);
+        ASSERT_EQ(block.margin, baseValue - kEpsilon);
+        ASSERT_EQ(block.sweepValue, currentValue);
+        ASSERT_EQ(block.kind == BlockKind::kPatternMove, block.sweepValue < block.margin);
+        if (block.kind == BlockKind::kReturnToBase) {
+          ASSERT_TRUE(previous.event.patternMode);
+        }
+        if (block.kind == BlockKind::kStepReduction) {
+          ASSERT_FALSE(previous.event.patternMode);
+        }
+        baseValue = block.baseValue;
+      }
+      ASSERT_EQ(block.baseValue, baseValue);
+      if (block.point) currentValue = block.value;
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "optim/search.h"
@@ -58,6 +59,46 @@ TEST(TestProblem, ChangeAboutAFarCentreStaysSharp) {
   const double change = problem::ValueChange(c1, c2, d, 0);
   EXPECT_NEAR(change, (6 * c1 + 4 * c2) * d, 1e-3);
   EXPECT_NE(problem::ValueAt(c1 + d, c2) - problem::ValueAt(c1, c2), change);
+}
+
+// Feasibility by the constraints agrees with the penalty wherever the value can be formed, on
+// the boundary lines too, and needs no sum that could overflow for a huge coordinate.
+TEST(TestProblem, FeasibleIsWhereThereIsNoPenalty) {
+  for (int x1 = -3; x1 <= 8; ++x1) {
+    for (int x2 = -3; x2 <= 8; ++x2) {
+      const Point p = At(x1, x2, 5);
+      EXPECT_EQ(problem::Feasible(p), problem::Value(p) != kPenalty) << x1 << " " << x2;
+      EXPECT_EQ(problem::Feasible(p), InsideConstraints(x1, x2)) << x1 << " " << x2;
+    }
+  }
+  Point huge{};
+  // 1.5 * 2^126, near the largest Real: x1 + x2 would overflow.
+  huge[1] = Real::FromParts(false, 255, (uint64_t{3} << 38));
+  huge[2] = huge[1];
+  EXPECT_TRUE(problem::Feasible(huge));
+  huge[2] = Real::FromParts(true, 255, (uint64_t{3} << 38));
+  EXPECT_FALSE(problem::Feasible(huge));
+  Point one{};  // one variable: x2 stays zero, so the region is x1 >= 4
+  one[1] = RealFromInt(4);
+  EXPECT_TRUE(problem::Feasible(one));
+  one[1] = RealFromInt(3);
+  EXPECT_FALSE(problem::Feasible(one));
+}
+
+// The facts the page states: the constrained minimum is (3, 1) with value 44, on the line
+// x1 + x2 = 4, below its neighbours along it and inside; a constraint's text for each constraint.
+TEST(TestProblem, StatedMinimumIsTheMinimum) {
+  const double m1 = problem::kMinimumPoint[0], m2 = problem::kMinimumPoint[1];
+  EXPECT_EQ(problem::ValueAt(m1, m2), problem::kMinimumValue);
+  EXPECT_EQ(problem::Value(At(3, 1)), RealFromInt(44));
+  EXPECT_TRUE(InsideConstraints(m1, m2));
+  for (const double d : {-1.0, -1e-3, 1e-3, 1.0}) {
+    EXPECT_GT(problem::ValueAt(m1 + d, m2 - d), problem::kMinimumValue) << d;  // along the line
+    EXPECT_GT(problem::ValueAt(m1 + std::abs(d), m2), problem::kMinimumValue) << d;
+    EXPECT_GT(problem::ValueAt(m1, m2 + std::abs(d)), problem::kMinimumValue) << d;
+  }
+  EXPECT_EQ(problem::kConstraintTexts.size(), problem::kConstraints.size());
+  EXPECT_EQ(problem::kValueText, "3·x1² + 4·x1·x2 + 5·x2²");
 }
 
 class Probes final : public SearchListener {

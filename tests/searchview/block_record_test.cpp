@@ -126,6 +126,19 @@ TEST(BlockRecord, EveryFieldOfEveryKindSurvives) {
     block.value = reduction ? Real() : RealFromInt(static_cast<int32_t>(i) * 11);
     block.point = reduction ? nullptr : &point;
     block.basePoint = &base;
+    // What the block did: each field its own value, so that no two can be swapped unseen.
+    const auto own = [&](int field) { return RealFromInt(100 * static_cast<int32_t>(i) + field); };
+    block.evaluationsBefore = (static_cast<int64_t>(i) << 33) - 3;
+    block.stepBefore = own(1);
+    block.trialCount = cases[i].kind == BlockKind::kProbe ? 2 : 0;
+    block.trialCoordinate[0] = own(2);
+    block.trialCoordinate[1] = own(3);
+    block.trialValue[0] = own(4);
+    block.trialValue[1] = own(5);
+    block.startValue = own(6);
+    block.decisionBase = own(7);
+    block.margin = own(8);
+    block.sweepValue = own(9);
     record.OnBlock(block);
   }
   ASSERT_EQ(record.KeptCount(), cases.size());
@@ -143,6 +156,21 @@ TEST(BlockRecord, EveryFieldOfEveryKindSurvives) {
     EXPECT_EQ(block.step, RealFromInt(static_cast<int32_t>(i) - 2));
     EXPECT_EQ(block.evaluations, static_cast<int64_t>(i) << 33);
     EXPECT_EQ(b, base);
+    const auto own = [&](int field) { return RealFromInt(100 * static_cast<int32_t>(i) + field); };
+    EXPECT_EQ(block.evaluationsBefore, (static_cast<int64_t>(i) << 33) - 3);
+    EXPECT_EQ(block.trialCount, cases[i].kind == BlockKind::kProbe ? 2 : 0);
+    // Each kind keeps its own: a probe its trials and the value at its start, with the step
+    // before it its step; another block the comparison after the sweep and the step before it.
+    const bool probe = cases[i].kind == BlockKind::kProbe;
+    EXPECT_EQ(block.stepBefore, probe ? block.step : own(1));
+    EXPECT_EQ(block.trialCoordinate[0], probe ? own(2) : Real());
+    EXPECT_EQ(block.trialCoordinate[1], probe ? own(3) : Real());
+    EXPECT_EQ(block.trialValue[0], probe ? own(4) : Real());
+    EXPECT_EQ(block.trialValue[1], probe ? own(5) : Real());
+    EXPECT_EQ(block.startValue, probe ? own(6) : Real());
+    EXPECT_EQ(block.decisionBase, probe ? Real() : own(7));
+    EXPECT_EQ(block.margin, probe ? Real() : own(8));
+    EXPECT_EQ(block.sweepValue, probe ? Real() : own(9));
     if (cases[i].kind == BlockKind::kStepReduction) {
       EXPECT_EQ(block.point, nullptr);
     } else {

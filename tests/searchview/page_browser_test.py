@@ -111,7 +111,21 @@ def check_picture_matches_page(b, page, picture, where):
     state = shown(b)
     on_page = b.pixels(box[0], box[1], 800, 600)
     b.open("file://" + picture)
-    in_picture = b.pixels(0, 0, 800, 600)
+    # The picture's plane in the page's colours, without what the page's plane does not draw
+    # (the contours' values, the frame): the geometry must be the same.
+    b.evaluate("""(() => {
+        const colours = {contours: '#9cb6d3', boundaries: '#bb2222', probes: '#666666',
+                         patterns: '#e07b00', points: '#333333', start: '#009900'};
+        for (const [id, colour] of Object.entries(colours)) {
+          const e = document.getElementById(id);
+          if (e) e.setAttribute(e.getAttribute('fill') === 'none' ? 'stroke' : 'fill', colour);
+        }
+        document.getElementById('outside').setAttribute('fill', '#f1dada');
+        for (const id of ['contour-labels', 'frame']) document.getElementById(id).remove();
+        return 0; })()""")
+    origin = b.evaluate("""(() => { const r = document.getElementById('outside')
+        .getBoundingClientRect(); return [r.left, r.top]; })()""")
+    in_picture = b.pixels(origin[0], origin[1], 800, 600)
     values, view = state["values"], state["view"]
     hx = 400 + (float(values["базисная x1"]) - view["cx"]) * 800 / view["w"]
     hy = 300 - (float(values["базисная x2"]) - view["cy"]) * 800 / view["w"]

@@ -104,7 +104,7 @@ def check_run(args, inputs, folder):
     root = ElementTree.parse(picture).getroot()
     if root.tag != "{http://www.w3.org/2000/svg}svg":
         fail("the picture's root is %s" % root.tag)
-    if len(root.findall("{http://www.w3.org/2000/svg}path")) < 5:
+    if len(list(root.iter("{http://www.w3.org/2000/svg}path"))) < 5:
         fail("the picture has too few paths")
     for failure in failures[:10]:
         print("FAIL", failure)

@@ -16,6 +16,8 @@ namespace hj {
 namespace {
 
 using Writer = bool (*)(const BlockRecord&, const RunEnding&, std::FILE*);
+// The picture with its inputs taken from the record.
+constexpr Writer kPicture = static_cast<Writer>(WritePicture);
 
 // A record of `count` blocks walking along x1 from (4, 0).
 BlockRecord Walk(int count) {
@@ -62,7 +64,7 @@ TEST(Views, SayHowTheRunEnded) {
   };
   const BlockRecord record = Walk(5);
   for (const Case& c : cases) {
-    for (const Writer write : {WritePage, WritePicture}) {
+    for (const Writer write : {WritePage, kPicture}) {
       EXPECT_NE(Written(write, record, c.ending).find(c.text), std::string::npos) << c.text;
     }
   }
@@ -87,7 +89,7 @@ TEST(Views, LoadNothing) {
   EXPECT_NE(page.find("<meta http-equiv=\"Content-Security-Policy\" content=\"" +
                       std::string(page_template::kPolicy) + "\">"),
             std::string::npos);
-  const std::string picture = Written(WritePicture, Walk(20), RunEnding{});
+  const std::string picture = Written(kPicture, Walk(20), RunEnding{});
   EXPECT_EQ(picture.find("href"), std::string::npos);
   EXPECT_EQ(picture.find("<script"), std::string::npos);
 }
@@ -95,7 +97,7 @@ TEST(Views, LoadNothing) {
 TEST(Views, AFailedWriteIsReported) {
   for (const int count : {0, 3, 60000}) {
     const BlockRecord record = Walk(count);
-    for (const Writer write : {WritePage, WritePicture}) {
+    for (const Writer write : {WritePage, kPicture}) {
       std::FILE* full = std::fopen("/dev/full", "wb");
       ASSERT_NE(full, nullptr);
       EXPECT_FALSE(write(record, RunEnding{}, full)) << count;

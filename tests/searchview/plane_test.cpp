@@ -39,8 +39,10 @@ const std::vector<plane::View> kViews = {
 TEST(ContourLines, LieOnTheirLevelsInEveryView) {
   for (const plane::View& view : kViews) {
     SCOPED_TRACE(view.width);
-    const auto levels = plane::ContourLines(view, -1);
+    std::vector<double> values;
+    const auto levels = plane::ContourLines(view, -1, &values);
     ASSERT_GE(levels.size(), 5u);
+    ASSERT_EQ(values.size(), levels.size());
     std::vector<mpq_class> lows, highs;
     for (const auto& segments : levels) {
       ASSERT_FALSE(segments.empty());
@@ -59,6 +61,10 @@ TEST(ContourLines, LieOnTheirLevelsInEveryView) {
       const mpq_class gap = lows[k + 1] - highs[k];
       ASSERT_GT(gap, 0) << "level " << k;
       EXPECT_LT(mpq_class(highs[k] - lows[k]), gap / 20) << "level " << k;
+      // The value given for a line, as its label shows it, is the line's.
+      for (const size_t at : {k, k + 1}) {
+        EXPECT_LT(abs(mpq_class(values[at]) - lows[at]), gap / 20) << "level " << at;
+      }
     }
   }
 }

@@ -1,0 +1,132 @@
+'use strict';
+// The engine's calls for what each block did, the reading form and the test problem, on the
+// module the page embeds (its path in HJ_ENGINE), against the numbers of known runs.
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const test = require('node:test');
+
+const createHjEngine = require(path.resolve(process.env.HJ_ENGINE));
+const engine = createHjEngine();
+
+function run(m, input) {
+  const bytes = Buffer.from(input, 'utf8');
+  const at = m._malloc(bytes.length + 1);
+  m.HEAPU8.set(bytes, at);
+  const code = m._hj_run(at, bytes.length, 0);
+  m._free(at);
+  return code;
+}
+
+function doubles(m, pointer, count) {
+  return Array.from(m.HEAPF64.subarray(pointer / 8, pointer / 8 + count));
+}
+
+function block(m, i) {
+  return doubles(m, m._hj_block(i), 10 + 2 * m._hj_variable_count());
+}
+
+function detail(m, i) {
+  return doubles(m, m._hj_block_detail(i), 12);
+}
+
+function trials(m, i) {
+  const p = m._hj_trials(i);
+  return doubles(m, p + 8, 2 * m.HEAPF64[p / 8]);
+}
+
+test('the first blocks of 2; 5, 5; 2 say what they did', async () => {
+  const m = await engine;
+  assert.equal(run(m, '2\n5\n5\n2\n'), 0);
+  // The first probe: 7 (412) tried, then 3 (212) kept against 300, from 1 to 4 evaluations.
+  assert.deepEqual(trials(m, 1), [7, 412, 3, 212]);
+  const probe = detail(m, 1);
+  assert.deepEqual(probe.slice(0, 5), [1, 4, 2, 2, 300]);
+  assert.deepEqual(probe.slice(5, 8), [0, 0, 0]);
+  assert.deepEqual(probe.slice(8), [1, 1, 1, 1]);
+  assert.deepEqual(trials(m, 2), [7, 356, 3, 108]);
+  // The pattern move: 108 < 300 - 1E-8, to a point outside the region, whose value is the
+  // penalty; its base point (3, 3) is inside.
+  assert.equal(block(m, 3)[1], 2);
+  const move = detail(m, 3);
+  assert.deepEqual(move.slice(0, 4), [7, 8, 2, 2]);
+  assert.equal(move[5], 300);
+  assert.ok(move[6] < 300 && move[6] > 299.99999, `d = ${move[6]}`);
+  assert.equal(move[7], 108);
+  assert.equal(move[8], 0);
+  assert.equal(move[11], 1);
+  assert.equal(block(m, 3)[8], JSON.parse(m.UTF8ToString(m._hj_problem())).penalty);
+  // Every step reduction: the step before is ten times the step after, to Real rounding, and
+  // the comparison did not ask for a pattern move.
+  const count = m._hj_kept_blocks();
+  let reductions = 0;
+  for (let i = 0; i < count; i++) {
+    const b = block(m, i);
+    const d = detail(m, i);
+    assert.equal(d[1], b[6], `block ${i}: the count after`);
+    if (i > 0) assert.equal(d[0], detail(m, i - 1)[1], `block ${i}: the count before`);
+    if (b[1] === 4) {
+      reductions++;
+      assert.ok(Math.abs(d[2] / 10 - d[3]) <= 1e-12 * d[2], `block ${i}`);
+      assert.ok(!(d[7] < d[6]), `block ${i}`);
+    }
+  }
+  assert.equal(reductions, 9);
+  assert.equal(m._hj_result_feasible(), 1);
+});
+
+test('a start stuck outside the region has no feasible result', async () => {
+  const m = await engine;
+  assert.equal(run(m, '2\n1\n1\n1\n'), 0);
+  assert.equal(m._hj_result_feasible(), 0);
+  const probe = detail(m, 1);
+  assert.deepEqual(probe.slice(8), [0, 0, 0, 0]);
+  const penalty = JSON.parse(m.UTF8ToString(m._hj_problem())).penalty;
+  assert.deepEqual(trials(m, 1), [2, penalty, 0, penalty]);
+});
+
+test('a run that ended with an error has no result', async () => {
+  const m = await engine;
+  assert.equal(run(m, '2\n1E19\n1\n1\n'), 205);
+  assert.equal(m._hj_result_feasible(), -1);
+  assert.equal(run(m, '2\nx\n'), 106);
+  assert.equal(m._hj_result_feasible(), -1);
+});
+
+test('the reading form', async () => {
+  const m = await engine;
+  const cases = [[0.2, '0.2'], [44, '44'], [1e-8, '1E-8'], [1.7e38, '1.7E38'], [0, '0'],
+    [9.9996, '10'], [999950, '1E6'], [-0.125, '-0.125'], [0.00099996, '0.001']];
+  for (const [value, text] of cases) {
+    assert.equal(m.UTF8ToString(m._hj_reading(value)), text, String(value));
+  }
+});
+
+test('the test problem as the header states it', async () => {
+  const m = await engine;
+  const problem = JSON.parse(m.UTF8ToString(m._hj_problem()));
+  assert.equal(problem.value, '3·x1² + 4·x1·x2 + 5·x2²');
+  assert.deepEqual(problem.constraints, ['x1 ≥ 0', 'x2 ≥ 0', 'x1 + x2 ≥ 4']);
+  assert.equal(problem.penaltyText, '1.7E38');
+  assert.equal(problem.thresholdText, '1E-8');
+  assert.ok(Math.abs(problem.threshold - 1e-8) < 1e-19);
+  assert.deepEqual(problem.minimum, [3, 1]);
+  assert.equal(problem.minimumValue, 44);
+  assert.equal(problem.valueCoordinates, 2);
+});
+
+test('the contours of a view come with their values', async () => {
+  const m = await engine;
+  run(m, '2\n5\n5\n2\n');
+  const count = m._hj_view(3, 2, 16, 800, 600, 44);
+  const data = doubles(m, m._hj_view_data(), count);
+  const p = m._hj_contour_levels();
+  const levels = doubles(m, p + 8, m.HEAPF64[p / 8]);
+  assert.equal(levels.length, data[0]);
+  assert.ok(levels.length >= 5, `${levels.length} levels`);
+  assert.equal(levels[levels.length - 1], 44);  // the value found, as given
+  // The regular levels at one round spacing, rising.
+  const spacing = levels[1] - levels[0];
+  for (let i = 1; i < levels.length - 1; i++) {
+    assert.ok(Math.abs(levels[i] - levels[i - 1] - spacing) < 1e-9 * levels[i], `level ${i}`);
+  }
+});
