@@ -12,14 +12,22 @@
 #include <string_view>
 
 #include "console/console.h"
+<<<<<<< HEAD
 #include "console/quoting.h"
+=======
+#include "optim/test_problem.h"
+>>>>>>> refs/heads/engine
 
 #ifndef HJ_VERSION
 #define HJ_VERSION "0"
 #endif
+#ifndef HJ_PAGE_BUILT
+#define HJ_PAGE_BUILT 0
+#endif
 
 namespace hj {
 
+<<<<<<< HEAD
 const char* const kUsageText =
     "Использование: hjsearch [ПАРАМЕТР]...\n"
     "Ищет минимум 3*x1^2 + 4*x1*x2 + 5*x2^2 при x1 >= 0, x2 >= 0, x1 + x2 >= 4\n"
@@ -42,6 +50,35 @@ const char* const kUsageText =
     "  201  число переменных вне 1..10\n"
     "  205  переполнение при вычислениях\n"
     "  255  прервано (Ctrl-C, сигнал, закрытый вывод) или вывод не удалось записать\n";
+=======
+std::string UsageText() {
+  return std::string(
+             "Использование: hjsearch [ПАРАМЕТР]...\n"
+             "Ищет минимум ") +
+         problem::kFunctionText + " при " + problem::kRegionText +
+         "\n"
+         "модифицированным методом Хука-Дживса и показывает каждый шаг поиска.\n"
+         "Число переменных, начальная точка и длина шага вводятся в диалоге.\n"
+         "\n"
+         "  --html ФАЙЛ   записать страницу для браузера: поиск шаг за шагом\n"
+         "                (только в сборке со страницей, с emscripten)\n"
+         "  --svg ФАЙЛ    записать рисунок всего пути поиска (SVG)\n"
+         "  --csv ФАЙЛ    записать таблицу всех шагов (CSV, UTF-8)\n"
+         "  --help        показать эту справку и выйти\n"
+         "  --version     показать версию и выйти\n"
+         "\n"
+         "Файлы пишутся под временным именем и получают своё имя, только когда готовы.\n"
+         "\n"
+         "Коды выхода:\n"
+         "  0    поиск закончен\n"
+         "  1    файл параметра не удалось создать или записать\n"
+         "  2    ошибка в командной строке\n"
+         "  106  неверное число или конец ввода\n"
+         "  201  число переменных вне 1..10\n"
+         "  205  переполнение при вычислениях\n"
+         "  255  прервано (Ctrl-C, сигнал или закрытый вывод)\n";
+}
+>>>>>>> refs/heads/engine
 
 namespace {
 
@@ -178,7 +215,7 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CommandLine& line) {
     const char* argument = optopt > ' ' && optopt < 127 ? letter : argv[optind - 1];
     switch (code) {
       case kHelp:
-        return WriteOutAndEnd(kUsageText);
+        return WriteOutAndEnd(UsageText().c_str());
       case kVersion:
         return WriteOutAndEnd(kVersionText);
       case kHtml:
@@ -217,6 +254,11 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CommandLine& line) {
                           Words(" называют один и тот же файл"));
       }
     }
+  }
+  // The page needs the engine, which a build without emscripten lacks.
+  if (!HJ_PAGE_BUILT && !line.htmlPath.empty()) {
+    return UsageError(
+        "\"--html\" недоступен: программа собрана без страницы (нужен пакет Debian emscripten)");
   }
   return {true, 0};
 }

@@ -24,6 +24,6 @@ struct ParseOutcome {
 ParseOutcome ParseCommandLine(int argc, char** argv, CommandLine& line);
 
 // The text of --help, UTF-8.
-extern const char* const kUsageText;
+std::string UsageText();
 
 }  // namespace hj

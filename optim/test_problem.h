@@ -18,6 +18,10 @@ constexpr Real kPenalty = Real::FromParts(false, 255, 1098599251047);
 
 namespace problem {
 
+// The function and the region as texts, for the help and the views' headings.
+inline constexpr const char* kFunctionText = "3*x1^2 + 4*x1*x2 + 5*x2^2";
+inline constexpr const char* kRegionText = "x1 >= 0, x2 >= 0, x1 + x2 >= 4";
+
 // The value reads coordinates 1 to kValueCoordinates of a point; the others leave it as it is.
 constexpr int kValueCoordinates = 2;
 constexpr bool ValueReads(int coordinate) {

@@ -232,6 +232,34 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"--html\""}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
+// The tests of several files at once name --html among them, which a build without the page
+// refuses before anything else.
+#define HJ_SKIP_WITHOUT_PAGE()                                                     \
+  do {                                                                             \
+    if (!HJ_PAGE_BUILT) GTEST_SKIP() << "a build without the page refuses --html"; \
+  } while (false)
+
+// A build without the page's engine refuses --html, in one line that names the package it
+// needs, after every other check of the command line; a build with it writes the page.
+TEST(CommandLine, HtmlNeedsABuildWithThePage) {
+  TempDir folder;
+  const ProgramRun run = RunIn(folder, {"--html", "run.html"}, kShortRun);
+  if (HJ_PAGE_BUILT) {
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(Names(folder).count("run.html"));
+    return;
+  }
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.output, "");
+  const std::vector<std::string> lines = SplitLines(run.errors);
+  ASSERT_EQ(lines.size(), 2u) << run.errors;
+  EXPECT_NE(lines[0].find("\"--html\""), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("emscripten"), std::string::npos) << lines[0];
+  EXPECT_TRUE(Names(folder).empty());
+  const ProgramRun other = RunIn(folder, {"--html", "run.html", "--bogus"}, kShortRun);
+  EXPECT_NE(other.errors.find("\"--bogus\""), std::string::npos) << other.errors;
+}
+
 // ---- The files beside the run ----
 
 struct FileSet {
@@ -245,6 +273,9 @@ class FileOptions : public testing::TestWithParam<FileSet> {};
 
 TEST_P(FileOptions, TranscriptIsUnchangedAndTheFilesAreComplete) {
   const FileSet& c = GetParam();
+  if (!HJ_PAGE_BUILT && c.files.count("run.html")) {
+    GTEST_SKIP() << "a build without the page refuses --html";
+  }
   TempDir folder;
   const ProgramRun plain = RunIn(folder, {}, kShortRun);
   ASSERT_EQ(plain.exitCode, 0);
@@ -322,6 +353,7 @@ struct CreateCase {
 class FilesThatCannotBeCreated : public testing::TestWithParam<CreateCase> {};
 
 TEST_P(FilesThatCannotBeCreated, OneLineOnStandardErrorAndExitOneBeforeTheDialogue) {
+  HJ_SKIP_WITHOUT_PAGE();
   TempDir folder;
   mkdir(folder.File("folder").c_str(), 0755);
   const ProgramRun run = RunIn(folder, GetParam().args, kShortRun);
@@ -363,6 +395,7 @@ struct EarlyEnd {
 class EndsBeforeTheSearch : public testing::TestWithParam<EarlyEnd> {};
 
 TEST_P(EndsBeforeTheSearch, LeaveNoFileAndExistingFilesAsTheyWere) {
+  HJ_SKIP_WITHOUT_PAGE();
   TempDir folder;
   WriteFile(folder.File("old.csv"), "old table");
   const ProgramRun run = RunIn(
@@ -382,6 +415,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EndsBeforeTheSearch,
                          });
 
 TEST(EndsBeforeTheSearch, CtrlCInTheDialogueLeavesNoFile) {
+  HJ_SKIP_WITHOUT_PAGE();
   TempDir folder;
   WriteFile(folder.File("old.csv"), "old table");
   PipeSession run("/bin/sh",
@@ -398,6 +432,7 @@ TEST(EndsBeforeTheSearch, CtrlCInTheDialogueLeavesNoFile) {
 // ---- Runs ended in the search ----
 
 TEST(EndsInTheSearch, RunErrorLeavesCompleteFilesForTheBlocksSoFar) {
+  HJ_SKIP_WITHOUT_PAGE();
   TempDir folder;
   // The start block is written, then the first probe's value overflows.
   const ProgramRun run =
@@ -442,6 +477,7 @@ class LongRun {
 };
 
 TEST(EndsInTheSearch, TerminatingSignalsKeepWholeRowsAndDropThePageAndThePicture) {
+  HJ_SKIP_WITHOUT_PAGE();
   for (const int signal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     TempDir folder;
@@ -480,6 +516,7 @@ TEST(EndsInTheSearch, TerminatedWhileTheTableRunsFreeItHoldsWholeRows) {
 }
 
 TEST(EndsInTheSearch, CtrlCAndAClosedOutputLeaveCompleteFiles) {
+  HJ_SKIP_WITHOUT_PAGE();
   for (const bool closeOutput : {false, true}) {
     SCOPED_TRACE(closeOutput ? "closed output" : "Ctrl-C");
     TempDir folder;
@@ -538,6 +575,7 @@ TEST(OnATerminal, ScreenWithTheOptionsIsTheScreenWithout) {
 }
 
 TEST(OnATerminal, CtrlCInTheSearchGivesTheTerminalBackAndLeavesCompleteFiles) {
+  HJ_SKIP_WITHOUT_PAGE();
   TempDir folder;
   PtySession run(HJ_BINARY, {"--csv", folder.File("run.csv"), "--html", folder.File("run.html")},
                  {"TERM=xterm"});
@@ -557,6 +595,7 @@ TEST(OnATerminal, CtrlCInTheSearchGivesTheTerminalBackAndLeavesCompleteFiles) {
 // ---- A file that fails while it is written ----
 
 TEST(FailedWrites, RunGoesOnTheErrorIsToldAtTheEndAndTheRunEndsOne) {
+  HJ_SKIP_WITHOUT_PAGE();
   TempDir folder;
   const ProgramRun plain = RunIn(folder, {}, kShortRun);
   ASSERT_EQ(symlink("/dev/full", folder.File("full.csv").c_str()), 0);
