@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/failure.h"
 #include "app/fan_out.h"
@@ -103,6 +104,8 @@ class ConsoleDialogue final : public DialogueHost {
   }
   std::string LocaleText(std::string_view utf8) override { return console::ToLocaleText(utf8); }
   std::string Quoted(std::string_view typed) override { return console::QuoteForLocale(typed); }
+  void Typed(std::string_view text) override { typed.emplace_back(text); }
+  std::vector<std::string> typed;  // for the page
 };
 
 // Tells the files' failures on standard error once the terminal is given back; true when a file
@@ -139,6 +142,15 @@ void RunProgram(const CommandLine& line) {
   }
 
   Run.step = InitialStep;
+  {
+    PageRun page;
+    page.typed = std::move(dialogue.typed);
+    page.variableCount = Run.variableCount;
+    for (int i = 1; i <= Run.variableCount; ++i)
+      page.start.push_back(RealToDouble(Run.trialPoint[i]));
+    page.step = RealToDouble(InitialStep);
+    SetPageRun(std::move(page));
+  }
   ConsoleTrace trace;
   FanOutListener listeners;
   listeners.Add(trace);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -20,11 +21,20 @@
 namespace hj {
 namespace {
 
+// The count of the search's blocks, for a page written without the record.
+class BlockCounter final : public SearchListener {
+ public:
+  void OnBlock(const SearchBlock&) override { ++count; }
+  int64_t count = 0;
+};
+
 struct ViewFiles {
   std::string htmlPath, svgPath, csvPath;
   OutputFile html, svg, csv;
   std::unique_ptr<TableWriter> table;
-  std::unique_ptr<BlockRecord> record;
+  std::unique_ptr<BlockRecord> record;  // for the picture only
+  BlockCounter blocks;
+  PageRun pageRun;
   std::vector<std::string> errors;
   bool reported = false;
   volatile sig_atomic_t started = 0;
@@ -63,15 +73,23 @@ void WriteFailed(OutputFile& file, int error) {
                          console::QuoteForLocale(file.Target()) + ": " + std::strerror(error));
 }
 
+bool WriteRunPage(const RunEnding& ending, std::FILE* out) {
+  return WritePage(Files.pageRun, ending, Files.blocks.count, out);
+}
+
+bool WriteRunPicture(const RunEnding& ending, std::FILE* out) {
+  return WritePicture(*Files.record, ending, out);
+}
+
 // Writes the page or the picture through a stream of its own over the file.
-void WriteView(OutputFile& file, bool (*write)(const BlockRecord&, const RunEnding&, std::FILE*),
+void WriteView(OutputFile& file, bool (*write)(const RunEnding&, std::FILE*),
                const RunEnding& ending) {
   if (!IsOpen(file)) return;
   errno = 0;
   const int fd = dup(file.Fd());
   std::FILE* out = fd >= 0 ? fdopen(fd, "w") : nullptr;
   if (out == nullptr && fd >= 0) close(fd);
-  bool written = out != nullptr && write(*Files.record, ending, out);
+  bool written = out != nullptr && write(ending, out);
   if (out != nullptr) written = std::fclose(out) == 0 && written;
   if (!written) {
     WriteFailed(file, errno != 0 ? errno : EIO);
@@ -99,6 +117,11 @@ bool CheckViewFiles(const CommandLine& line) {
   return true;
 }
 
+void SetPageRun(PageRun run) {
+  run.version = HJ_VERSION;
+  Files.pageRun = std::move(run);
+}
+
 void StartViewFiles(FanOutListener& listeners, int variableCount) {
   Open(Files.csv, Files.csvPath);
   Open(Files.html, Files.htmlPath);
@@ -107,7 +130,9 @@ void StartViewFiles(FanOutListener& listeners, int variableCount) {
     Files.table = std::make_unique<TableWriter>(Files.csv.Fd(), variableCount);
     listeners.Add(*Files.table);
   }
-  if (IsOpen(Files.html) || IsOpen(Files.svg)) {
+  // The page carries the run, not its blocks: it needs their count only.
+  if (IsOpen(Files.html)) listeners.Add(Files.blocks);
+  if (IsOpen(Files.svg)) {
     Files.record = std::make_unique<BlockRecord>();
     listeners.Add(*Files.record);
   }
@@ -124,8 +149,8 @@ void FinishViewFiles(const RunEnding& ending) {
       WriteFailed(Files.csv, Files.table->Error());
     }
   }
-  WriteView(Files.html, WritePage, ending);
-  WriteView(Files.svg, WritePicture, ending);
+  WriteView(Files.html, WriteRunPage, ending);
+  WriteView(Files.svg, WriteRunPicture, ending);
 }
 
 bool ViewFilesFailed() {

@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/fan_out.h"
 #include "console/console.h"
+#include "searchview/page.h"
 #include "searchview/run_ending.h"
 
 namespace hj {
@@ -17,6 +18,8 @@ namespace hj {
 // Checks every file the command line names; on a failure writes its one-line error on standard
 // error and returns false.
 bool CheckViewFiles(const CommandLine& line);
+// The run the page carries: its typed texts and their stored values, set before the search.
+void SetPageRun(PageRun run);
 // Creates the files for a search of n variables and adds their listeners.
 void StartViewFiles(FanOutListener& listeners, int variableCount);
 // Completes the files for a search that has ended; does nothing before StartViewFiles or twice.

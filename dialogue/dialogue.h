@@ -26,6 +26,8 @@ class DialogueHost {
   // with whatever could act on a terminal escaped. By default as typed: a host whose texts may
   // hold control characters escapes them.
   virtual std::string Quoted(std::string_view typed);
+  // The text an input was read from, as typed (the reader's number text), once it was taken.
+  virtual void Typed(std::string_view text);
 
  protected:
   ~DialogueHost() = default;

@@ -96,6 +96,8 @@ struct Run {
   Real step;
   BlockRecord record;
   bool keepTrace = false;
+  int64_t lastBlock = -1;            // the run is stopped after this many blocks; -1 for none
+  std::vector<double> inputs = {0};  // as read, before the search changes the start
   TraceTextWriter writer;
   TraceText trace;
   std::string report;
@@ -117,20 +119,33 @@ void Dialogue::Refuse(int errorNumber, std::string explanation) {
 }
 
 void Listeners::OnBlock(const SearchBlock& block) {
+  const auto stopped = [this] {
+    return run_.lastBlock >= 0 && run_.record.TotalBlocks() >= run_.lastBlock;
+  };
+  if (stopped()) longjmp(runEnd, 2);
   run_.record.OnBlock(block);
   if (run_.keepTrace) run_.writer.Write(block, run_.trace);
+  if (stopped()) longjmp(runEnd, 2);
 }
 
 std::unique_ptr<Run> current;
 
+constexpr int kStopped = -1;
+
 // The run itself, apart from anything a jump out of it would leave behind: everything it makes
 // lives in `run`.
 int RunFromTexts(Run& run) {
-  if (setjmp(runEnd) != 0) {
+  const int jumped = setjmp(runEnd);
+  if (jumped == 2) return kStopped;
+  if (jumped != 0) {
     run.message = "Runtime error " + std::to_string(run.error);
     return run.error;
   }
   ReadRunInputs(run.reader, run.dialogue, run.data, run.step);
+  run.inputs = {static_cast<double>(run.data.variableCount)};
+  for (int i = 1; i <= run.data.variableCount; ++i)
+    run.inputs.push_back(RealToDouble(run.data.trialPoint[i]));
+  run.inputs.push_back(RealToDouble(run.step));
   run.data.step = run.step;
   RunSearch(run.data, run.listeners);
   run.dialogue.reporting = true;
@@ -168,8 +183,13 @@ using namespace hj;
 extern "C" {
 
 int hj_run(const char* lines, int length, int keepTrace) {
+  return hj_run_until(lines, length, keepTrace, -1);
+}
+
+int hj_run_until(const char* lines, int length, int keepTrace, double lastBlock) {
   current = std::make_unique<Run>(std::string_view(lines, static_cast<size_t>(length)));
   current->keepTrace = keepTrace != 0;
+  current->lastBlock = lastBlock >= 0 ? static_cast<int64_t>(lastBlock) : -1;
   SetRealOverflowHandler([](RealOperation operation, Real a, Real b) {
     current->error = kErrorRealOverflow;
     current->explanation = ExplainOverflow(current->data.part, operation, a, b, current->dialogue);
@@ -192,6 +212,10 @@ const char* hj_trace(void) {
 
 const char* hj_report(void) {
   return current ? current->report.c_str() : "";
+}
+
+const double* hj_inputs(void) {
+  return current ? current->inputs.data() : Handed(std::vector<double>{0});
 }
 
 int hj_variable_count(void) {

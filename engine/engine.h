@@ -18,6 +18,10 @@ extern "C" {
 // character below 32 in a line is a blank. With `keepTrace` the whole trace is kept as text.
 // Returns 0 when the search finished, else the run-time error number.
 int hj_run(const char* lines, int length, int keepTrace);
+// The same run stopped after `lastBlock` blocks (0 stops it before the first; a negative count
+// never), as a Ctrl-C or a closed output stops the program's: the blocks so far kept, no
+// report. Returns -1 when it was stopped there, else as hj_run.
+int hj_run_until(const char* lines, int length, int keepTrace, double lastBlock);
 
 // "Runtime error 205" (no place: that is the native program's), or "" after a finished run.
 const char* hj_error_message(void);
@@ -27,6 +31,10 @@ const char* hj_explanation(void);
 const char* hj_trace(void);
 // The report's lines, each ended by '\n'; "" unless the search finished.
 const char* hj_report(void);
+
+// The inputs as read, their exact doubles: the count (0 when it was not read), the n coordinates
+// of the start, the step (when all were read: 2 + n doubles).
+const double* hj_inputs(void);
 
 int hj_variable_count(void);
 double hj_total_blocks(void);  // every block of the run

@@ -2,7 +2,7 @@
 // block by block, each with a red line at the current block.
 (function (hj) {
 'use strict';
-const data = hj.data || require('./data.js');
+const data = hj.run || require('./run.js');
 
 const CHART_PAD = 6;
 // The x of block `number` on a chart `width` pixels wide for a run of `total` blocks.
@@ -27,14 +27,13 @@ function range(K, value, text, counts) {
 // The base values that are drawn to scale (an infeasible one is not), and |step| in powers of ten
 // (a zero step is not), with the texts of their ends.
 function valueRange(run) {
-  const { K, C, NT, NV } = run;
-  return range(K, (i) => NV[C.bval[i]], (i) => NT[C.bval[i]],
-    (i) => NV[C.bval[i]] < data.PENALTY_FROM);
+  const { K, C } = run;
+  return range(K, (i) => C.bval[i], (i) => String(C.bval[i]), (i) => C.bval[i] < data.PENALTY_FROM);
 }
 function stepRange(run) {
-  const { K, C, NT, NV } = run;
-  return range(K, (i) => Math.log10(Math.abs(NV[C.step[i]])),
-    (i) => NT[C.step[i]].replace(/^-/, ''), (i) => NV[C.step[i]] !== 0);
+  const { K, C } = run;
+  return range(K, (i) => Math.log10(Math.abs(C.step[i])), (i) => String(Math.abs(C.step[i])),
+    (i) => C.step[i] !== 0);
 }
 
 // The y of `v` between `top` and `bottom` for values from lo to hi; the middle when they are one.
@@ -43,8 +42,8 @@ function scaled(v, lo, hi, top, bottom) {
 }
 
 function createCharts(run, canvases) {
-  const { D, K, C, NV } = run;
-  const x = (c, i) => chartX(c.width, D.total, C.num[i]);
+  const { K, C } = run;
+  const x = (c, i) => chartX(c.width, run.total, C.num[i]);
 
   // Draws y(i) for every block i, with marks at height `specialY` for the blocks `special` picks
   // out and, when there are any, the note that says what they are; returns an image.
@@ -79,7 +78,7 @@ function createCharts(run, canvases) {
     // The block numbers at the ends of the axis.
     cg.fillStyle = '#888';
     cg.fillText('1', CHART_PAD, c.height - 2);
-    const last = 'блок ' + D.total;
+    const last = 'блок ' + run.total;
     cg.fillText(last, c.width - CHART_PAD - cg.measureText(last).width, c.height - 2);
     return c;
   }
@@ -92,8 +91,8 @@ function createCharts(run, canvases) {
       const canvas = canvases.value;
       const { lo, hi, loText, hiText } = valueRange(run);
       const bottom = innerBottom(canvas.height);
-      const y = (i) => scaled(NV[C.bval[i]], lo, hi, innerTop, bottom);
-      const infeasible = (i) => NV[C.bval[i]] >= data.PENALTY_FROM;
+      const y = (i) => scaled(C.bval[i], lo, hi, innerTop, bottom);
+      const infeasible = (i) => C.bval[i] >= data.PENALTY_FROM;
       charts.push([canvas, renderChart(canvas, y, infeasible, 8, '#c00',
         hiText ? 'наибольшее ' + hiText : '', loText ? 'наименьшее ' + loText : '',
         'недопустимая точка (1.7E38)', 190)]);
@@ -103,8 +102,8 @@ function createCharts(run, canvases) {
       const canvas = canvases.step;
       const { lo, hi, loText, hiText } = stepRange(run);
       const bottom = innerBottom(canvas.height);
-      const y = (i) => scaled(Math.log10(Math.abs(NV[C.step[i]])), lo, hi, innerTop, bottom);
-      const zero = (i) => NV[C.step[i]] === 0;
+      const y = (i) => scaled(Math.log10(Math.abs(C.step[i])), lo, hi, innerTop, bottom);
+      const zero = (i) => C.step[i] === 0;
       charts.push([canvas, renderChart(canvas, y, zero, canvas.height - 6, '#00c', hiText, loText,
         'шаг равен нулю', 110)]);
     }

@@ -3,8 +3,8 @@
     python3 page_data_test.py --binary HJSEARCH [--runs N] [--seed S]
 
 For fixed and random inputs the program runs piped with --html and --svg; its transcript is read
-into blocks. Every block of the page must have the
-transcript's kind and lines; its full-precision numbers must be exact Reals whose 3-decimal texts
+into blocks. The page carries the typed texts and how the run ended; the engine it embeds runs
+them again (under node), and every block it gives must have the transcript's kind and lines; its full-precision numbers must be exact Reals whose 3-decimal texts
 are the transcript's; its evaluation count must end at the report's. The picture must parse as
 SVG.
 """
@@ -46,9 +46,7 @@ def check_run(args, inputs, folder):
     if code != 0:
         return "skipped (exit %d)" % code
     transcript, total, count = run_views.transcript_blocks(lines, n)
-    with open(page, encoding="utf-8") as f:
-        html = f.read()
-    data, blocks = run_views.page_blocks(html)
+    data, blocks = run_views.page_blocks(page)
     failures = []
 
     def fail(text):
@@ -98,8 +96,19 @@ def check_run(args, inputs, folder):
         previous_step = block["step"]
         if kind != 4:
             previous = block
-    if "Поиск завершён" not in data["ending"]:
-        fail("the page says %r of a finished run" % data["ending"])
+    carried = data["data"]
+    if carried["ending"] != {"kind": "finished", "error": 0, "blocks": total} or data["code"] != 0:
+        fail("the page says %r of a finished run, its engine ends %d"
+             % (carried["ending"], data["code"]))
+    if carried["inputs"] != inputs or carried["stored"]["n"] != n:
+        fail("the page carries the inputs %r" % carried)
+    # The stored start and step are exactly Reals, and the start block's point.
+    if blocks and ([float(x) for x in blocks[0]["point"]] != carried["stored"]["x"]
+                   or float(blocks[0]["step"]) != carried["stored"]["step"]):
+        fail("the stored forms %r are not the first block's %r" % (carried["stored"], blocks[0]))
+    report = lines[lines.index(run_views.REPORT):] if run_views.REPORT in lines else []
+    if data["report"].split("\n")[:-1] != [line.rstrip("\r") for line in report][:n + 4]:
+        fail("the engine's report %r, the transcript's %r" % (data["report"], report))
 
     root = ElementTree.parse(picture).getroot()
     if root.tag != "{http://www.w3.org/2000/svg}svg":

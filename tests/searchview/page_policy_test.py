@@ -75,7 +75,7 @@ def check_text(page):
     found = elements(page)
     scripts = [text for tag, a, text in found if tag == "script" and "type" not in a]
     styles = [text for tag, a, text in found if tag == "style"]
-    check(len(scripts) >= 1 and len(styles) == 1,
+    check(len(scripts) >= 2 and len(styles) == 1,
           "the page has %d scripts and %d style elements" % (len(scripts), len(styles)))
     expected = ("default-src 'none'; script-src %s 'wasm-unsafe-eval'; style-src %s"
                 % (" ".join(source(s) for s in scripts), " ".join(source(s) for s in styles)))
@@ -166,6 +166,16 @@ def browser_checks(b, page, scripts, styles, folder):
         seen = violations(b)
         check(directive in seen, "%s: the violations reported are %r, not %s"
               % (name, seen, directive))
+
+    # Without 'wasm-unsafe-eval' the page says in one line that it cannot run, and names the
+    # program's version.
+    open_text("no-wasm.html", page.replace(" 'wasm-unsafe-eval'", "", 1))
+    notice = b.evaluate("document.getElementById('notice').hidden ? ''"
+                        " : document.getElementById('notice').textContent")
+    check("WebAssembly" in notice and "wasm-unsafe-eval" in notice and "\n" not in notice,
+          "without 'wasm-unsafe-eval' the page says %r" % notice)
+    check(b.evaluate("document.getElementById('version').textContent").startswith("hjsearch "),
+          "the page does not name the version")
 
     # Under the page's policy WebAssembly compiles and eval is refused; without
     # 'wasm-unsafe-eval' WebAssembly is refused too, so the probe tells the two apart.
