@@ -277,6 +277,13 @@ window.hjPage = {
   number: () => (run && run.K ? run.C.num[current] : undefined),
   view: () => ({ cx: view.cx, cy: view.cy, w: view.w, width: W, height: H }),
   point: () => [run.markX(current), run.markY(current)],
-  run: () => run,
+  // The run shown as its texts: every kept block's lines, the report, the error and its
+  // explanation.
+  texts: () => {
+    const lines = [];
+    for (let i = 0; i < run.K; i++) lines.push(...run.traceLines(i));
+    return { lines, report: run.report, error: run.code > 0 ? run.message : '',
+      explanation: run.explanation, inputs, address: location.hash };
+  },
 };
 })(globalThis.hjsearch);

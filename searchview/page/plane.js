@@ -41,7 +41,7 @@ function createPlane(canvas, run, W, H, dpr, previous) {
     for (const [x0, y0, x1, y1] of region.boundaries) { g.moveTo(x0, y0); g.lineTo(x1, y1); }
     g.stroke();
     if (previous && previous.xs.length) {
-      g.lineWidth = 1; g.strokeStyle = '#555'; g.setLineDash([4, 3]);
+      g.lineWidth = 1.5; g.strokeStyle = '#1f6e6e'; g.setLineDash([5, 3]);
       g.beginPath();
       previous.xs.forEach((x, i) => {
         const X = clampPx(sx(x)), Y = clampPx(sy(previous.ys[i]));

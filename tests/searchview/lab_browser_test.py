@@ -1,0 +1,191 @@
+"""The page's laboratory in headless Chromium: runs named by the address and typed in the form
+give the native program's transcript, a click on the plane starts a run there and keeps the run
+before drawn, and the page without a run of its own opens on the 2, 5, 5, 2 example.
+
+    python3 lab_browser_test.py --binary HJSEARCH --page HJSEARCH_HTML [--shots DIR]
+
+The transcript is that of the program in a pipe: its trace lines and report, or its run-time
+error (the page has the message without the place) and the explanation on standard error.
+Exits 77 (skipped) when Chromium is not installed; with --shots it leaves screenshots in DIR.
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import urllib.parse
+
+import browser
+import run_views
+
+failures = []
+
+CASES = [
+    ["2", "5", "5", "2"],
+    ["1", "7", "1"],
+    ["3", "1", "9", "-4", "0.5"],
+    ["2", "-3", "2", "-1.5"],
+    ["2", "5", "x"],                  # a coordinate the reader refuses: 106
+    ["2", "5"],                       # the end of the input: 106
+    ["11"],                           # a count out of range: 201
+    ["2", "1E38", "1E38", "1"],       # an overflow at the start: 205
+    ["2", "5E18", "0", "1E19"],       # an overflow after the first block: 205
+]
+
+
+def check(condition, text):
+    if not condition:
+        failures.append(text)
+        print("FAIL", text)
+    return condition
+
+
+def native(binary, inputs):
+    """The program's run in a pipe: (trace lines, report lines, error message, explanation)."""
+    result = subprocess.run([binary], input="".join(x + "\n" for x in inputs).encode(),
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            env=run_views.ENVIRONMENT, timeout=60, check=False)
+    lines = [line.rstrip("\r") for line in result.stdout.decode("utf-8").split("\n")]
+    trace, report, error = [], [], ""
+    started = False
+    for k, line in enumerate(lines):
+        if line.startswith("Runtime error"):
+            error = re.sub(r" at [0-9A-F]{4}:[0-9A-F]{4}\.$", "", line)
+            break
+        if line == run_views.REPORT:
+            report = lines[k:k + int(inputs[0]) + 4]
+            break
+        if line.startswith(run_views.TITLES[0][0]):
+            started = True
+        if started:
+            trace.append(line)
+    explanation = result.stderr.decode("utf-8").rstrip("\n")
+    return trace, report, error, explanation
+
+
+def address(inputs):
+    count = inputs[0] if inputs else ""
+    n = int(count) if count.isdigit() else 0
+    x = inputs[1:1 + n]
+    step = inputs[1 + n:2 + n]
+    e = urllib.parse.quote
+    return "#n=%s&x=%s&step=%s" % (e(count, safe=""), ",".join(e(t, safe="") for t in x),
+                                    ",".join(e(t, safe="") for t in step))
+
+
+def compare(b, inputs, expected, where):
+    trace, report, error, explanation = expected
+    shown = b.evaluate("hjPage.texts()")
+    check(not b.script_errors(), "%s %r: script errors %r" % (where, inputs, b.script_errors()))
+    check(shown["lines"] == trace, "%s %r: %d trace lines, the transcript's %d; first %r"
+          % (where, inputs, len(shown["lines"]), len(trace), shown["lines"][:3]))
+    check(shown["report"].split("\n")[:-1] == report if report else shown["report"] == "",
+          "%s %r: the report %r, the transcript's %r" % (where, inputs, shown["report"], report))
+    check(shown["error"] == error and shown["explanation"] == explanation,
+          "%s %r: the error %r %r, the program's %r %r"
+          % (where, inputs, shown["error"], shown["explanation"], error, explanation))
+    if error:
+        on_page = b.evaluate("document.getElementById('error').textContent + '|' +"
+                             " document.getElementById('explanation').textContent")
+        check(on_page == error + "|" + explanation, "%s %r: the page says %r"
+              % (where, inputs, on_page))
+    return shown
+
+
+def run_form(b, count, start, step):
+    b.evaluate("""(() => {
+        document.getElementById('count').value = %s;
+        document.getElementById('start').value = %s;
+        document.getElementById('step').value = %s;
+        document.getElementById('runButton').click(); })()"""
+               % tuple('"%s"' % t.replace("\\", "\\\\").replace('"', '\\"')
+                       for t in (count, start, step)))
+
+
+def dashed_pixels(b):
+    """The pixels of the run before's path (#1f6e6e, teal, antialiased) on the plane."""
+    return b.evaluate("""(() => { const c = document.getElementById('plane');
+        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let n = 0;
+        for (let i = 0; i < d.length; i += 4) {
+          if (Math.abs(d[i + 1] - d[i + 2]) < 12 && d[i + 1] - d[i] > 40) n++;
+        }
+        return n; })()""")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--page", required=True)
+    parser.add_argument("--shots")
+    args = parser.parse_args()
+    if browser.find_chromium() is None:
+        print("chromium is not installed: skipped")
+        return browser.SKIP
+    url = "file://" + os.path.abspath(args.page)
+    with browser.Browser() as b:
+        # The page without a run of its own: the example, its address the block alone.
+        b.open(url)
+        shown = compare(b, ["2", "5", "5", "2"], native(args.binary, ["2", "5", "5", "2"]),
+                        "the page's own run")
+        check(shown["address"] == "#block=1", "the own run's address is %r" % shown["address"])
+        check(b.evaluate("document.getElementById('version').textContent").startswith("hjsearch "),
+              "the page does not name its version")
+
+        for inputs in CASES:
+            expected = native(args.binary, inputs)
+            # From the address, and at a block it names.
+            b.open(url + address(inputs) + "&block=3")
+            shown = compare(b, inputs, expected, "the address")
+            if len(expected[0]) > 3:
+                check(b.evaluate("hjPage.number()") == 3, "%r: the address's block 3 is %r"
+                      % (inputs, b.evaluate("hjPage.number()")))
+            # From the form; the address follows.
+            b.open(url)
+            n = int(inputs[0]) if inputs[0].isdigit() else 0
+            run_form(b, inputs[0], ",".join(inputs[1:1 + n]), ",".join(inputs[1 + n:]))
+            shown = compare(b, inputs, expected, "the form")
+            b.open(url + shown["address"])
+            compare(b, inputs, expected, "the form's address")
+
+        # A click on the plane: x1 and x2 as three decimals, a run from there, the run before
+        # drawn dashed; a drag pans and runs nothing.
+        b.open(url)
+        check(dashed_pixels(b) == 0, "a first run draws a run before")
+        box = b.evaluate("""(() => { const c = document.getElementById('plane');
+            const r = c.getBoundingClientRect();
+            return [r.left + c.clientLeft, r.top + c.clientTop]; })()""")
+        view = b.evaluate("hjPage.view()")
+        px, py = 600, 150
+        b.mouse("mousePressed", box[0] + px, box[1] + py, button="left", buttons=1, clickCount=1)
+        b.mouse("mouseReleased", box[0] + px, box[1] + py, button="left", buttons=0, clickCount=1)
+        x1 = view["cx"] + (px - 400) * view["w"] / 800
+        x2 = view["cy"] - (py - 300) * view["w"] / 800
+        start = b.evaluate("document.getElementById('start').value")
+        check(start == "%.3f,%.3f" % (x1, x2), "a click set the start %r, not %.3f,%.3f"
+              % (start, x1, x2))
+        inputs = ["2"] + start.split(",") + ["2"]
+        shown = compare(b, inputs, native(args.binary, inputs), "the click")
+        check(shown["address"].startswith(address(inputs) + "&block="),
+              "after the click the address is %r" % shown["address"])
+        check(dashed_pixels(b) > 50, "the run before is not drawn (%d pixels)" % dashed_pixels(b))
+        if args.shots:
+            b.screenshot(os.path.join(args.shots, "lab-click.png"))
+        # A step of 0.5 from the same start: the step's run beside the one before.
+        run_form(b, "2", start, "0.5")
+        check(dashed_pixels(b) > 50, "the run before the step's change is not drawn")
+        if args.shots:
+            b.screenshot(os.path.join(args.shots, "lab-step.png"))
+        before = b.evaluate("hjPage.texts()")["inputs"]
+        b.mouse("mousePressed", box[0] + 300, box[1] + 300, button="left", buttons=1, clickCount=1)
+        b.mouse("mouseMoved", box[0] + 330, box[1] + 300, button="left", buttons=1)
+        b.mouse("mouseReleased", box[0] + 330, box[1] + 300, button="left", buttons=0,
+                clickCount=1)
+        check(b.evaluate("hjPage.texts()")["inputs"] == before, "a drag started a run")
+    print("%d failures" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
