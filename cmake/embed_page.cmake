@@ -155,7 +155,8 @@ foreach(file IN LISTS script_files)
   endif()
 endforeach()
 
-set(policy "default-src 'none'; script-src${script_sources} 'wasm-unsafe-eval'; style-src ${style_source}")
+# A worker made from a Blob runs the search, so that a long run never holds the page.
+set(policy "default-src 'none'; script-src${script_sources} 'wasm-unsafe-eval'; style-src ${style_source}; worker-src blob:")
 string(REPLACE "@POLICY@" "${policy}" html "${html}")
 string(REPLACE "@STYLE@" "${style}" html "${html}")
 string(REPLACE "@SCRIPTS@" "${script_elements}" html "${html}")

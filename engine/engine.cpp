@@ -2,6 +2,15 @@
 
 #include <setjmp.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// Tells the module's onProgress, when it has one, the count of blocks so far.
+EM_JS(void, Progress, (double count), {
+  if (Module['onProgress']) Module['onProgress'](count);
+});
+#endif
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -126,6 +135,12 @@ void Listeners::OnBlock(const SearchBlock& block) {
   run_.record.OnBlock(block);
   if (run_.keepTrace) run_.writer.Write(block, run_.trace);
   if (stopped()) longjmp(runEnd, 2);
+#ifdef __EMSCRIPTEN__
+  // Every 65,536 blocks the module's onProgress, when it has one, hears the count so far.
+  if ((run_.record.TotalBlocks() & 0xFFFF) == 0) {
+    Progress(static_cast<double>(run_.record.TotalBlocks()));
+  }
+#endif
 }
 
 std::unique_ptr<Run> current;

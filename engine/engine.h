@@ -16,7 +16,8 @@ extern "C" {
 
 // Runs the search from `length` bytes of lines, each ended by '\n' (the last may lack it); a
 // character below 32 in a line is a blank. With `keepTrace` the whole trace is kept as text.
-// Returns 0 when the search finished, else the run-time error number.
+// Returns 0 when the search finished, else the run-time error number. Every 65,536 blocks the
+// module's onProgress (a function given to the module's factory) hears the count of blocks.
 int hj_run(const char* lines, int length, int keepTrace);
 // The same run stopped after `lastBlock` blocks (0 stops it before the first; a negative count
 // never), as a Ctrl-C or a closed output stops the program's: the blocks so far kept, no

@@ -54,13 +54,29 @@ function createCharts(run, canvases) {
     cg.fillStyle = '#fff'; cg.fillRect(0, 0, c.width, c.height);
     cg.strokeStyle = '#2a6'; cg.lineWidth = 1;
     cg.beginPath();
-    let drawing = false;
+    // With several blocks to a pixel column, a column is drawn as its least, greatest and last
+    // value.
+    const columns = K > 4 * c.width;
+    let drawing = false, column = null;
+    const flush = () => {
+      if (!column) return;
+      cg.lineTo(column.x, column.lo); cg.lineTo(column.x, column.hi); cg.lineTo(column.x, column.last);
+      column = null;
+    };
     for (let i = 0; i < K; i++) {
-      if (special(i)) { drawing = false; continue; }
+      if (special(i)) { flush(); drawing = false; continue; }
       const xi = x(c, i), v = y(i);
-      if (drawing) cg.lineTo(xi, v); else cg.moveTo(xi, v);
-      drawing = true;
+      if (!drawing) { cg.moveTo(xi, v); drawing = true; continue; }
+      if (!columns) { cg.lineTo(xi, v); continue; }
+      const at = Math.round(xi);
+      if (column && column.x === at) {
+        column.lo = Math.min(column.lo, v); column.hi = Math.max(column.hi, v); column.last = v;
+        continue;
+      }
+      flush();
+      column = { x: at, lo: v, hi: v, last: v };
     }
+    flush();
     cg.stroke();
     cg.fillStyle = specialColor;
     let lastMark = -1;
@@ -83,10 +99,13 @@ function createCharts(run, canvases) {
     return c;
   }
 
+  // The charts' images, each made by its builder; the page calls them one by one, so that no
+  // single call holds it long.
   const charts = [];
+  const builders = [];
   if (K > 0) {
     const innerTop = 24, innerBottom = (h) => h - 26;
-    {
+    builders.push(() => {
       // The base value; an infeasible value is marked on the top line, not drawn to scale.
       const canvas = canvases.value;
       const { lo, hi, loText, hiText } = valueRange(run);
@@ -96,8 +115,8 @@ function createCharts(run, canvases) {
       charts.push([canvas, renderChart(canvas, y, infeasible, 8, '#c00',
         hiText ? 'наибольшее ' + hiText : '', loText ? 'наименьшее ' + loText : '',
         'недопустимая точка (1.7E38)', 190)]);
-    }
-    {
+    });
+    builders.push(() => {
       // |Step| on a log scale; a zero step is marked on the bottom line.
       const canvas = canvases.step;
       const { lo, hi, loText, hiText } = stepRange(run);
@@ -106,19 +125,20 @@ function createCharts(run, canvases) {
       const zero = (i) => C.step[i] === 0;
       charts.push([canvas, renderChart(canvas, y, zero, canvas.height - 6, '#00c', hiText, loText,
         'шаг равен нулю', 110)]);
-    }
-    {
+    });
+    builders.push(() => {
       const canvas = canvases.evaluations;
       const hi = C.ev[K - 1] || 1;
       const bottom = innerBottom(canvas.height);
       const y = (i) => bottom - C.ev[i] / hi * (bottom - innerTop);
       charts.push([canvas, renderChart(canvas, y, () => false, 0, '#000', String(C.ev[K - 1]), '0',
         '', 0)]);
-    }
+    });
   }
 
   function draw(current) {
     for (const [canvas, image] of charts) {
+      if (!image) continue;
       const cg = canvas.getContext('2d');
       cg.drawImage(image, 0, 0);
       const xc = x(canvas, current);
@@ -127,7 +147,7 @@ function createCharts(run, canvases) {
     }
   }
 
-  return { draw };
+  return { draw, builders };
 }
 
 hj.charts = { chartX, valueRange, stepRange, scaled, createCharts };

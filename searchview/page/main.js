@@ -31,30 +31,77 @@ function pathOf(r) {
   return { xs, ys };
 }
 
+let searcher = null;  // the search in a worker; null where the browser refuses one
+let shown = Promise.resolve();  // the run asked for last, once it is shown
+let asked = 0;
+
 // Runs the search of `typed` and shows it at block `block` (its number, when given); `named` is
-// the address's part that names the run ('' for the page's own run).
+// the address's part that names the run ('' for the page's own run). In a worker the page goes
+// on meanwhile, with the progress shown and the run stoppable; a run asked for later replaces it.
 function runAndShow(typed, block, named) {
   const own = typed === OWN;
-  runAddress = named;
-  if (run && run.K) previous = pathOf(run);
   // A Ctrl-C or a closed output stopped the page's own run after its last block.
   const stopAt = own && D.ending && (D.ending.kind === 'interrupted' || D.ending.kind === 'outputClosed')
     ? D.ending.blocks : -1;
-  run = hj.run.readRun(engine, hj.run.runSearch(engine, typed, stopAt));
+  const ask = ++asked;
+  if (!searcher) {
+    shown = show(hj.run.runSearch(engine, typed, stopAt), typed, block, named);
+    return shown;
+  }
+  $('progress').textContent = 'Идёт поиск…';
+  $('stop').hidden = false;
+  shown = searcher.run(typed, stopAt, (count) => {
+    $('progress').textContent = 'Идёт поиск: ' + count + ' блоков…';
+  }).then((made) => {
+    if (ask !== asked) return;
+    $('progress').textContent = '';
+    $('stop').hidden = true;
+    return show(made, typed, block, named);
+  }, () => {
+    // The worker was refused after all: the search runs on the page.
+    if (ask !== asked) return;
+    searcher = null;
+    refuse('Браузер запретил фоновый поток (worker): поиск идёт на самой странице и задерживает её.');
+    $('progress').textContent = '';
+    $('stop').hidden = true;
+    return runAndShow(typed, block, named);
+  });
+  return shown;
+}
+
+// A pause that lets the page handle what is waiting before the next part of the work.
+const pause = () => new Promise((done) => setTimeout(done));
+
+// Shows the run `made` of the typed texts `typed`, in parts that each hold the page briefly.
+async function show(made, typed, block, named) {
+  const own = typed === OWN;
+  runAddress = named;
+  if (run && run.K) previous = pathOf(run);
+  run = hj.run.readRun(engine, made);
+  charts = null;  // until they are made again below
   inputs = typed;
   const fields = hj.address.fieldsOf(typed);
   $('count').value = fields.count;
   $('start').value = fields.coordinates.join(',');
   $('step').value = fields.step;
   drawing = hj.plane.createPlane(plane, run, W, H, dpr, previous);
-  charts = hj.charts.createCharts(run, {
-    value: $('chartValue'), step: $('chartStep'), evaluations: $('chartEval'),
-  });
   WHOLE = { ...run.wholeView };
   view = { ...WHOLE };
+  current = 0;
+  await pause();
+  drawPlane();
+  const madeCharts = hj.charts.createCharts(run, {
+    value: $('chartValue'), step: $('chartStep'), evaluations: $('chartEval'),
+  });
+  for (const build of madeCharts.builders) {
+    await pause();
+    build();
+  }
+  charts = madeCharts;
   slider.max = String(Math.max(run.K - 1, 0));
   const refused = run.code > 0 && run.code !== 205;
-  $('ending').textContent = refused ? '' : hj.run.endingText(run, own && D.ending ? D.ending.kind : '');
+  const cause = made.stopped ? 'stopped' : own && D.ending ? D.ending.kind : '';
+  $('ending').textContent = refused ? '' : hj.run.endingText(run, cause);
   $('thinning').textContent = refused ? '' : hj.run.thinningText(run);
   $('error').textContent = run.code > 0 ? run.message : '';
   $('explanation').textContent = run.explanation;
@@ -66,6 +113,10 @@ function runAndShow(typed, block, named) {
   if (run.K === 0) {
     current = 0;
     $('blockTitle').textContent = 'Поиск не записал ни одного блока.';
+    for (const id of ['chartValue', 'chartStep', 'chartEval']) {
+      const c = $(id);
+      c.getContext('2d').clearRect(0, 0, c.width, c.height);
+    }
     $('trace').textContent = '';
     $('values').replaceChildren();
     drawPlane();
@@ -112,7 +163,7 @@ function go(index, requested) {
     view = geo.followed(view, run.markX(current), run.markY(current), Math.abs(C.step[current]));
   }
   drawPlane();
-  charts.draw(current);
+  if (charts) charts.draw(current);
   showBlock(requested);
   setAddress();
 }
@@ -162,6 +213,7 @@ function runForm() {
     hj.address.formatAddress(count, start.split(','), step));
 }
 $('lab').addEventListener('submit', (e) => { e.preventDefault(); runForm(); });
+$('stop').onclick = () => { if (searcher) searcher.stop(); };
 
 // A click at pixel (x, y) of the plane starts the run there: x1 and x2 as three-decimal texts
 // (x1 alone for one variable; the other coordinates kept).
@@ -242,12 +294,13 @@ const ready = new Promise((done) => { settle = done; });
 function refuse(text) {
   $('notice').textContent = text;
   $('notice').hidden = false;
-  settle(false);
 }
 if (typeof WebAssembly !== 'object') {
   refuse('Страница не может работать: браузер не поддерживает WebAssembly.');
+  settle(false);
 } else if (typeof createHjEngine !== 'function') {
   refuse('Страница не может работать: движок поиска не загрузился.');
+  settle(false);
 } else {
   // The module is in the page, as a data address: its loader would fetch that address, which the
   // policy refuses (no connect-src), before it decodes it itself; without fetch it decodes it.
@@ -262,17 +315,28 @@ if (typeof WebAssembly !== 'object') {
   made.then((m) => {
     engine = m;
     try {
+      searcher = hj.worker.createSearcher($('hj-engine').textContent, hj.run.source);
+    } catch (e) {
+      refuse('Браузер запретил фоновый поток (worker): поиск идёт на самой странице и задерживает её.');
+    }
+    try {
       fromAddress();
     } finally {
-      settle(true);
+      shown.then(() => settle(true), () => settle(false));
     }
-  }, () => refuse('Страница не может работать: браузер запретил WebAssembly' +
-    ' (политика безопасности без \'wasm-unsafe-eval\').'));
+  }, () => {
+    refuse('Страница не может работать: браузер запретил WebAssembly' +
+      ' (политика безопасности без \'wasm-unsafe-eval\').');
+    settle(false);
+  });
 }
 
 // For tools that inspect the page: the current block, the view and the run.
 window.hjPage = {
   whenReady: () => ready,
+  // The run asked for last, once it is shown.
+  whenShown: () => shown,
+  run: () => ({ total: run.total, kept: run.K, code: run.code }),
   index: () => current,
   number: () => (run && run.K ? run.C.num[current] : undefined),
   view: () => ({ cx: view.cx, cy: view.cy, w: view.w, width: W, height: H }),
@@ -282,7 +346,7 @@ window.hjPage = {
   texts: () => {
     const lines = [];
     for (let i = 0; i < run.K; i++) lines.push(...run.traceLines(i));
-    return { lines, report: run.report, error: run.code > 0 ? run.message : '',
+    return { lines, last: run.K ? run.traceLines(run.K - 1) : [], report: run.report, error: run.code > 0 ? run.message : '',
       explanation: run.explanation, inputs, address: location.hash };
   },
 };

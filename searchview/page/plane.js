@@ -54,6 +54,10 @@ function createPlane(canvas, run, W, H, dpr, previous) {
     // The path: probes from the point before, pattern moves from their base point, returns to base.
     const probes = new Path2D(), patterns = new Path2D(), returns = new Path2D();
     let lastX = clampPx(sx(px(0))), lastY = clampPx(sy(py(0)));
+    // A long run comes back to nearly the same pixels again and again: a dot within half a pixel
+    // of the last one drawn, and a segment within a quarter pixel, add nothing to the drawing.
+    let dotX = NaN, dotY = NaN;
+    const tiny = (x0, y0, x1, y1) => Math.abs(x1 - x0) < 0.25 && Math.abs(y1 - y0) < 0.25;
     g.fillStyle = '#333';
     for (let i = 0; i < K; i++) {
       if (!hasPoint(i)) continue;
@@ -70,12 +74,18 @@ function createPlane(canvas, run, W, H, dpr, previous) {
             patterns.lineTo(x - 8 * ux - 4 * uy, y - 8 * uy + 4 * ux);
           }
         }
+      } else if (tiny(lastX, lastY, x, y)) {
+        // nothing to draw
       } else if (kind === RETURN) {
         if (geo.segmentVisible(lastX, lastY, x, y)) { returns.moveTo(lastX, lastY); returns.lineTo(x, y); }
       } else if (kind === PROBE && geo.segmentVisible(lastX, lastY, x, y)) {
         probes.moveTo(lastX, lastY); probes.lineTo(x, y);
       }
-      if (x >= -2 && x <= W + 2 && y >= -2 && y <= H + 2) g.fillRect(x - 1.5, y - 1.5, 3, 3);
+      if (x >= -2 && x <= W + 2 && y >= -2 && y <= H + 2
+          && (Math.abs(x - dotX) >= 0.5 || Math.abs(y - dotY) >= 0.5)) {
+        g.fillRect(x - 1.5, y - 1.5, 3, 3);
+        dotX = x; dotY = y;
+      }
       lastX = x; lastY = y;
     }
     g.lineWidth = 1; g.strokeStyle = '#666'; g.stroke(probes);

@@ -19,8 +19,10 @@ function typedLines(inputs) {
 }
 
 // Runs the search of `inputs` (typed texts) in the engine module `m`, stopped after `lastBlock`
-// blocks when that is not negative.
-function runSearch(m, inputs, lastBlock = -1) {
+// blocks when that is not negative. With `withLines` the kept blocks' trace lines come along, as
+// UTF-8 bytes with the offset where each block's begin, so that the run can be shown apart from
+// the engine that made it (a worker's).
+function runSearch(m, inputs, lastBlock = -1, withLines = false) {
   const lines = typedLines(inputs);
   const size = m.lengthBytesUTF8(lines);
   const at = m._malloc(size + 1);
@@ -45,7 +47,20 @@ function runSearch(m, inputs, lastBlock = -1) {
   }
   const inputsRead = N > 0 ? doubles(m, m._hj_inputs(), 2 + N) : new Float64Array(0);
   const view = doubles(m, m._hj_path_view(800, 600), 3);
+  let blockLines = null, offsets = null;
+  if (withLines) {
+    const pieces = [];
+    offsets = new Int32Array(K + 1);
+    for (let i = 0; i < K; i++) {
+      const p = m._hj_block_lines(i), end = m.HEAPU8.indexOf(0, p);
+      pieces.push(m.HEAPU8.slice(p, end));
+      offsets[i + 1] = offsets[i] + end - p;
+    }
+    blockLines = new Uint8Array(offsets[K]);
+    pieces.forEach((piece, i) => blockLines.set(piece, offsets[i]));
+  }
   return {
+    lines: blockLines, offsets,
     code, N, K, C,
     total: m._hj_total_blocks(), stride: m._hj_middle_stride(),
     message: text(m, m._hj_error_message()), explanation: text(m, m._hj_explanation()),
@@ -54,7 +69,8 @@ function runSearch(m, inputs, lastBlock = -1) {
   };
 }
 
-// What the page asks of a run made by runSearch while it is the engine's current run.
+// What the page asks of a run made by runSearch: in `m` (the page's own engine) while it is that
+// engine's current run, or anywhere when its lines came along; the geometry comes from `m`.
 function readRun(m, made) {
   const { K, N, C } = made;
   const hasPoint = (i) => C.kind[i] !== REDUCE;
@@ -65,7 +81,11 @@ function readRun(m, made) {
   // The point a block is drawn at: its point, or for a step reduction the base point.
   const markX = (i) => (hasPoint(i) ? px(i) : bx(i));
   const markY = (i) => (hasPoint(i) ? py(i) : by(i));
-  const traceLines = (i) => text(m, m._hj_block_lines(i)).replace(/\n$/, '').split('\n');
+  const decoder = made.lines ? new TextDecoder() : null;
+  const blockText = (i) => (made.lines
+    ? decoder.decode(made.lines.subarray(made.offsets[i], made.offsets[i + 1]))
+    : text(m, m._hj_block_lines(i)));
+  const traceLines = (i) => blockText(i).replace(/\n$/, '').split('\n');
   // The last block's base value: the minimum found, or the best so far.
   const found = K ? C.bval[K - 1] : -1;
 
@@ -141,6 +161,8 @@ function sameAsStored(run, stored) {
 }
 
 hj.run = {
+  // This script's text, for a worker that runs the search with it.
+  source: typeof document !== 'undefined' && document.currentScript ? document.currentScript.textContent : '',
   START, PROBE, PATTERN, RETURN, REDUCE, PENALTY_FROM, STOPPED,
   typedLines, runSearch, readRun, parseGeometry, endingText, thinningText, sameAsStored,
 };

@@ -64,6 +64,22 @@ def native(binary, inputs):
     return trace, report, error, explanation
 
 
+def native_lines(binary, inputs, blocks):
+    """The program's transcript lines up to about block `blocks` (the run is cut off there)."""
+    child = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             env=run_views.ENVIRONMENT)
+    child.stdin.write("".join(x + "\n" for x in inputs).encode())
+    child.stdin.close()
+    lines = []
+    for line in child.stdout:
+        lines.append(line.decode("utf-8"))
+        if len(lines) > 3 * blocks + 20:
+            break
+    child.kill()
+    child.wait()
+    return lines
+
+
 def address(inputs):
     count = inputs[0] if inputs else ""
     n = int(count) if count.isdigit() else 0
@@ -98,7 +114,8 @@ def run_form(b, count, start, step):
         document.getElementById('count').value = %s;
         document.getElementById('start').value = %s;
         document.getElementById('step').value = %s;
-        document.getElementById('runButton').click(); })()"""
+        document.getElementById('runButton').click();
+        return hjPage.whenShown(); })()"""
                % tuple('"%s"' % t.replace("\\", "\\\\").replace('"', '\\"')
                        for t in (count, start, step)))
 
@@ -160,6 +177,7 @@ def main():
         px, py = 600, 150
         b.mouse("mousePressed", box[0] + px, box[1] + py, button="left", buttons=1, clickCount=1)
         b.mouse("mouseReleased", box[0] + px, box[1] + py, button="left", buttons=0, clickCount=1)
+        b.evaluate("hjPage.whenShown()")
         x1 = view["cx"] + (px - 400) * view["w"] / 800
         x2 = view["cy"] - (py - 300) * view["w"] / 800
         start = b.evaluate("document.getElementById('start').value")
@@ -183,6 +201,35 @@ def main():
         b.mouse("mouseReleased", box[0] + 330, box[1] + 300, button="left", buttons=0,
                 clickCount=1)
         check(b.evaluate("hjPage.texts()")["inputs"] == before, "a drag started a run")
+        # A long run shows its progress and can be stopped: the blocks so far stay, and are the
+        # program's first blocks.
+        b.evaluate("""(() => { document.getElementById('count').value = '2';
+            document.getElementById('start').value = '53,83';
+            document.getElementById('step').value = '13.1899';
+            document.getElementById('runButton').click(); })()""")
+        b.evaluate("""new Promise((done) => { const p = document.getElementById('progress');
+            const seen = () => /\\d+ блоков/.test(p.textContent);
+            if (seen()) done(); else new MutationObserver(() => { if (seen()) done(); })
+              .observe(p, { childList: true, characterData: true, subtree: true }); })""")
+        b.evaluate("document.getElementById('stop').click()")
+        b.evaluate("hjPage.whenShown()")
+        ending = b.evaluate("document.getElementById('ending').textContent")
+        stopped = re.match(r"Прогон остановлен после блока (\d+);", ending)
+        if check(stopped, "a stopped run says %r" % ending):
+            count = int(stopped.group(1))
+            texts = b.evaluate("hjPage.texts()")
+            check(texts["report"] == "" and b.evaluate("hjPage.run().total") == count,
+                  "the stopped run has %r blocks, not %d" % (b.evaluate("hjPage.run().total"),
+                                                             count))
+            # Its last block's lines are the program's lines of that block.
+            last = texts["last"]
+            blocks, _, _ = run_views.transcript_blocks(
+                native_lines(args.binary, ["2", "53", "83", "13.1899"], count), 2, {count})
+            check(blocks.get(count, (None, None))[1] == last,
+                  "block %d of the stopped run: %r, the program's %r"
+                  % (count, last, blocks.get(count)))
+        if args.shots:
+            b.screenshot(os.path.join(args.shots, "lab-stopped.png"))
     print("%d failures" % len(failures))
     return 1 if failures else 0
 

@@ -137,7 +137,10 @@ def small_run(b, args, folder):
     url = "file://" + page
     b.open(url)
     check(not b.script_errors(), "the page loads with script errors %r" % b.script_errors())
-    check(b.requests() == [url], "the page asked for %r" % b.requests())
+    # The page asks for nothing but itself and the worker it makes from a Blob.
+    asked = b.requests()
+    check(asked[:1] == [url] and all(r.startswith("blob:") for r in asked[1:]),
+          "the page asked for %r" % asked)
 
     # Every block by its address.
     for block in blocks:

@@ -77,7 +77,7 @@ def check_text(page):
     styles = [text for tag, a, text in found if tag == "style"]
     check(len(scripts) >= 2 and len(styles) == 1,
           "the page has %d scripts and %d style elements" % (len(scripts), len(styles)))
-    expected = ("default-src 'none'; script-src %s 'wasm-unsafe-eval'; style-src %s"
+    expected = ("default-src 'none'; script-src %s 'wasm-unsafe-eval'; style-src %s; worker-src blob:"
                 % (" ".join(source(s) for s in scripts), " ".join(source(s) for s in styles)))
     policy = page_policy(page)
     check(policy == expected, "the policy is %r, expected %r" % (policy, expected))
