@@ -3,7 +3,7 @@ without options (time and peak memory), the engine's time for the same search un
 the program's, and how long the page takes to show its first view in headless Chromium.
 
     python3 bench/page_bench.py --binary build/release/app/hjsearch \\
-        --engine build/release/engine/hjengine.js [--repeat 5]
+        --engine build/release/engine/hjengine.js [--blank build/release/hjsearch.html] [--repeat 5]
 
 Each figure is the median of the repeats, printed with the lowest and highest. Opening is timed
 from the navigation until the page's engine has run the search and the page has drawn its first
@@ -69,6 +69,8 @@ def main():
     parser.add_argument("--binary", required=True)
     parser.add_argument("--engine", required=True)
     parser.add_argument("--node", default="node")
+    parser.add_argument("--blank", default="build/release/hjsearch.html",
+                        help="the page without a run of its own")
     parser.add_argument("--repeat", type=int, default=5)
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as folder:
@@ -125,8 +127,26 @@ def main():
                 b.key("ArrowRight", "ArrowRight", 39)
                 b.evaluate("hjPage.number()")
                 step.append(time.perf_counter() - start)
+            # The long run in the laboratory of the page without a run: the longest the page is
+            # held at a time while the worker searches and the page shows the run (Chromium
+            # reports the tasks over 50 ms).
+            held = []
+            for _ in range(args.repeat):
+                b.open("file://" + os.path.abspath(args.blank))
+                held.append(b.evaluate("""(() => { window.hjLongest = 0;
+                    new PerformanceObserver((list) => { for (const e of list.getEntries())
+                      window.hjLongest = Math.max(window.hjLongest, e.duration); })
+                      .observe({ type: 'longtask' });
+                    document.getElementById('count').value = '2';
+                    document.getElementById('start').value = '53,83';
+                    document.getElementById('step').value = '13.1899';
+                    document.getElementById('runButton').click();
+                    return hjPage.whenShown().then(() => new Promise((done) =>
+                      setTimeout(() => done(window.hjLongest), 100))); })()"""))
         print("opening the page to its first view: %s" % summary(times))
         print("one step by key in the whole-path view: %s" % summary(step, "ms", 1000))
+        print("the long run in the laboratory: the page held at most %.0f ms at a time (%s;"
+              " 0: no task over 50 ms)" % (max(held), held))
     return 0
 
 

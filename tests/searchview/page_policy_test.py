@@ -177,6 +177,14 @@ def browser_checks(b, page, scripts, styles, folder):
     check(b.evaluate("document.getElementById('version').textContent").startswith("hjsearch "),
           "the page does not name the version")
 
+    # Without a worker the page says so in one line, and runs the search itself.
+    open_text("no-worker.html", page.replace("; worker-src blob:", "", 1))
+    b.evaluate("hjPage.whenShown()")
+    notice = b.evaluate("document.getElementById('notice').hidden ? ''"
+                        " : document.getElementById('notice').textContent")
+    check("worker" in notice and "\n" not in notice, "without a worker the page says %r" % notice)
+    check(b.evaluate("hjPage.number()") == 1, "without a worker the page shows no run")
+
     # Under the page's policy WebAssembly compiles and eval is refused; without
     # 'wasm-unsafe-eval' WebAssembly is refused too, so the probe tells the two apart.
     policy = page_policy(page)
