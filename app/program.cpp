@@ -85,10 +85,10 @@ class ConsoleLines final : public LineSource {
 
 void ShowTitle() {
   console::ClearScreen();
-  console::SetCursor(20, 2);
-  WriteLine("Модифицированный метод Хука-Дживса");
-  console::SetCursor(23, 3);
-  WriteLine("( при наличии ограничений )");
+  for (const TitleLine& line : kTitle) {
+    console::SetCursor(line.column, line.row);
+    WriteLine(line.text);
+  }
   WriteEmptyLine();
 }
 

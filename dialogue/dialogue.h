@@ -33,6 +33,15 @@ class DialogueHost {
   ~DialogueHost() = default;
 };
 
+// The run's title: two lines, each shown from its column (counted from 1) on its row.
+struct TitleLine {
+  int column;
+  int row;
+  std::string_view text;
+};
+inline constexpr TitleLine kTitle[] = {{20, 2, "Модифицированный метод Хука-Дживса"},
+                                       {23, 3, "( при наличии ограничений )"}};
+
 // The inputs read: data.variableCount and data.trialPoint (coordinates 1 to n), and the step.
 void ReadRunInputs(NumberReader& reader, DialogueHost& host, SearchData& data, Real& step);
 

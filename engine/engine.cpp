@@ -50,9 +50,12 @@ class TypedLines final : public LineSource {
   }
   bool ReadLine(std::string& line) override {
     if (next_ == lines_.size()) return false;
+    // A pipe's transcript shows each line read.
+    if (transcript != nullptr) *transcript += lines_[next_] + '\n';
     line = lines_[next_++] + "\r\n";
     return true;
   }
+  std::string* transcript = nullptr;
 
  private:
   std::vector<std::string> lines_;
@@ -110,15 +113,16 @@ struct Run {
   TraceTextWriter writer;
   TraceText trace;
   std::string report;
+  std::string head;  // the transcript before the search, as a pipe gets it
   int error = 0;
   std::string message;
   std::string explanation;
 };
 
 void Dialogue::Line(std::string_view text) {
-  if (!reporting) return;
-  run_.report += text;
-  run_.report += '\n';
+  std::string& to = reporting ? run_.report : run_.head;
+  to += text;
+  to += '\n';
 }
 
 void Dialogue::Refuse(int errorNumber, std::string explanation) {
@@ -150,6 +154,15 @@ constexpr int kStopped = -1;
 // The run itself, apart from anything a jump out of it would leave behind: everything it makes
 // lives in `run`.
 int RunFromTexts(Run& run) {
+  // The title as the console writes it in a pipe: from its column on a line of its own.
+  run.head = "\n";
+  for (const TitleLine& line : kTitle) {
+    run.head += std::string(static_cast<size_t>(line.column - 1), ' ');
+    run.head += line.text;
+    run.head += '\n';
+  }
+  run.head += '\n';
+  run.lines.transcript = &run.head;
   const int jumped = setjmp(runEnd);
   if (jumped == 2) return kStopped;
   if (jumped != 0) {
@@ -223,6 +236,10 @@ const char* hj_explanation(void) {
 
 const char* hj_trace(void) {
   return current ? current->trace.text.c_str() : "";
+}
+
+const char* hj_transcript_head(void) {
+  return current ? current->head.c_str() : "";
 }
 
 const char* hj_report(void) {

@@ -30,6 +30,9 @@ const char* hj_error_message(void);
 const char* hj_explanation(void);
 // The whole trace so far, each line ended by '\n' (kept with keepTrace only).
 const char* hj_trace(void);
+// The transcript before the search as a pipe gets it: the title, the dialogue's lines and each
+// typed line read, each ended by '\n' (up to the refused input, after a refusal).
+const char* hj_transcript_head(void);
 // The report's lines, each ended by '\n'; "" unless the search finished.
 const char* hj_report(void);
 

@@ -31,8 +31,16 @@ function parseAddress(hash) {
 // at block `block`.
 function formatAddress(count, coordinates, step, block) {
   const e = encodeURIComponent;
-  return '#n=' + e(count) + '&x=' + coordinates.map(e).join(',') + '&step=' + e(step) +
-    (block === undefined ? '' : '&block=' + block);
+  let hash = '#n=' + e(count);
+  if (step !== '') {
+    hash += '&x=' + coordinates.map(e).join(',') + '&step=' + e(step);
+  } else {
+    // Empty texts at the end are the end of the input, as the form reads them.
+    const xs = coordinates.slice();
+    while (xs.length && xs[xs.length - 1] === '') xs.pop();
+    if (xs.length) hash += '&x=' + xs.map(e).join(',');
+  }
+  return hash + (block === undefined ? '' : '&block=' + block);
 }
 
 // The fields of the form from a run's typed texts: the count, then the start's coordinates (as
@@ -44,9 +52,11 @@ function fieldsOf(inputs) {
 }
 
 // The typed texts of the form's fields: the start's field holds its coordinates separated by
-// commas.
+// commas; empty fields at the end are the end of the input.
 function inputsOf(count, start, step) {
-  return [count, ...start.split(','), step];
+  const inputs = [count, ...start.split(','), step];
+  while (inputs.length && inputs[inputs.length - 1] === '') inputs.pop();
+  return inputs;
 }
 
 hj.address = { parseAddress, formatAddress, fieldsOf, inputsOf };

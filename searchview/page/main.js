@@ -110,6 +110,8 @@ async function show(made, typed, block, named) {
     $('error').textContent = 'Движок прочёл ввод не так, как программа: страница неверна.';
   }
   for (const id of ['first', 'prev', 'next', 'last', 'play', 'slider']) $(id).disabled = run.K === 0;
+  $('saveTranscript').disabled = run.stride > 1;
+  $('saveTranscript').title = run.stride > 1 ? 'прогон прорежен: протокол не сохранить' : '';
   if (run.K === 0) {
     current = 0;
     $('blockTitle').textContent = 'Поиск не записал ни одного блока.';
@@ -214,6 +216,19 @@ function runForm() {
 }
 $('lab').addEventListener('submit', (e) => { e.preventDefault(); runForm(); });
 $('stop').onclick = () => { if (searcher) searcher.stop(); };
+
+// Saves `text` as a file named `name`.
+function save(name, text, type) {
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(new Blob([text], { type }));
+  a.download = name;
+  a.click();
+  setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+}
+$('saveTranscript').onclick = () => {
+  const text = run && run.transcript();
+  if (text !== null && text !== undefined) save('hjsearch.txt', text, 'text/plain;charset=utf-8');
+};
 
 // A click at pixel (x, y) of the plane starts the run there: x1 and x2 as three-decimal texts
 // (x1 alone for one variable; the other coordinates kept).
@@ -336,6 +351,7 @@ window.hjPage = {
   whenReady: () => ready,
   // The run asked for last, once it is shown.
   whenShown: () => shown,
+  transcript: () => run.transcript(),
   run: () => ({ total: run.total, kept: run.K, code: run.code }),
   index: () => current,
   number: () => (run && run.K ? run.C.num[current] : undefined),

@@ -64,7 +64,7 @@ function runSearch(m, inputs, lastBlock = -1, withLines = false) {
     code, N, K, C,
     total: m._hj_total_blocks(), stride: m._hj_middle_stride(),
     message: text(m, m._hj_error_message()), explanation: text(m, m._hj_explanation()),
-    report: text(m, m._hj_report()), inputsRead,
+    report: text(m, m._hj_report()), head: text(m, m._hj_transcript_head()), inputsRead,
     wholeView: { cx: view[0], cy: view[1], w: view[2] },
   };
 }
@@ -100,8 +100,19 @@ function readRun(m, made) {
     return lo;
   }
 
+  // The run's transcript as a pipe gets it, but for the place of a run-time error, which is the
+  // program's own; null for a thinned run, whose kept blocks are not the whole trace.
+  function transcript() {
+    if (made.stride > 1) return null;
+    let t = made.head;
+    for (let i = 0; i < K; i++) t += blockText(i);
+    if (made.code === 0) t += made.report;
+    else if (made.code > 0) t += 'Runtime error ' + made.code + '.\r\n';
+    return t;
+  }
+
   return {
-    ...made, hasPoint, px, py, bx, by, markX, markY, traceLines, nearestIndex, found,
+    ...made, hasPoint, px, py, bx, by, markX, markY, traceLines, nearestIndex, found, transcript,
     geometry: (view, W, H) => viewGeometry(m, view, W, H, found),
   };
 }

@@ -42,7 +42,8 @@ def check(condition, text):
 
 
 def native(binary, inputs):
-    """The program's run in a pipe: (trace lines, report lines, error message, explanation)."""
+    """The program's run in a pipe: (trace lines, report lines, error message, explanation,
+    its whole transcript without the error's place)."""
     result = subprocess.run([binary], input="".join(x + "\n" for x in inputs).encode(),
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             env=run_views.ENVIRONMENT, timeout=60, check=False)
@@ -61,7 +62,8 @@ def native(binary, inputs):
         if started:
             trace.append(line)
     explanation = result.stderr.decode("utf-8").rstrip("\n")
-    return trace, report, error, explanation
+    whole = re.sub(r" at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$", ".\r\n", result.stdout.decode("utf-8"))
+    return trace, report, error, explanation, whole
 
 
 def native_lines(binary, inputs, blocks):
@@ -86,12 +88,12 @@ def address(inputs):
     x = inputs[1:1 + n]
     step = inputs[1 + n:2 + n]
     e = urllib.parse.quote
-    return "#n=%s&x=%s&step=%s" % (e(count, safe=""), ",".join(e(t, safe="") for t in x),
-                                    ",".join(e(t, safe="") for t in step))
+    hash = "#n=%s&x=%s" % (e(count, safe=""), ",".join(e(t, safe="") for t in x))
+    return hash + ("&step=" + e(step[0], safe="") if step else "")
 
 
 def compare(b, inputs, expected, where):
-    trace, report, error, explanation = expected
+    trace, report, error, explanation, whole = expected
     shown = b.evaluate("hjPage.texts()")
     check(not b.script_errors(), "%s %r: script errors %r" % (where, inputs, b.script_errors()))
     check(shown["lines"] == trace, "%s %r: %d trace lines, the transcript's %d; first %r"
@@ -101,6 +103,14 @@ def compare(b, inputs, expected, where):
     check(shown["error"] == error and shown["explanation"] == explanation,
           "%s %r: the error %r %r, the program's %r %r"
           % (where, inputs, shown["error"], shown["explanation"], error, explanation))
+    # The transcript the page saves: the saved Blob's text.
+    saved = b.evaluate("""new Promise((done) => { const made = URL.createObjectURL;
+        URL.createObjectURL = (blob) => { URL.createObjectURL = made; blob.text().then(done);
+                                          return made(blob); };
+        document.getElementById('saveTranscript').click(); })""")
+    check(saved == whole, "%s %r: the saved transcript differs from the program's: %r"
+          % (where, inputs, [(a, b_) for a, b_ in zip(saved.split("\n"), whole.split("\n"))
+                             if a != b_][:2] or (len(saved), len(whole))))
     if error:
         on_page = b.evaluate("document.getElementById('error').textContent + '|' +"
                              " document.getElementById('explanation').textContent")

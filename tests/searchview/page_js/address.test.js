@@ -32,6 +32,9 @@ test('a run\'s address reads back as its typed lines', () => {
     assert.deepEqual(address.parseAddress(hash), { inputs: [count, ...coordinates, step], block: 4 }, hash);
   }
   assert.equal(address.formatAddress('2', ['5', '5'], '2'), '#n=2&x=5,5&step=2');
+  assert.equal(address.formatAddress('2', ['5'], ''), '#n=2&x=5');
+  assert.deepEqual(address.parseAddress(address.formatAddress('2', ['5', ''], '')).inputs,
+    address.inputsOf('2', '5,', ''));
 });
 
 test('the form\'s fields from the typed lines and back', () => {
@@ -40,4 +43,6 @@ test('the form\'s fields from the typed lines and back', () => {
   assert.deepEqual(address.fieldsOf(['x', '1', '2', '3']), { count: 'x', coordinates: ['1', '2'], step: '3' });
   assert.deepEqual(address.inputsOf('2', '5,5', '2'), ['2', '5', '5', '2']);
   assert.deepEqual(address.inputsOf('1', '', '2'), ['1', '', '2']);
+  assert.deepEqual(address.inputsOf('2', '5', ''), ['2', '5']);
+  assert.deepEqual(address.inputsOf('', '', ''), []);
 });
