@@ -11,6 +11,7 @@ SVG.
 
 import argparse
 import os
+import subprocess
 import random
 import sys
 import tempfile
@@ -120,6 +121,36 @@ def check_run(args, inputs, folder):
     return "failed" if failures else "ok"
 
 
+def check_closed_output(args, folder):
+    """A run whose output is closed after a few thousand lines: the page says after which block,
+    and its engine stops there, with the transcript's blocks up to it."""
+    page = os.path.join(folder, "closed.html")
+    child = subprocess.Popen([args.binary, "--html", page], stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, env=run_views.ENVIRONMENT)
+    child.stdin.write(b"2\n53\n83\n13.1899\n")
+    child.stdin.close()
+    lines = [child.stdout.readline().decode("utf-8") for _ in range(3000)]
+    child.stdout.close()
+    child.wait()
+    data, blocks = run_views.page_blocks(page)
+    ending = data["data"]["ending"]
+    transcript, total, _ = run_views.transcript_blocks(lines, 2)
+    failures = []
+    if ending["kind"] != "outputClosed" or not total - 1 <= ending["blocks"]:
+        failures.append("a closed output: the page says %r after %d whole blocks read"
+                        % (ending, total))
+    if data["code"] != -1 or data["total"] != ending["blocks"] or data["report"]:
+        failures.append("a closed output: the engine ends %d after %d blocks"
+                        % (data["code"], data["total"]))
+    for block in blocks[:total - 1]:
+        if block["lines"] != transcript[block["number"]][1]:
+            failures.append("a closed output: block %d is %r" % (block["number"], block["lines"]))
+            break
+    for failure in failures:
+        print("FAIL", failure)
+    return "failed" if failures else "ok"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
@@ -130,6 +161,8 @@ def main():
     cases = FIXED + [random_inputs(rng) for _ in range(args.runs)]
     results = {}
     with tempfile.TemporaryDirectory() as folder:
+        result = check_closed_output(args, folder)
+        results[result] = results.get(result, 0) + 1
         for inputs in cases:
             started = time.monotonic()
             result = check_run(args, inputs, folder)
