@@ -1,9 +1,11 @@
 """The engine (the WebAssembly module the page embeds, run under node) against the program: for
 the examples, a long run and random inputs, the engine's trace and report are the program's
 transcript from its first trace line on, byte for byte, and a run that ends with a run-time error
-ends with the same error and the same explanation.
+ends with the same error and the same explanation. And the geometry of views (contours, region,
+boundaries, ticks) is, double for double, that of the same sources built natively.
 
-    python3 engine_agrees.py --binary HJSEARCH --engine hjengine.js [--node NODE] [--runs N]
+    python3 engine_agrees.py --binary HJSEARCH --engine hjengine.js --view-dump VIEW_DUMP
+                             [--node NODE] [--runs N]
 """
 
 import argparse
@@ -29,7 +31,9 @@ EXAMPLES = [
     "3\n3\n1\n7\n3\n", "2\n5\n5\n0\n", "2\n5\n5\n-2\n", "2\n3\n1\n0.5\n", "3\n2.37130\n18\n7.3\n",
     "10\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n1\n", "2\n1E19\n5\n2\n", "2\n5\n5\n1.7E38\n",
     "2\n-1.7E38\n-1.7E38\n1E38\n", "2\n5\n", "", "x\n", "0\n", "11\n", "$FFFF\n", "2\n5\n5\nЖ\n",
-    "2 junk\n\n  5 6\n\t5\n2", "2\n5\n5\n1E-9\n", "10\n3\n1.000001\n" + "8.6E37\n" * 8 + "1E18\n",
+    "2 junk\n\n  5 6\n\t5\n2", "2\n5\n5\n1E-9\n",
+    # An overflow in a pattern move; in an evaluation are those above.
+    "10\n3\n1.000001\n" + "8.6E37\n" * 8 + "1E18\n",
 ]
 LONG_RUNS = ["2\n53\n83\n13.1899\n"]
 
@@ -63,6 +67,23 @@ def random_input(rng):
 # A random run whose transcript passes this many bytes is left out: the engine keeps its trace
 # whole for the comparison (a ten-variable run with a tiny step writes 750 MB).
 RANDOM_LIMIT = 16 << 20
+
+
+def random_views(rng, count):
+    """Views of several sizes, near the path and far from it, from wide to a billionth wide."""
+    views = [[3, 1, 1e-9, 800, 600, 44], [2, 2, 8, 800, 600, -1], [4, 44, 100, 320, 240, 44],
+             [1e6, -1e6, 1e-3, 1200, 700, 0], [0, 0, 1e30, 800, 600, 48]]
+    for _ in range(count):
+        views.append([rng.uniform(-10, 20), rng.uniform(-10, 20), 10 ** rng.uniform(-9, 4),
+                      rng.choice([800, 320, 1200, 57]), rng.choice([600, 240, 700, 33]),
+                      rng.choice([44, 48, -1, rng.uniform(0, 500)])])
+    return views
+
+
+def native_views(view_dump, views):
+    text = "".join("%r %r %r %d %d %r\n" % tuple(v) for v in views)
+    out = subprocess.run([view_dump], input=text.encode(), capture_output=True, check=True).stdout
+    return [[float(x) for x in line.split()] for line in out.decode().splitlines()]
 
 
 def native_run(binary, text, limit):
@@ -124,6 +145,8 @@ def main():
     parser.add_argument("--binary", required=True)
     parser.add_argument("--engine", required=True)
     parser.add_argument("--node", default="node")
+    parser.add_argument("--view-dump", required=True)
+    parser.add_argument("--views", type=int, default=200)
     parser.add_argument("--runs", type=int, default=2000)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--jobs", type=int, default=4)
@@ -145,22 +168,34 @@ def main():
         print("too few runs to compare: %d random of %d" % (len(random_kept), args.runs))
         return 1
     runs, natives = zip(*(fixed + random_kept))
+    views = random_views(rng, args.views)
+    view_runs = [{"view": v} for v in views]
     with tempfile.TemporaryDirectory() as folder:
         runs_path = os.path.join(folder, "runs.json")
         with open(runs_path, "w", encoding="utf-8") as f:
-            json.dump(list(runs), f)
+            json.dump(list(runs) + view_runs, f)
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "engine_runs.js")
         engine = subprocess.Popen([args.node, script, args.engine, runs_path],
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         engine_out, engine_errors = engine.communicate()
         engine_out = engine_out.decode("utf-8").splitlines()
-        if engine.returncode != 0 or len(engine_out) != len(runs):
+        if engine.returncode != 0 or len(engine_out) != len(runs) + len(view_runs):
             # The last lines of node's message, without the module's source it quotes.
             for line in engine_errors.decode("utf-8", "replace").splitlines()[-8:]:
                 print(line[:300])
             print("the engine's runs did not all end: %d of %d" % (len(engine_out), len(runs)))
             return 1
     failures = 0
+    engine_views = [json.loads(line)["view"] for line in engine_out[len(runs):]]
+    engine_out = engine_out[: len(runs)]
+    natives_views = native_views(args.view_dump, views)
+    if len(natives_views) != len(views) or min(len(v) for v in natives_views) < 6:
+        print("the native build gave no geometry for some views")
+        return 1
+    for view, mine, native in zip(views, engine_views, natives_views):
+        if mine != native:
+            failures += 1
+            print("view %r: the engine's geometry differs from the native build's" % view)
     codes = {}
     for run, native, line in zip(runs, natives, engine_out):
         result = json.loads(line)
@@ -173,9 +208,10 @@ def main():
         if run["digest"]:
             print("long run: %d blocks, %d kept, %.0f ms in the engine"
                   % (result["totalBlocks"], result["kept"], result["ms"]))
-    print("%d runs (%d examples, %d random), ends %s, %d differ; %d random runs of more than %d "
-          "bytes left out" % (len(runs), len(fixed), len(random_kept), dict(sorted(codes.items())),
-                              failures, left_out, RANDOM_LIMIT))
+    print("%d runs (%d examples, %d random) and %d views, ends %s, %d differ; %d random runs of "
+          "more than %d bytes left out" % (len(runs), len(fixed), len(random_kept), len(views),
+                                           dict(sorted(codes.items())), failures, left_out,
+                                           RANDOM_LIMIT))
     return 1 if failures else 0
 
 

@@ -4,7 +4,8 @@
 // asked so, and whether its kept blocks give the same lines as its trace.
 //
 //     node engine_runs.js ENGINE.js RUNS.json
-// RUNS.json: [{"input": "2\n5\n5\n2\n", "digest": false}, ...]
+// RUNS.json: [{"input": "2\n5\n5\n2\n", "digest": false}, ...]; an entry {"view": [cx, cy,
+// width, pixelsWide, pixelsHigh, extraLevel]} asks for the geometry of that view instead.
 const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
@@ -44,6 +45,12 @@ function wrongTrials(m) {
 createHjEngine().then((m) => {
   const runs = JSON.parse(fs.readFileSync(runsPath, 'utf8'));
   for (const run of runs) {
+    if (run.view) {
+      const count = m._hj_view(...run.view);
+      const p = m._hj_view_data() / 8;
+      process.stdout.write(JSON.stringify({view: Array.from(m.HEAPF64.subarray(p, p + count))}) + '\n');
+      continue;
+    }
     const bytes = Buffer.from(run.input, 'utf8');
     const at = m._malloc(bytes.length + 1);
     m.HEAPU8.set(bytes, at);
