@@ -11,6 +11,8 @@ EM_JS(void, Progress, (double count), {
 });
 #endif
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +25,7 @@ EM_JS(void, Progress, (double count), {
 #include "numtext/numtext.h"
 #include "optim/search.h"
 #include "searchview/block_record.h"
+#include "searchview/picture.h"
 #include "searchview/plane.h"
 #include "tracetext/trace_text.h"
 
@@ -342,6 +345,22 @@ int hj_view(double cx, double cy, double width, int pixelsWide, int pixelsHigh, 
   }
   Handed(std::move(out));
   return static_cast<int>(numbers.size());
+}
+
+const char* hj_picture(int endingKind) {
+  if (!current) return Handed(std::string());
+  RunEnding ending;
+  ending.kind = static_cast<RunEnding::Kind>(endingKind);
+  if (ending.kind == RunEnding::Kind::kRunError) ending.errorNumber = current->error;
+  char* data = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&data, &size);
+  if (out == nullptr) return Handed(std::string());
+  const bool written = WritePicture(current->record, ending, out);
+  std::fclose(out);
+  std::string picture = written ? std::string(data, size) : std::string();
+  std::free(data);
+  return Handed(std::move(picture));
 }
 
 const double* hj_view_data(void) {

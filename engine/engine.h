@@ -70,6 +70,10 @@ const double* hj_path_view(int pixelsWide, int pixelsHigh);
 int hj_view(double cx, double cy, double width, int pixelsWide, int pixelsHigh, double extraLevel);
 const double* hj_view_data(void);
 
+// The picture of the run, as --svg writes it, for a run that ended so (0 finished, 1 run-time
+// error, 2 interrupted, 3 output closed); "" when it could not be made.
+const char* hj_picture(int endingKind);
+
 #ifdef __cplusplus
 }
 #endif

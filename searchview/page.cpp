@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue/explanation.h"
 #include "searchview/page_template.h"
-#include "searchview/view_text.h"
 
 namespace hj {
 namespace {
@@ -55,9 +55,9 @@ std::string Data(const PageRun& run, const RunEnding& ending, int64_t blocks) {
   out += "],\"stored\":{\"n\":" + std::to_string(run.variableCount) + ",\"x\":[";
   for (size_t k = 0; k < run.start.size(); ++k) {
     if (k) out += ',';
-    out += view_text::Shortest(run.start[k]);
+    out += ShortestText(run.start[k]);
   }
-  out += "],\"step\":" + view_text::Shortest(run.step) + "},\"ending\":{\"kind\":\"";
+  out += "],\"step\":" + ShortestText(run.step) + "},\"ending\":{\"kind\":\"";
   out += EndingName(ending.kind);
   out += "\",\"error\":" + std::to_string(ending.errorNumber) +
          ",\"blocks\":" + std::to_string(blocks) + "}}";

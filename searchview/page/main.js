@@ -101,6 +101,7 @@ async function show(made, typed, block, named) {
   slider.max = String(Math.max(run.K - 1, 0));
   const refused = run.code > 0 && run.code !== 205;
   const cause = made.stopped ? 'stopped' : own && D.ending ? D.ending.kind : '';
+  run.cause = cause;
   $('ending').textContent = refused ? '' : hj.run.endingText(run, cause);
   $('thinning').textContent = refused ? '' : hj.run.thinningText(run);
   $('error').textContent = run.code > 0 ? run.message : '';
@@ -111,6 +112,7 @@ async function show(made, typed, block, named) {
   }
   for (const id of ['first', 'prev', 'next', 'last', 'play', 'slider']) $(id).disabled = run.K === 0;
   $('saveTranscript').disabled = run.stride > 1;
+  $('savePicture').disabled = run.code > 0 && run.code !== 205;
   $('saveTranscript').title = run.stride > 1 ? 'прогон прорежен: протокол не сохранить' : '';
   if (run.K === 0) {
     current = 0;
@@ -225,6 +227,19 @@ function save(name, text, type) {
   a.click();
   setTimeout(() => URL.revokeObjectURL(a.href), 10000);
 }
+// The picture of the run shown, as --svg draws it: the search is made again by a worker.
+$('savePicture').onclick = () => {
+  if (!run || (run.code > 0 && run.code !== 205)) return;
+  const stopAt = run.code === hj.run.STOPPED ? run.total : -1;
+  const kinds = { interrupted: 2, outputClosed: 3, stopped: 2 };
+  const ending = run.code === 205 ? 1 : run.code === hj.run.STOPPED ? kinds[run.cause] || 2 : 0;
+  pictureDone = (searcher ? searcher.picture(inputs, stopAt, ending)
+    : Promise.resolve().then(() => {
+      hj.run.runSearch(engine, inputs, stopAt);
+      return engine.UTF8ToString(engine._hj_picture(ending));
+    })).then((text) => { if (text) save('hjsearch.svg', text, 'image/svg+xml'); });
+};
+let pictureDone = Promise.resolve();
 $('saveTranscript').onclick = () => {
   const text = run && run.transcript();
   if (text !== null && text !== undefined) save('hjsearch.txt', text, 'text/plain;charset=utf-8');
@@ -352,6 +367,7 @@ window.hjPage = {
   // The run asked for last, once it is shown.
   whenShown: () => shown,
   transcript: () => run.transcript(),
+  whenPictureSaved: () => pictureDone,
   run: () => ({ total: run.total, kept: run.K, code: run.code }),
   index: () => current,
   number: () => (run && run.K ? run.C.num[current] : undefined),

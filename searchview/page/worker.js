@@ -14,6 +14,11 @@ function workerMain() {
   const engine = createHjEngine({ onProgress: (count) => postMessage({ progress: count }) });
   onmessage = (e) => {
     engine.then((m) => {
+      if (e.data.picture !== undefined) {
+        hjsearch.run.runSearch(m, e.data.inputs, e.data.stopAt);
+        postMessage({ picture: m.UTF8ToString(m._hj_picture(e.data.picture)) });
+        return;
+      }
       const made = hjsearch.run.runSearch(m, e.data.inputs, e.data.stopAt, true);
       const { C } = made;
       const moved = [C.num, C.kind, C.coord, C.out, C.mode, C.ev, C.step, C.val, C.bval, ...C.x,
@@ -73,7 +78,22 @@ function createSearcher(engineText, runText) {
     return true;
   }
   const busy = () => pending !== null;
-  return { run, stop, busy };
+
+  // The picture of a run (as --svg draws it, the run ended as `ending` says), made by a worker
+  // of its own.
+  function picture(inputs, stopAt, ending) {
+    return new Promise((done, failed) => {
+      const drawer = new Worker(url);
+      drawer.onmessage = (e) => {
+        if (e.data.picture === undefined) return;
+        drawer.terminate();
+        done(e.data.picture);
+      };
+      drawer.onerror = (e) => { e.preventDefault(); drawer.terminate(); failed(new Error(e.message)); };
+      drawer.postMessage({ inputs, stopAt, picture: ending });
+    });
+  }
+  return { run, stop, busy, picture };
 }
 
 hj.worker = { workerSource, createSearcher };

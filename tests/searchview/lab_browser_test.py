@@ -14,12 +14,14 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import urllib.parse
 
 import browser
 import run_views
 
 failures = []
+BINARY = None
 
 CASES = [
     ["2", "5", "5", "2"],
@@ -64,6 +66,22 @@ def native(binary, inputs):
     explanation = result.stderr.decode("utf-8").rstrip("\n")
     whole = re.sub(r" at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$", ".\r\n", result.stdout.decode("utf-8"))
     return trace, report, error, explanation, whole
+
+
+PICTURES = {}
+
+
+def expected_picture(inputs):
+    """The program's --svg of the run, or None when it writes none (a refused input)."""
+    key = tuple(inputs)
+    if key not in PICTURES:
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "run.svg")
+            subprocess.run([BINARY, "--svg", path], input="".join(x + "\n" for x in inputs).encode(),
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           env=run_views.ENVIRONMENT, timeout=60, check=False)
+            PICTURES[key] = open(path, encoding="utf-8").read() if os.path.exists(path) else None
+    return PICTURES[key]
 
 
 def native_lines(binary, inputs, blocks):
@@ -111,6 +129,15 @@ def compare(b, inputs, expected, where):
     check(saved == whole, "%s %r: the saved transcript differs from the program's: %r"
           % (where, inputs, [(a, b_) for a, b_ in zip(saved.split("\n"), whole.split("\n"))
                              if a != b_][:2] or (len(saved), len(whole))))
+    # The picture it saves is the program's --svg, byte for byte.
+    picture = expected_picture(inputs)
+    if picture is not None:
+        drawn = b.evaluate("""new Promise((done) => { const made = URL.createObjectURL;
+            URL.createObjectURL = (blob) => { URL.createObjectURL = made; blob.text().then(done);
+                                              return made(blob); };
+            document.getElementById('savePicture').click(); })""")
+        check(drawn == picture, "%s %r: the saved picture differs from --svg (%d and %d bytes)"
+              % (where, inputs, len(drawn), len(picture)))
     if error:
         on_page = b.evaluate("document.getElementById('error').textContent + '|' +"
                              " document.getElementById('explanation').textContent")
@@ -147,6 +174,8 @@ def main():
     parser.add_argument("--page", required=True)
     parser.add_argument("--shots")
     args = parser.parse_args()
+    global BINARY
+    BINARY = args.binary
     if browser.find_chromium() is None:
         print("chromium is not installed: skipped")
         return browser.SKIP
