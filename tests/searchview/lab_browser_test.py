@@ -234,6 +234,23 @@ def main():
         check(dashed_pixels(b) > 50, "the run before the step's change is not drawn")
         if args.shots:
             b.screenshot(os.path.join(args.shots, "lab-step.png"))
+        # With one variable a click sets x1 alone; with three it keeps x3.
+        for count, start, expected in [("1", "7", lambda a, b_: "%.3f" % a),
+                                       ("3", "1,9,-4", lambda a, b_: "%.3f,%.3f,-4" % (a, b_))]:
+            run_form(b, count, start, "1")
+            view = b.evaluate("hjPage.view()")
+            b.mouse("mousePressed", box[0] + px, box[1] + py, button="left", buttons=1,
+                    clickCount=1)
+            b.mouse("mouseReleased", box[0] + px, box[1] + py, button="left", buttons=0,
+                    clickCount=1)
+            b.evaluate("hjPage.whenShown()")
+            x1 = view["cx"] + (px - 400) * view["w"] / 800
+            x2 = view["cy"] - (py - 300) * view["w"] / 800
+            shown_start = b.evaluate("document.getElementById('start').value")
+            check(shown_start == expected(x1, x2), "%s variables: a click set the start %r, not %r"
+                  % (count, shown_start, expected(x1, x2)))
+            inputs = [count] + shown_start.split(",") + ["1"]
+            compare(b, inputs, native(args.binary, inputs), "the click, %s variables" % count)
         before = b.evaluate("hjPage.texts()")["inputs"]
         b.mouse("mousePressed", box[0] + 300, box[1] + 300, button="left", buttons=1, clickCount=1)
         b.mouse("mouseMoved", box[0] + 330, box[1] + 300, button="left", buttons=1)
