@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/failure.h"
 #include "app/fan_out.h"
@@ -84,10 +85,10 @@ class ConsoleLines final : public LineSource {
 
 void ShowTitle() {
   console::ClearScreen();
-  console::SetCursor(20, 2);
-  WriteLine("Модифицированный метод Хука-Дживса");
-  console::SetCursor(23, 3);
-  WriteLine("( при наличии ограничений )");
+  for (const TitleLine& line : kTitle) {
+    console::SetCursor(line.column, line.row);
+    WriteLine(line.text);
+  }
   WriteEmptyLine();
 }
 
@@ -103,6 +104,8 @@ class ConsoleDialogue final : public DialogueHost {
   }
   std::string LocaleText(std::string_view utf8) override { return console::ToLocaleText(utf8); }
   std::string Quoted(std::string_view typed) override { return console::QuoteForLocale(typed); }
+  void Typed(std::string_view text) override { typed.emplace_back(text); }
+  std::vector<std::string> typed;  // for the page
 };
 
 // The explanations in UTF-8, for the picture.
@@ -158,6 +161,15 @@ void RunProgram(const CommandLine& line) {
   }
 
   Run.step = InitialStep;
+  {
+    PageRun page;
+    page.typed = std::move(dialogue.typed);
+    page.variableCount = Run.variableCount;
+    for (int i = 1; i <= Run.variableCount; ++i)
+      page.start.push_back(RealToDouble(Run.trialPoint[i]));
+    page.step = RealToDouble(InitialStep);
+    SetPageRun(std::move(page));
+  }
   // The files hear each block before the console trace: the trace's line end may act on a
   // Ctrl-C or meet a closed output and end the run, and the files then hold that block too.
   ConsoleTrace trace;

@@ -22,12 +22,21 @@
 namespace hj {
 namespace {
 
+// The count of the search's blocks, for a page written without the record.
+class BlockCounter final : public SearchListener {
+ public:
+  void OnBlock(const SearchBlock&) override { ++count; }
+  int64_t count = 0;
+};
+
 struct ViewFiles {
   std::string htmlPath, svgPath, csvPath;
   OutputFile html, svg, csv;
   std::unique_ptr<TableWriter> table;
-  std::unique_ptr<BlockRecord> record;
+  std::unique_ptr<BlockRecord> record;  // for the picture only
   PictureRun start;
+  BlockCounter blocks;
+  PageRun pageRun;
   std::vector<std::string> errors;
   bool reported = false;
   volatile sig_atomic_t tableReady = 0;  // the table's writer exists
@@ -106,6 +115,11 @@ bool CheckViewFiles(const CommandLine& line) {
   return true;
 }
 
+void SetPageRun(PageRun run) {
+  run.version = HJ_VERSION;
+  Files.pageRun = std::move(run);
+}
+
 void StartViewFiles(FanOutListener& listeners, const SearchData& start) {
   const int variableCount = start.variableCount;
   Files.start.variableCount = variableCount;
@@ -119,7 +133,9 @@ void StartViewFiles(FanOutListener& listeners, const SearchData& start) {
     Files.tableReady = 1;
     listeners.Add(*Files.table);
   }
-  if (IsOpen(Files.html) || IsOpen(Files.svg)) {
+  // The page carries the run, not its blocks: it needs their count only.
+  if (IsOpen(Files.html)) listeners.Add(Files.blocks);
+  if (IsOpen(Files.svg)) {
     Files.record = std::make_unique<BlockRecord>();
     listeners.Add(*Files.record);
   }
@@ -140,7 +156,9 @@ void FinishViewFiles(const RunEnding& ending) {
       WriteFailed(Files.csv, Files.table->Error());
     }
   }
-  WriteView(Files.html, [&](std::FILE* out) { return WritePage(*Files.record, ending, out); });
+  WriteView(Files.html, [&](std::FILE* out) {
+    return WritePage(Files.pageRun, ending, Files.blocks.count, out);
+  });
   WriteView(Files.svg,
             [&](std::FILE* out) { return WritePicture(*Files.record, ending, Files.start, out); });
 }

@@ -14,6 +14,7 @@
 #include "app/fan_out.h"
 #include "console/console.h"
 #include "optim/search.h"
+#include "searchview/page.h"
 #include "searchview/run_ending.h"
 
 namespace hj {
@@ -26,6 +27,8 @@ bool CheckViewFiles(const CommandLine& line);
 void StartViewFiles(FanOutListener& listeners, const SearchData& start);
 // What overflowed, in UTF-8, for the picture of a run that ends by an overflow.
 void SetViewFilesExplanation(std::string explanation);
+// The run the page carries: its typed texts and their stored values, set before the search.
+void SetPageRun(PageRun run);
 // Completes the files for a search that has ended; does nothing before StartViewFiles or twice.
 void FinishViewFiles(const RunEnding& ending);
 // True when a file could not be created or written.

@@ -1,6 +1,9 @@
 # Makes the C++ source that holds the page's text, from the page's files; run as
-#   cmake -DHTML=page.html -DSTYLE=page.css -DSCRIPTS=a.js|b.js|... -DOUTPUT=out.cpp -P embed_page.cmake
-# (the scripts separated by "|", in the order the page runs them).
+#   cmake -DHTML=page.html -DSTYLE=page.css -DSCRIPTS=a.js|b.js|... -DOUTPUT=out.cpp
+#         [-DENGINE=hjengine.js] [-DBLANK=hjsearch.html -DVERSION=1.0] -P embed_page.cmake
+# (the scripts separated by "|", in the order the page runs them). The engine, when given, is the
+# first script, in an element of id "hj-engine". With BLANK the page without a run of its own is
+# written there too: its data names the version only.
 #
 # The HTML holds four marks, each once: @POLICY@ (the content security policy's text), @STYLE@
 # (the style element's text), @DATA@ (where the writer puts the run's data) and @SCRIPTS@ (one script
@@ -133,6 +136,9 @@ hash_source("${style}" style_source)
 set(script_sources "")
 set(script_elements "")
 string(REPLACE "|" ";" script_files "${SCRIPTS}")
+if(DEFINED ENGINE AND NOT ENGINE STREQUAL "")
+  list(PREPEND script_files "${ENGINE}")
+endif()
 foreach(file IN LISTS script_files)
   file(READ "${file}" script)
   check_text("${script}" "${file}")
@@ -142,10 +148,15 @@ foreach(file IN LISTS script_files)
   if(script_elements)
     string(APPEND script_elements "\n")
   endif()
-  string(APPEND script_elements "<script>${element_text}</script>")
+  if(DEFINED ENGINE AND file STREQUAL ENGINE)
+    string(APPEND script_elements "<script id=\"hj-engine\">${element_text}</script>")
+  else()
+    string(APPEND script_elements "<script>${element_text}</script>")
+  endif()
 endforeach()
 
-set(policy "default-src 'none'; script-src${script_sources} 'wasm-unsafe-eval'; style-src ${style_source}")
+# A worker made from a Blob runs the search, so that a long run never holds the page.
+set(policy "default-src 'none'; script-src${script_sources} 'wasm-unsafe-eval'; style-src ${style_source}; worker-src blob:")
 string(REPLACE "@POLICY@" "${policy}" html "${html}")
 string(REPLACE "@STYLE@" "${style}" html "${html}")
 string(REPLACE "@SCRIPTS@" "${script_elements}" html "${html}")
@@ -156,6 +167,11 @@ math(EXPR after "${at} + 6")
 string(SUBSTRING "${html}" ${after} -1 tail)
 literals("${head}" head_literals)
 literals("${tail}" tail_literals)
+
+if(DEFINED BLANK)
+  file(WRITE "${BLANK}.new" "${head}{\"version\":\"${VERSION}\"}${tail}")
+  file(RENAME "${BLANK}.new" "${BLANK}")
+endif()
 
 file(WRITE "${OUTPUT}.new"
   "// Made by cmake/embed_page.cmake from the page's files in searchview/page/: edit those.\n"

@@ -13,6 +13,7 @@ int16_t ReadInteger(NumberReader& reader, DialogueHost& host, DialogueInput inpu
   if (pending != 0) {
     host.Refuse(pending, ExplainBadInput(input, 0, reader.LastText(), host));
   }
+  host.Typed(reader.LastText());
   return value;
 }
 
@@ -22,6 +23,7 @@ Real ReadReal(NumberReader& reader, DialogueHost& host, DialogueInput input, int
   if (pending != 0) {
     host.Refuse(pending, ExplainBadInput(input, coordinate, reader.LastText(), host));
   }
+  host.Typed(reader.LastText());
   return value;
 }
 
@@ -30,6 +32,8 @@ Real ReadReal(NumberReader& reader, DialogueHost& host, DialogueInput input, int
 std::string DialogueHost::LocaleText(std::string_view utf8) {
   return std::string(utf8);
 }
+
+void DialogueHost::Typed(std::string_view) {}
 
 std::string DialogueHost::Quoted(std::string_view typed) {
   return '"' + std::string(typed) + '"';

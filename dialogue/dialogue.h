@@ -26,10 +26,21 @@ class DialogueHost {
   // with whatever could act on a terminal escaped. By default as typed: a host whose texts may
   // hold control characters escapes them.
   virtual std::string Quoted(std::string_view typed);
+  // The text an input was read from, as typed (the reader's number text), once it was taken.
+  virtual void Typed(std::string_view text);
 
  protected:
   ~DialogueHost() = default;
 };
+
+// The run's title: two lines, each shown from its column (counted from 1) on its row.
+struct TitleLine {
+  int column;
+  int row;
+  std::string_view text;
+};
+inline constexpr TitleLine kTitle[] = {{20, 2, "Модифицированный метод Хука-Дживса"},
+                                       {23, 3, "( при наличии ограничений )"}};
 
 // The inputs read: data.variableCount and data.trialPoint (coordinates 1 to n), and the step.
 void ReadRunInputs(NumberReader& reader, DialogueHost& host, SearchData& data, Real& step);

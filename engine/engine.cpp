@@ -2,7 +2,17 @@
 
 #include <setjmp.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// Tells the module's onProgress, when it has one, the count of blocks so far.
+EM_JS(void, Progress, (double count), {
+  if (Module['onProgress']) Module['onProgress'](count);
+});
+#endif
+
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +27,7 @@
 #include "optim/search.h"
 #include "optim/test_problem.h"
 #include "searchview/block_record.h"
+#include "searchview/picture.h"
 #include "searchview/plane.h"
 #include "tracetext/trace_text.h"
 
@@ -44,9 +55,12 @@ class TypedLines final : public LineSource {
   }
   bool ReadLine(std::string& line) override {
     if (next_ == lines_.size()) return false;
+    // A pipe's transcript shows each line read.
+    if (transcript != nullptr) *transcript += lines_[next_] + '\n';
     line = lines_[next_++] + "\r\n";
     return true;
   }
+  std::string* transcript = nullptr;
 
  private:
   std::vector<std::string> lines_;
@@ -99,18 +113,22 @@ struct Run {
   Real step;
   BlockRecord record;
   bool keepTrace = false;
+  int64_t lastBlock = -1;            // the run is stopped after this many blocks; -1 for none
+  std::vector<double> inputs = {0};  // as read, before the search changes the start
+  PictureRun start;                  // the inputs as read, for the picture
   TraceTextWriter writer;
   TraceText trace;
   std::string report;
+  std::string head;  // the transcript before the search, as a pipe gets it
   int error = 0;
   std::string message;
   std::string explanation;
 };
 
 void Dialogue::Line(std::string_view text) {
-  if (!reporting) return;
-  run_.report += text;
-  run_.report += '\n';
+  std::string& to = reporting ? run_.report : run_.head;
+  to += text;
+  to += '\n';
 }
 
 void Dialogue::Refuse(int errorNumber, std::string explanation) {
@@ -120,20 +138,51 @@ void Dialogue::Refuse(int errorNumber, std::string explanation) {
 }
 
 void Listeners::OnBlock(const SearchBlock& block) {
+  const auto stopped = [this] {
+    return run_.lastBlock >= 0 && run_.record.TotalBlocks() >= run_.lastBlock;
+  };
+  if (stopped()) longjmp(runEnd, 2);
   run_.record.OnBlock(block);
   if (run_.keepTrace) run_.writer.Write(block, run_.trace);
+  if (stopped()) longjmp(runEnd, 2);
+#ifdef __EMSCRIPTEN__
+  // Every 65,536 blocks the module's onProgress, when it has one, hears the count so far.
+  if ((run_.record.TotalBlocks() & 0xFFFF) == 0) {
+    Progress(static_cast<double>(run_.record.TotalBlocks()));
+  }
+#endif
 }
 
 std::unique_ptr<Run> current;
 
+constexpr int kStopped = -1;
+
 // The run itself, apart from anything a jump out of it would leave behind: everything it makes
 // lives in `run`.
 int RunFromTexts(Run& run) {
-  if (setjmp(runEnd) != 0) {
+  // The title as the console writes it in a pipe: from its column on a line of its own.
+  run.head = "\n";
+  for (const TitleLine& line : kTitle) {
+    run.head += std::string(static_cast<size_t>(line.column - 1), ' ');
+    run.head += line.text;
+    run.head += '\n';
+  }
+  run.head += '\n';
+  run.lines.transcript = &run.head;
+  const int jumped = setjmp(runEnd);
+  if (jumped == 2) return kStopped;
+  if (jumped != 0) {
     run.message = "Runtime error " + std::to_string(run.error);
     return run.error;
   }
   ReadRunInputs(run.reader, run.dialogue, run.data, run.step);
+  run.inputs = {static_cast<double>(run.data.variableCount)};
+  for (int i = 1; i <= run.data.variableCount; ++i)
+    run.inputs.push_back(RealToDouble(run.data.trialPoint[i]));
+  run.inputs.push_back(RealToDouble(run.step));
+  run.start.variableCount = run.data.variableCount;
+  run.start.start = run.data.trialPoint;
+  run.start.step = run.step;
   run.data.step = run.step;
   RunSearch(run.data, run.listeners);
   run.dialogue.reporting = true;
@@ -172,8 +221,13 @@ using namespace hj;
 extern "C" {
 
 int hj_run(const char* lines, int length, int keepTrace) {
+  return hj_run_until(lines, length, keepTrace, -1);
+}
+
+int hj_run_until(const char* lines, int length, int keepTrace, double lastBlock) {
   current = std::make_unique<Run>(std::string_view(lines, static_cast<size_t>(length)));
   current->keepTrace = keepTrace != 0;
+  current->lastBlock = lastBlock >= 0 ? static_cast<int64_t>(lastBlock) : -1;
   SetRealOverflowHandler([](RealOperation operation, Real a, Real b) {
     current->error = kErrorRealOverflow;
     current->explanation = ExplainOverflow(current->data.part, operation, a, b, current->dialogue);
@@ -194,8 +248,16 @@ const char* hj_trace(void) {
   return current ? current->trace.text.c_str() : "";
 }
 
+const char* hj_transcript_head(void) {
+  return current ? current->head.c_str() : "";
+}
+
 const char* hj_report(void) {
   return current ? current->report.c_str() : "";
+}
+
+const double* hj_inputs(void) {
+  return current ? current->inputs.data() : Handed(std::vector<double>{0});
 }
 
 int hj_variable_count(void) {
@@ -351,6 +413,24 @@ int hj_view(double cx, double cy, double width, int pixelsWide, int pixelsHigh, 
   }
   Handed(std::move(out));
   return static_cast<int>(numbers.size());
+}
+
+const char* hj_picture(int endingKind) {
+  if (!current) return Handed(std::string());
+  RunEnding ending;
+  ending.kind = static_cast<RunEnding::Kind>(endingKind);
+  if (ending.kind == RunEnding::Kind::kRunError) ending.errorNumber = current->error;
+  char* data = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&data, &size);
+  if (out == nullptr) return Handed(std::string());
+  PictureRun start = current->start;
+  if (current->error == kErrorRealOverflow) start.explanation = current->explanation;
+  const bool written = WritePicture(current->record, ending, start, out);
+  std::fclose(out);
+  std::string picture = written ? std::string(data, size) : std::string();
+  std::free(data);
+  return Handed(std::move(picture));
 }
 
 const double* hj_view_data(void) {

@@ -16,8 +16,13 @@ extern "C" {
 
 // Runs the search from `length` bytes of lines, each ended by '\n' (the last may lack it); a
 // character below 32 in a line is a blank. With `keepTrace` the whole trace is kept as text.
-// Returns 0 when the search finished, else the run-time error number.
+// Returns 0 when the search finished, else the run-time error number. Every 65,536 blocks the
+// module's onProgress (a function given to the module's factory) hears the count of blocks.
 int hj_run(const char* lines, int length, int keepTrace);
+// The same run stopped after `lastBlock` blocks (0 stops it before the first; a negative count
+// never), as a Ctrl-C or a closed output stops the program's: the blocks so far kept, no
+// report. Returns -1 when it was stopped there, else as hj_run.
+int hj_run_until(const char* lines, int length, int keepTrace, double lastBlock);
 
 // "Runtime error 205" (no place: that is the native program's), or "" after a finished run.
 const char* hj_error_message(void);
@@ -25,8 +30,15 @@ const char* hj_error_message(void);
 const char* hj_explanation(void);
 // The whole trace so far, each line ended by '\n' (kept with keepTrace only).
 const char* hj_trace(void);
+// The transcript before the search as a pipe gets it: the title, the dialogue's lines and each
+// typed line read, each ended by '\n' (up to the refused input, after a refusal).
+const char* hj_transcript_head(void);
 // The report's lines, each ended by '\n'; "" unless the search finished.
 const char* hj_report(void);
+
+// The inputs as read, their exact doubles: the count (0 when it was not read), the n coordinates
+// of the start, the step (when all were read: 2 + n doubles).
+const double* hj_inputs(void);
 
 int hj_variable_count(void);
 double hj_total_blocks(void);  // every block of the run
@@ -85,6 +97,10 @@ const double* hj_view_data(void);
 // The values of the contours of the last hj_view, in the order of its contours: their count,
 // then each value (for labels; the value `extraLevel` as it was given).
 const double* hj_contour_levels(void);
+
+// The picture of the run, as --svg writes it, for a run that ended so (0 finished, 1 run-time
+// error, 2 interrupted, 3 output closed); "" when it could not be made.
+const char* hj_picture(int endingKind);
 
 #ifdef __cplusplus
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialogue/dialogue.h"
+#include "dialogue/explanation.h"
 #include "numtext/numtext.h"
 #include "numtext/reading_form.h"
 #include "optim/search.h"
@@ -126,7 +127,7 @@ std::string TypedForm(Real value) {
     const std::optional<Real> read = ParseReal(text);
     if (read && *read == value) return text;
   }
-  return view_text::Shortest(exact);
+  return ShortestText(exact);
 }
 
 // The characters of UTF-8 text, for wrapping.

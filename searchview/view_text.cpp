@@ -1,7 +1,5 @@
 #include "searchview/view_text.h"
 
-#include <charconv>
-
 namespace hj::view_text {
 
 std::string Ending(const RunEnding& ending) {
@@ -27,12 +25,6 @@ std::string Thinning(const BlockRecord& record) {
          std::to_string(BlockRecord::kTailBlocks) + " блоков показаны все, между ними каждый " +
          std::to_string(record.MiddleStride()) + "-й; всего показано " +
          std::to_string(record.KeptCount()) + " блоков.";
-}
-
-std::string Shortest(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
 }
 
 }  // namespace hj::view_text

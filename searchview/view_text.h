@@ -1,4 +1,4 @@
-// What the page and the picture both say and compute beside the plane.
+// What the picture says beside the plane.
 #pragma once
 
 #include <string>
@@ -12,7 +12,5 @@ namespace hj::view_text {
 std::string Ending(const RunEnding& ending);
 // Which blocks were kept, in a sentence.
 std::string Thinning(const BlockRecord& record);
-// The shortest decimal text that reads back to `value`.
-std::string Shortest(double value);
 
 }  // namespace hj::view_text

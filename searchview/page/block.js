@@ -1,8 +1,9 @@
 // What the block panel says of a block: its title, its kind in words and the rows of its values,
-// all texts taken from the run's data.
+// each number at full precision as the browser writes the engine's exact double (the shortest
+// text that reads back as it).
 (function (hj) {
 'use strict';
-const data = hj.data || require('./data.js');
+const data = hj.run || require('./run.js');
 
 function kindText(run, i) {
   const { C } = run;
@@ -19,8 +20,8 @@ function kindText(run, i) {
 // The title of kept block i, shown for block `requested` (when given and thinned out, the title
 // says that the nearest kept block is shown).
 function blockTitle(run, i, requested) {
-  const { D, C } = run;
-  let title = 'Блок ' + C.num[i] + ' из ' + D.total;
+  const { C } = run;
+  let title = 'Блок ' + C.num[i] + ' из ' + run.total;
   if (requested !== undefined && requested !== C.num[i]) {
     title += ' (блок ' + requested + ' не сохранён, показан ближайший)';
   }
@@ -29,17 +30,18 @@ function blockTitle(run, i, requested) {
 
 // The rows of the values table of block i, as pairs [name, text].
 function blockRows(run, i) {
-  const { N, C, NT } = run;
+  const { N, C } = run;
+  const NT = String;
   const rows = [['Блок', kindText(run, i)],
     ['Режим', C.mode[i] ? 'поиск по образцу' : 'базисный'],
-    ['Длина шага', NT[C.step[i]]],
+    ['Длина шага', NT(C.step[i])],
     ['Вычислений функции', String(C.ev[i])]];
   if (run.hasPoint(i)) {
-    rows.push(['Значение функции', NT[C.val[i]]]);
-    for (let k = 0; k < N; k++) rows.push(['x' + (k + 1), NT[C.x[k][i]]]);
+    rows.push(['Значение функции', NT(C.val[i])]);
+    for (let k = 0; k < N; k++) rows.push(['x' + (k + 1), NT(C.x[k][i])]);
   }
-  rows.push(['Значение в базисной точке', NT[C.bval[i]]]);
-  for (let k = 0; k < N; k++) rows.push(['базисная x' + (k + 1), NT[C.b[k][i]]]);
+  rows.push(['Значение в базисной точке', NT(C.bval[i])]);
+  for (let k = 0; k < N; k++) rows.push(['базисная x' + (k + 1), NT(C.b[k][i])]);
   return rows;
 }
 

@@ -1,36 +1,146 @@
-// The page at work: it reads the run, shows a block, and steps, plays, zooms and pans at the
-// reader's command; the address names the block shown.
+// The page at work: the engine runs the page's run (or the one its address names), and the page
+// shows a block and steps, plays, zooms and pans at the reader's command; the laboratory's form
+// and a click on the plane run the search again from other inputs. The address names the run and
+// the block shown.
 (function (hj) {
 'use strict';
 const $ = (id) => document.getElementById(id);
 const D = JSON.parse($('hj-data').textContent);
-const run = hj.data.readRun(D);
-const { K, C, NV, markX, markY } = run;
+const EXAMPLE = ['2', '5', '5', '2'];
+const OWN = D.inputs || EXAMPLE;
 
 const W = 800, H = 600;
 const geo = hj.geometry.plane(W, H);
 const dpr = window.devicePixelRatio || 1;
 const plane = $('plane');
-const drawing = hj.plane.createPlane(plane, run, W, H, dpr, D.found);
-const WHOLE = { cx: D.view[0], cy: D.view[1], w: D.view[2] };
-let view = { ...WHOLE };
-let current = 0;
+const slider = $('slider');
+$('version').textContent = 'hjsearch ' + D.version;
+
+let engine = null;
+let run = null, drawing = null, charts = null, inputs = null;
+let runAddress = '';  // the address's part that names the run shown, '' for the page's own
+let WHOLE = { cx: 2, cy: 2, w: 8 }, view = { ...WHOLE }, current = 0;
+let previous = null;  // the path of the run before, drawn thin and dashed
+
+// The kept points of the run shown, for the path drawn when it is the run before.
+function pathOf(r) {
+  const xs = [], ys = [];
+  for (let i = 0; i < r.K; i++) {
+    if (r.hasPoint(i)) { xs.push(r.px(i)); ys.push(r.py(i)); }
+  }
+  return { xs, ys };
+}
+
+let searcher = null;  // the search in a worker; null where the browser refuses one
+let shown = Promise.resolve();  // the run asked for last, once it is shown
+let asked = 0;
+
+// Runs the search of `typed` and shows it at block `block` (its number, when given); `named` is
+// the address's part that names the run ('' for the page's own run). In a worker the page goes
+// on meanwhile, with the progress shown and the run stoppable; a run asked for later replaces it.
+function runAndShow(typed, block, named) {
+  const own = typed === OWN;
+  // A Ctrl-C or a closed output stopped the page's own run after its last block.
+  const stopAt = own && D.ending && (D.ending.kind === 'interrupted' || D.ending.kind === 'outputClosed')
+    ? D.ending.blocks : -1;
+  const ask = ++asked;
+  if (!searcher) {
+    shown = show(hj.run.runSearch(engine, typed, stopAt), typed, block, named);
+    return shown;
+  }
+  $('progress').textContent = 'Идёт поиск…';
+  $('stop').hidden = false;
+  shown = searcher.run(typed, stopAt, (count) => {
+    $('progress').textContent = 'Идёт поиск: ' + count + ' блоков…';
+  }).then((made) => {
+    if (ask !== asked) return;
+    $('progress').textContent = '';
+    $('stop').hidden = true;
+    return show(made, typed, block, named);
+  }, () => {
+    // The worker was refused after all: the search runs on the page.
+    if (ask !== asked) return;
+    searcher = null;
+    refuse('Браузер запретил фоновый поток (worker): поиск идёт на самой странице и задерживает её.');
+    $('progress').textContent = '';
+    $('stop').hidden = true;
+    return runAndShow(typed, block, named);
+  });
+  return shown;
+}
+
+// A pause that lets the page handle what is waiting before the next part of the work.
+const pause = () => new Promise((done) => setTimeout(done));
+
+// Shows the run `made` of the typed texts `typed`, in parts that each hold the page briefly.
+async function show(made, typed, block, named) {
+  const own = typed === OWN;
+  runAddress = named;
+  if (run && run.K) previous = pathOf(run);
+  run = hj.run.readRun(engine, made);
+  charts = null;  // until they are made again below
+  inputs = typed;
+  const fields = hj.address.fieldsOf(typed);
+  $('count').value = fields.count;
+  $('start').value = fields.coordinates.join(',');
+  $('step').value = fields.step;
+  drawing = hj.plane.createPlane(plane, run, W, H, dpr, previous);
+  WHOLE = { ...run.wholeView };
+  view = { ...WHOLE };
+  current = 0;
+  await pause();
+  drawPlane();
+  const madeCharts = hj.charts.createCharts(run, {
+    value: $('chartValue'), step: $('chartStep'), evaluations: $('chartEval'),
+  });
+  for (const build of madeCharts.builders) {
+    await pause();
+    build();
+  }
+  charts = madeCharts;
+  slider.max = String(Math.max(run.K - 1, 0));
+  const refused = run.code > 0 && run.code !== 205;
+  const cause = made.stopped ? 'stopped' : own && D.ending ? D.ending.kind : '';
+  run.cause = cause;
+  $('ending').textContent = refused ? '' : hj.run.endingText(run, cause);
+  $('thinning').textContent = refused ? '' : hj.run.thinningText(run);
+  $('error').textContent = run.code > 0 ? run.message : '';
+  $('explanation').textContent = run.explanation;
+  $('report').textContent = run.report;
+  if (own && D.stored && !hj.run.sameAsStored(run, D.stored)) {
+    $('error').textContent = 'Движок прочёл ввод не так, как программа: страница неверна.';
+  }
+  for (const id of ['first', 'prev', 'next', 'last', 'play', 'slider']) $(id).disabled = run.K === 0;
+  $('saveTranscript').disabled = run.stride > 1;
+  $('savePicture').disabled = run.code > 0 && run.code !== 205;
+  $('saveTranscript').title = run.stride > 1 ? 'прогон прорежен: протокол не сохранить' : '';
+  if (run.K === 0) {
+    current = 0;
+    $('blockTitle').textContent = 'Поиск не записал ни одного блока.';
+    for (const id of ['chartValue', 'chartStep', 'chartEval']) {
+      const c = $(id);
+      c.getContext('2d').clearRect(0, 0, c.width, c.height);
+    }
+    $('trace').textContent = '';
+    $('values').replaceChildren();
+    drawPlane();
+    setAddress();
+    return;
+  }
+  if (block === null || block === undefined) go(0);
+  else go(run.nearestIndex(block), block);
+}
 
 function drawPlane() {
   drawing.draw(view, current);
   $('scale').textContent = 'ширина вида по x1: ' + view.w.toExponential(2);
 }
 
-const charts = hj.charts.createCharts(run, {
-  value: $('chartValue'), step: $('chartStep'), evaluations: $('chartEval'),
-});
-
 function showBlock(requested) {
   const i = current;
   $('blockTitle').textContent = hj.block.blockTitle(run, i, requested);
   $('trace').textContent = run.traceLines(i).join('\n');
-  const table = $('values');
-  table.replaceChildren(...hj.block.blockRows(run, i).map(([name, text]) => {
+  $('values').replaceChildren(...hj.block.blockRows(run, i).map(([name, text]) => {
     const tr = document.createElement('tr');
     for (const t of [name, text]) {
       const td = document.createElement('td'); td.textContent = t; tr.appendChild(td);
@@ -39,29 +149,38 @@ function showBlock(requested) {
   }));
 }
 
-// ---- stepping ----------------------------------------------------------------------------
-const slider = $('slider');
-slider.max = String(Math.max(K - 1, 0));
-
-function go(index, requested) {
-  if (K === 0) return;
-  current = Math.max(0, Math.min(K - 1, index));
-  slider.value = String(current);
-  if ($('follow').checked) {
-    view = geo.followed(view, markX(current), markY(current), Math.abs(NV[C.step[current]]));
-  }
-  drawPlane();
-  charts.draw(current);
-  showBlock(requested);
-  const hash = '#block=' + C.num[current];
-  if (location.hash !== hash) history.replaceState(null, '', hash);
+// The address: the block alone for the page's own run, else the run and the block.
+function setAddress() {
+  const number = run.K ? run.C.num[current] : undefined;
+  const block = number === undefined ? '' : 'block=' + number;
+  const hash = runAddress ? runAddress + (block ? '&' + block : '') : block ? '#' + block : '';
+  if (hash && location.hash !== hash) history.replaceState(null, '', hash);
 }
 
+// ---- stepping ----------------------------------------------------------------------------
+function go(index, requested) {
+  if (run.K === 0) return;
+  const { C } = run;
+  current = Math.max(0, Math.min(run.K - 1, index));
+  slider.value = String(current);
+  if ($('follow').checked) {
+    view = geo.followed(view, run.markX(current), run.markY(current), Math.abs(C.step[current]));
+  }
+  drawPlane();
+  if (charts) charts.draw(current);
+  showBlock(requested);
+  setAddress();
+}
+
+// The run and the block the address names.
 function fromAddress() {
-  const m = /block=(-?\d+)/.exec(location.hash);
-  if (!m || K === 0) { go(0); return; }
-  const requested = Number(m[1]);
-  go(run.nearestIndex(requested), requested);
+  const { inputs: named, block } = hj.address.parseAddress(location.hash);
+  const part = named ? location.hash.replace(/&block=[^&]*/, '') : '';
+  if (!run || part !== runAddress) {
+    runAndShow(named || OWN, block, part);
+  } else if (run.K) {
+    if (block === null) go(0); else go(run.nearestIndex(block), block);
+  }
 }
 
 let timer = null;
@@ -72,10 +191,10 @@ function stop() {
 }
 function play() {
   if (timer !== null) { stop(); return; }
-  if (current >= K - 1) go(0);
+  if (current >= run.K - 1) go(0);
   $('play').textContent = '⏸ Пауза';
   timer = setInterval(() => {
-    if (current >= K - 1) { stop(); return; }
+    if (current >= run.K - 1) { stop(); return; }
     go(current + 1);
   }, 1000 / Number($('speed').value));
 }
@@ -90,10 +209,58 @@ function pan(dx, dy) {
   drawPlane();
 }
 
+// ---- the laboratory ----------------------------------------------------------------------
+function runForm() {
+  stop();
+  const count = $('count').value, start = $('start').value, step = $('step').value;
+  runAndShow(hj.address.inputsOf(count, start, step), null,
+    hj.address.formatAddress(count, start.split(','), step));
+}
+$('lab').addEventListener('submit', (e) => { e.preventDefault(); runForm(); });
+$('stop').onclick = () => { if (searcher) searcher.stop(); };
+
+// Saves `text` as a file named `name`.
+function save(name, text, type) {
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(new Blob([text], { type }));
+  a.download = name;
+  a.click();
+  setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+}
+// The picture of the run shown, as --svg draws it: the search is made again by a worker.
+$('savePicture').onclick = () => {
+  if (!run || (run.code > 0 && run.code !== 205)) return;
+  const stopAt = run.code === hj.run.STOPPED ? run.total : -1;
+  const kinds = { interrupted: 2, outputClosed: 3, stopped: 2 };
+  const ending = run.code === 205 ? 1 : run.code === hj.run.STOPPED ? kinds[run.cause] || 2 : 0;
+  pictureDone = (searcher ? searcher.picture(inputs, stopAt, ending)
+    : Promise.resolve().then(() => {
+      hj.run.runSearch(engine, inputs, stopAt);
+      return engine.UTF8ToString(engine._hj_picture(ending));
+    })).then((text) => { if (text) save('hjsearch.svg', text, 'image/svg+xml'); });
+};
+let pictureDone = Promise.resolve();
+$('saveTranscript').onclick = () => {
+  const text = run && run.transcript();
+  if (text !== null && text !== undefined) save('hjsearch.txt', text, 'text/plain;charset=utf-8');
+};
+
+// A click at pixel (x, y) of the plane starts the run there: x1 and x2 as three-decimal texts
+// (x1 alone for one variable; the other coordinates kept).
+function startAt(x, y) {
+  const f = hj.address.fieldsOf(hj.address.inputsOf($('count').value, $('start').value, $('step').value));
+  const n = Number(f.count);
+  const coordinates = f.coordinates.slice();
+  coordinates[0] = (view.cx + (x - W / 2) * view.w / W).toFixed(3);
+  if (!(n === 1)) coordinates[1] = (view.cy - (y - H / 2) * view.w / W).toFixed(3);
+  $('start').value = coordinates.join(',');
+  runForm();
+}
+
 $('first').onclick = () => go(0);
 $('prev').onclick = () => go(current - 1);
 $('next').onclick = () => go(current + 1);
-$('last').onclick = () => go(K - 1);
+$('last').onclick = () => go(run.K - 1);
 $('play').onclick = play;
 $('zoomIn').onclick = () => zoom(1.5);
 $('zoomOut').onclick = () => zoom(1 / 1.5);
@@ -103,7 +270,8 @@ slider.addEventListener('input', () => go(Number(slider.value)));
 window.addEventListener('hashchange', fromAddress);
 
 document.addEventListener('keydown', (e) => {
-  if (e.target instanceof HTMLSelectElement || e.ctrlKey || e.altKey || e.metaKey) return;
+  if (!run || e.target instanceof HTMLSelectElement || e.ctrlKey || e.altKey || e.metaKey) return;
+  if (e.target instanceof HTMLInputElement && e.target.type === 'text') return;
   const panStep = 80;
   let handled = true;
   if (e.shiftKey && e.key === 'ArrowLeft') pan(panStep, 0);
@@ -113,7 +281,7 @@ document.addEventListener('keydown', (e) => {
   else if (e.key === 'ArrowLeft') go(current - 1);
   else if (e.key === 'ArrowRight') go(current + 1);
   else if (e.key === 'Home') go(0);
-  else if (e.key === 'End') go(K - 1);
+  else if (e.key === 'End') go(run.K - 1);
   else if (e.key === '+' || e.key === '=') zoom(1.5);
   else if (e.key === '-' || e.key === '_') zoom(1 / 1.5);
   else if (e.key === ' ' && !(e.target instanceof HTMLButtonElement || e.target instanceof HTMLInputElement)) play();
@@ -123,40 +291,95 @@ document.addEventListener('keydown', (e) => {
 
 plane.addEventListener('wheel', (e) => {
   e.preventDefault();
+  if (!run) return;
   const r = plane.getBoundingClientRect();
   zoom(e.deltaY < 0 ? 1.25 : 1 / 1.25, e.clientX - r.left - plane.clientLeft,
     e.clientY - r.top - plane.clientTop);
 }, { passive: false });
+// A drag pans; a press that moves under 4 pixels and lasts under 300 ms is a click.
 let drag = null;
 plane.addEventListener('pointerdown', (e) => {
-  drag = { x: e.clientX, y: e.clientY };
+  if (!run) return;
+  drag = { x: e.clientX, y: e.clientY, x0: e.clientX, y0: e.clientY, t0: performance.now() };
   plane.setPointerCapture(e.pointerId);
   plane.classList.add('dragging');
 });
 plane.addEventListener('pointermove', (e) => {
   if (!drag) return;
   pan(e.clientX - drag.x, e.clientY - drag.y);
-  drag = { x: e.clientX, y: e.clientY };
+  drag.x = e.clientX; drag.y = e.clientY;
 });
-const endDrag = () => { drag = null; plane.classList.remove('dragging'); };
-plane.addEventListener('pointerup', endDrag);
-plane.addEventListener('pointercancel', endDrag);
+plane.addEventListener('pointerup', (e) => {
+  const d = drag;
+  drag = null; plane.classList.remove('dragging');
+  if (!d || Math.hypot(e.clientX - d.x0, e.clientY - d.y0) >= 4 || performance.now() - d.t0 >= 300) return;
+  const r = plane.getBoundingClientRect();
+  startAt(e.clientX - r.left - plane.clientLeft, e.clientY - r.top - plane.clientTop);
+});
+plane.addEventListener('pointercancel', () => { drag = null; plane.classList.remove('dragging'); });
 
-$('ending').textContent = D.ending;
-$('thinning').textContent = D.thinning;
-if (K === 0) {
-  for (const id of ['first', 'prev', 'next', 'last', 'play', 'slider']) $(id).disabled = true;
-  $('blockTitle').textContent = 'Поиск не записал ни одного блока.';
-  drawPlane();
+// ---- the start: the engine, or one line that says why the page cannot run it ----------------
+let settle;
+const ready = new Promise((done) => { settle = done; });
+function refuse(text) {
+  $('notice').textContent = text;
+  $('notice').hidden = false;
+}
+if (typeof WebAssembly !== 'object') {
+  refuse('Страница не может работать: браузер не поддерживает WebAssembly.');
+  settle(false);
+} else if (typeof createHjEngine !== 'function') {
+  refuse('Страница не может работать: движок поиска не загрузился.');
+  settle(false);
 } else {
-  fromAddress();
+  // The module is in the page, as a data address: its loader would fetch that address, which the
+  // policy refuses (no connect-src), before it decodes it itself; without fetch it decodes it.
+  const fetch = window.fetch;
+  let made;
+  try {
+    window.fetch = undefined;
+    made = createHjEngine();
+  } finally {
+    window.fetch = fetch;
+  }
+  made.then((m) => {
+    engine = m;
+    try {
+      searcher = hj.worker.createSearcher($('hj-engine').textContent, hj.run.source);
+    } catch (e) {
+      refuse('Браузер запретил фоновый поток (worker): поиск идёт на самой странице и задерживает её.');
+    }
+    try {
+      fromAddress();
+    } finally {
+      shown.then(() => settle(true), () => settle(false));
+    }
+  }, () => {
+    refuse('Страница не может работать: браузер запретил WebAssembly' +
+      ' (политика безопасности без \'wasm-unsafe-eval\').');
+    settle(false);
+  });
 }
 
-// For tools that inspect the page: the current block and the view.
+// For tools that inspect the page: the current block, the view and the run.
 window.hjPage = {
+  whenReady: () => ready,
+  // The run asked for last, once it is shown.
+  whenShown: () => shown,
+  transcript: () => run.transcript(),
+  whenPictureSaved: () => pictureDone,
+  run: () => ({ total: run.total, kept: run.K, code: run.code }),
   index: () => current,
-  number: () => C.num[current],
+  number: () => (run && run.K ? run.C.num[current] : undefined),
   view: () => ({ cx: view.cx, cy: view.cy, w: view.w, width: W, height: H }),
-  point: () => [markX(current), markY(current)],
+  point: () => [run.markX(current), run.markY(current)],
+  // The run shown as its texts: every kept block's lines, the report, the error and its
+  // explanation.
+  texts: () => {
+    const lines = [];
+    for (let i = 0; i < run.K; i++) lines.push(...run.traceLines(i));
+    return { lines, last: run.K ? run.traceLines(run.K - 1) : [], report: run.report, error: run.code > 0 ? run.message : '',
+      explanation: run.explanation, inputs, address: location.hash };
+  },
 };
 })(globalThis.hjsearch);

@@ -1,14 +1,15 @@
-// The plane drawn on its canvas: the view's region, contours and the run's path, made again only
-// when the view changes, and over them the current block.
+// The plane drawn on its canvas: the view's region and contours (the engine's geometry), the
+// run's path, made again only when the view changes, and over them the current block.
 (function (hj) {
 'use strict';
-const data = hj.data || require('./data.js');
+const data = hj.run || require('./run.js');
 const geometry = hj.geometry || require('./geometry.js');
 
 // Draws `run` on `canvas` (W × H CSS pixels, at the device's pixel ratio `dpr`); the level of
-// `found` is among the contours.
-function createPlane(canvas, run, W, H, dpr, found) {
-  const { K, C, NV, hasPoint, px, py, bx, by, markX, markY } = run;
+// the value found is among the contours. The path of the run before, `previous` ({ xs, ys }, or
+// null), is drawn thin and dashed.
+function createPlane(canvas, run, W, H, dpr, previous) {
+  const { K, C, hasPoint, px, py, bx, by, markX, markY } = run;
   const { PROBE, PATTERN, RETURN } = data;
   const { clampPx, LIMIT } = geometry;
   const geo = geometry.plane(W, H);
@@ -22,7 +23,7 @@ function createPlane(canvas, run, W, H, dpr, found) {
     g.setTransform(dpr, 0, 0, dpr, 0, 0);
     g.fillStyle = '#f1dada';
     g.fillRect(0, 0, W, H);
-    const region = geo.feasibleRegion(view);
+    const region = run.geometry(view, W, H);
     if (region.feasible.length > 2) {
       g.fillStyle = '#ffffff';
       g.beginPath();
@@ -31,19 +32,32 @@ function createPlane(canvas, run, W, H, dpr, found) {
     }
     g.lineWidth = 1; g.strokeStyle = '#9cb6d3';
     g.beginPath();
-    for (const segments of geo.contourLines(view, found)) {
-      for (const [p, q] of segments) { g.moveTo(p[0], p[1]); g.lineTo(q[0], q[1]); }
+    for (const segments of region.contours) {
+      for (const [x0, y0, x1, y1] of segments) { g.moveTo(x0, y0); g.lineTo(x1, y1); }
     }
     g.stroke();
     g.lineWidth = 1.5; g.strokeStyle = '#b22';
     g.beginPath();
-    for (const [p, q] of region.boundaries) { g.moveTo(p[0], p[1]); g.lineTo(q[0], q[1]); }
+    for (const [x0, y0, x1, y1] of region.boundaries) { g.moveTo(x0, y0); g.lineTo(x1, y1); }
     g.stroke();
+    if (previous && previous.xs.length) {
+      g.lineWidth = 1.5; g.strokeStyle = '#1f6e6e'; g.setLineDash([5, 3]);
+      g.beginPath();
+      previous.xs.forEach((x, i) => {
+        const X = clampPx(sx(x)), Y = clampPx(sy(previous.ys[i]));
+        if (i) g.lineTo(X, Y); else g.moveTo(X, Y);
+      });
+      g.stroke(); g.setLineDash([]);
+    }
     if (K === 0) return;
 
     // The path: probes from the point before, pattern moves from their base point, returns to base.
     const probes = new Path2D(), patterns = new Path2D(), returns = new Path2D();
     let lastX = clampPx(sx(px(0))), lastY = clampPx(sy(py(0)));
+    // A long run comes back to nearly the same pixels again and again: a dot within half a pixel
+    // of the last one drawn, and a segment within a quarter pixel, add nothing to the drawing.
+    let dotX = NaN, dotY = NaN;
+    const tiny = (x0, y0, x1, y1) => Math.abs(x1 - x0) < 0.25 && Math.abs(y1 - y0) < 0.25;
     g.fillStyle = '#333';
     for (let i = 0; i < K; i++) {
       if (!hasPoint(i)) continue;
@@ -60,12 +74,18 @@ function createPlane(canvas, run, W, H, dpr, found) {
             patterns.lineTo(x - 8 * ux - 4 * uy, y - 8 * uy + 4 * ux);
           }
         }
+      } else if (tiny(lastX, lastY, x, y)) {
+        // nothing to draw
       } else if (kind === RETURN) {
         if (geo.segmentVisible(lastX, lastY, x, y)) { returns.moveTo(lastX, lastY); returns.lineTo(x, y); }
       } else if (kind === PROBE && geo.segmentVisible(lastX, lastY, x, y)) {
         probes.moveTo(lastX, lastY); probes.lineTo(x, y);
       }
-      if (x >= -2 && x <= W + 2 && y >= -2 && y <= H + 2) g.fillRect(x - 1.5, y - 1.5, 3, 3);
+      if (x >= -2 && x <= W + 2 && y >= -2 && y <= H + 2
+          && (Math.abs(x - dotX) >= 0.5 || Math.abs(y - dotY) >= 0.5)) {
+        g.fillRect(x - 1.5, y - 1.5, 3, 3);
+        dotX = x; dotY = y;
+      }
       lastX = x; lastY = y;
     }
     g.lineWidth = 1; g.strokeStyle = '#666'; g.stroke(probes);
@@ -97,7 +117,7 @@ function createPlane(canvas, run, W, H, dpr, found) {
     g.setTransform(dpr, 0, 0, dpr, 0, 0);
     if (K === 0) return;
     const cX = geo.sx(view, markX(current)), cY = geo.sy(view, markY(current));
-    const half = Math.abs(NV[C.step[current]]) * W / view.w;
+    const half = Math.abs(C.step[current]) * W / view.w;
     if (half >= 3 && half < LIMIT) {
       g.strokeStyle = 'rgba(255,0,0,0.55)'; g.lineWidth = 1; g.setLineDash([3, 3]);
       g.strokeRect(cX - half, cY - half, 2 * half, 2 * half); g.setLineDash([]);

@@ -790,10 +790,11 @@ size_t TranscriptBlocks(const std::string& transcript) {
   return blocks;
 }
 
-// The blocks a page says it holds.
+// The blocks a page says its run ended after: its engine runs the search again up to them.
 size_t PageBlocks(const std::string& page) {
   std::smatch match;
-  if (!std::regex_search(page, match, std::regex("\"total\":([0-9]+)"))) return 0;
+  if (!std::regex_search(page, match, std::regex("\"ending\":\\{[^}]*\"blocks\":([0-9]+)")))
+    return 0;
   return std::stoul(match[1]);
 }
 

@@ -53,11 +53,11 @@ def table_rows(data):
 
 
 def page_total(data):
-    """The page's block count when it is a whole page, else None."""
+    """The count of blocks the page's run ended after, when it is a whole page, else None."""
     if not data.endswith(b"</html>\n"):
         return None
     try:
-        return run_views.page_json(data.decode("utf-8"))["total"]
+        return run_views.page_json(data.decode("utf-8"))["ending"]["blocks"]
     except (ValueError, KeyError):
         return None
 

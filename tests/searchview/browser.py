@@ -137,12 +137,15 @@ class Browser:
 
     # ---- what the tests do ---------------------------------------------------------------
     def open(self, url):
-        """Loads url afresh (also when only its fragment differs) and waits for its load event."""
+        """Loads url afresh (also when only its fragment differs) and waits for its load event,
+        and on the program's page until its engine has run the search and the page shows it."""
         self.page("Page.navigate", {"url": "about:blank"})
         self.wait_for_event("Page.loadEventFired")
         self.events = []
         self.page("Page.navigate", {"url": url})
         self.wait_for_event("Page.loadEventFired")
+        self.evaluate("typeof hjPage === 'object' ? Promise.race([hjPage.whenReady(),"
+                      " new Promise((done) => setTimeout(done, 20000))]) : null")
 
     def evaluate(self, expression):
         result = self.page("Runtime.evaluate", {"expression": expression, "returnByValue": True,

@@ -72,7 +72,7 @@ def good_pages(args, folder):
         if not check(code == 0 and written, "%s: the script failed: %s" % (name, messages)):
             continue
         elements = ["\n" + text for _, text in scripts]
-        policy = ("default-src 'none'; script-src %s 'wasm-unsafe-eval'; style-src %s"
+        policy = ("default-src 'none'; script-src %s 'wasm-unsafe-eval'; style-src %s; worker-src blob:"
                   % (" ".join(source(e) for e in elements), source("\n" + style)))
         page = (HTML.replace("@POLICY@", policy).replace("@STYLE@", "\n" + style)
                 .replace("@SCRIPTS@", "\n".join("<script>%s</script>" % e for e in elements)))

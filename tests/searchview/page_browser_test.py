@@ -147,11 +147,14 @@ def small_run(b, args, folder):
     page, picture = os.path.join(folder, "small.html"), os.path.join(folder, "small.svg")
     transcript, total, _ = run_views.transcript_blocks(
         run_views.run_program(args.binary, SMALL, page, picture)[0], 2)
-    _, blocks = run_views.page_blocks(open(page, encoding="utf-8").read())
+    _, blocks = run_views.page_blocks(page)
     url = "file://" + page
     b.open(url)
     check(not b.script_errors(), "the page loads with script errors %r" % b.script_errors())
-    check(b.requests() == [url], "the page asked for %r" % b.requests())
+    # The page asks for nothing but itself and the worker it makes from a Blob.
+    asked = b.requests()
+    check(asked[:1] == [url] and all(r.startswith("blob:") for r in asked[1:]),
+          "the page asked for %r" % asked)
 
     # Every block by its address.
     for block in blocks:
@@ -262,7 +265,7 @@ def other_dimensions(b, args, folder):
         page, picture = os.path.join(folder, "n.html"), os.path.join(folder, "n.svg")
         lines, code = run_views.run_program(args.binary, inputs, page, picture)
         transcript, total, _ = run_views.transcript_blocks(lines, n)
-        _, blocks = run_views.page_blocks(open(page, encoding="utf-8").read())
+        _, blocks = run_views.page_blocks(page)
         url = "file://" + page
         for block in blocks[:6] + blocks[-3:]:
             state = check_block(b, url, block["number"], transcript, block, n)
@@ -320,7 +323,7 @@ def long_run(b, args, folder):
     transcript, total, count = run_views.transcript_blocks(lines, 2, samples, keep_last=50002)
     check(child.wait() == 0, "the long run failed")
     samples |= {total - 49999, total - 49998, total - 1, total}
-    data, blocks = run_views.page_blocks(open(page, encoding="utf-8").read())
+    data, blocks = run_views.page_blocks(page)
     check(data["total"] > 200000 and data["kept"] <= 200000,
           "the long run keeps %d of %d blocks" % (data["kept"], data["total"]))
     kept = [block["number"] for block in blocks]

@@ -3,14 +3,15 @@
     python3 page_data_test.py --binary HJSEARCH [--runs N] [--seed S]
 
 For fixed and random inputs the program runs piped with --html and --svg; its transcript is read
-into blocks. Every block of the page must have the
-transcript's kind and lines; its full-precision numbers must be exact Reals whose 3-decimal texts
+into blocks. The page carries the typed texts and how the run ended; the engine it embeds runs
+them again (under node), and every block it gives must have the transcript's kind and lines; its full-precision numbers must be exact Reals whose 3-decimal texts
 are the transcript's; its evaluation count must end at the report's. The picture must parse as
 SVG.
 """
 
 import argparse
 import os
+import subprocess
 import random
 import sys
 import tempfile
@@ -46,9 +47,7 @@ def check_run(args, inputs, folder):
     if code != 0:
         return "skipped (exit %d)" % code
     transcript, total, count = run_views.transcript_blocks(lines, n)
-    with open(page, encoding="utf-8") as f:
-        html = f.read()
-    data, blocks = run_views.page_blocks(html)
+    data, blocks = run_views.page_blocks(page)
     failures = []
 
     def fail(text):
@@ -98,8 +97,19 @@ def check_run(args, inputs, folder):
         previous_step = block["step"]
         if kind != 4:
             previous = block
-    if "Поиск завершён" not in data["ending"]:
-        fail("the page says %r of a finished run" % data["ending"])
+    carried = data["data"]
+    if carried["ending"] != {"kind": "finished", "error": 0, "blocks": total} or data["code"] != 0:
+        fail("the page says %r of a finished run, its engine ends %d"
+             % (carried["ending"], data["code"]))
+    if carried["inputs"] != inputs or carried["stored"]["n"] != n:
+        fail("the page carries the inputs %r" % carried)
+    # The stored start and step are exactly Reals, and the start block's point.
+    if blocks and ([float(x) for x in blocks[0]["point"]] != carried["stored"]["x"]
+                   or float(blocks[0]["step"]) != carried["stored"]["step"]):
+        fail("the stored forms %r are not the first block's %r" % (carried["stored"], blocks[0]))
+    report = lines[lines.index(run_views.REPORT):] if run_views.REPORT in lines else []
+    if data["report"].split("\n")[:-1] != [line.rstrip("\r") for line in report][:n + 4]:
+        fail("the engine's report %r, the transcript's %r" % (data["report"], report))
 
     root = ElementTree.parse(picture).getroot()
     if root.tag != "{http://www.w3.org/2000/svg}svg":
@@ -107,6 +117,36 @@ def check_run(args, inputs, folder):
     if len(list(root.iter("{http://www.w3.org/2000/svg}path"))) < 5:
         fail("the picture has too few paths")
     for failure in failures[:10]:
+        print("FAIL", failure)
+    return "failed" if failures else "ok"
+
+
+def check_closed_output(args, folder):
+    """A run whose output is closed after a few thousand lines: the page says after which block,
+    and its engine stops there, with the transcript's blocks up to it."""
+    page = os.path.join(folder, "closed.html")
+    child = subprocess.Popen([args.binary, "--html", page], stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, env=run_views.ENVIRONMENT)
+    child.stdin.write(b"2\n53\n83\n13.1899\n")
+    child.stdin.close()
+    lines = [child.stdout.readline().decode("utf-8") for _ in range(3000)]
+    child.stdout.close()
+    child.wait()
+    data, blocks = run_views.page_blocks(page)
+    ending = data["data"]["ending"]
+    transcript, total, _ = run_views.transcript_blocks(lines, 2)
+    failures = []
+    if ending["kind"] != "outputClosed" or not total - 1 <= ending["blocks"]:
+        failures.append("a closed output: the page says %r after %d whole blocks read"
+                        % (ending, total))
+    if data["code"] != -1 or data["total"] != ending["blocks"] or data["report"]:
+        failures.append("a closed output: the engine ends %d after %d blocks"
+                        % (data["code"], data["total"]))
+    for block in blocks[:total - 1]:
+        if block["lines"] != transcript[block["number"]][1]:
+            failures.append("a closed output: block %d is %r" % (block["number"], block["lines"]))
+            break
+    for failure in failures:
         print("FAIL", failure)
     return "failed" if failures else "ok"
 
@@ -121,6 +161,8 @@ def main():
     cases = FIXED + [random_inputs(rng) for _ in range(args.runs)]
     results = {}
     with tempfile.TemporaryDirectory() as folder:
+        result = check_closed_output(args, folder)
+        results[result] = results.get(result, 0) + 1
         for inputs in cases:
             started = time.monotonic()
             result = check_run(args, inputs, folder)

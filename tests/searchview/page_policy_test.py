@@ -75,9 +75,9 @@ def check_text(page):
     found = elements(page)
     scripts = [text for tag, a, text in found if tag == "script" and "type" not in a]
     styles = [text for tag, a, text in found if tag == "style"]
-    check(len(scripts) >= 1 and len(styles) == 1,
+    check(len(scripts) >= 2 and len(styles) == 1,
           "the page has %d scripts and %d style elements" % (len(scripts), len(styles)))
-    expected = ("default-src 'none'; script-src %s 'wasm-unsafe-eval'; style-src %s"
+    expected = ("default-src 'none'; script-src %s 'wasm-unsafe-eval'; style-src %s; worker-src blob:"
                 % (" ".join(source(s) for s in scripts), " ".join(source(s) for s in styles)))
     policy = page_policy(page)
     check(policy == expected, "the policy is %r, expected %r" % (policy, expected))
@@ -166,6 +166,24 @@ def browser_checks(b, page, scripts, styles, folder):
         seen = violations(b)
         check(directive in seen, "%s: the violations reported are %r, not %s"
               % (name, seen, directive))
+
+    # Without 'wasm-unsafe-eval' the page says in one line that it cannot run, and names the
+    # program's version.
+    open_text("no-wasm.html", page.replace(" 'wasm-unsafe-eval'", "", 1))
+    notice = b.evaluate("document.getElementById('notice').hidden ? ''"
+                        " : document.getElementById('notice').textContent")
+    check("WebAssembly" in notice and "wasm-unsafe-eval" in notice and "\n" not in notice,
+          "without 'wasm-unsafe-eval' the page says %r" % notice)
+    check(b.evaluate("document.getElementById('version').textContent").startswith("hjsearch "),
+          "the page does not name the version")
+
+    # Without a worker the page says so in one line, and runs the search itself.
+    open_text("no-worker.html", page.replace("; worker-src blob:", "", 1))
+    b.evaluate("hjPage.whenShown()")
+    notice = b.evaluate("document.getElementById('notice').hidden ? ''"
+                        " : document.getElementById('notice').textContent")
+    check("worker" in notice and "\n" not in notice, "without a worker the page says %r" % notice)
+    check(b.evaluate("hjPage.number()") == 1, "without a worker the page shows no run")
 
     # Under the page's policy WebAssembly compiles and eval is refused; without
     # 'wasm-unsafe-eval' WebAssembly is refused too, so the probe tells the two apart.

@@ -1,5 +1,6 @@
-// The page and the picture as files: what they say of the run's end and of thinning, that they
-// load nothing, and that a failed write is reported.
+// The page and the picture as files: the page carries the run (its typed texts, their stored
+// values and how it ended), the picture says how the run ended and what was thinned; neither
+// loads anything, and a failed write is reported.
 #include "searchview/page.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +15,6 @@
 
 namespace hj {
 namespace {
-
-using Writer = bool (*)(const BlockRecord&, const RunEnding&, std::FILE*);
-// The picture with its inputs taken from the record.
-constexpr Writer kPicture = static_cast<Writer>(WritePicture);
 
 // A record of `count` blocks walking along x1 from (4, 0).
 BlockRecord Walk(int count) {
@@ -41,55 +38,103 @@ BlockRecord Walk(int count) {
   return record;
 }
 
-std::string Written(Writer write, const BlockRecord& record, const RunEnding& ending) {
+PageRun TypedRun() {
+  PageRun run;
+  run.version = "1.0";
+  run.typed = {"2", "5", "0.1", "+2"};
+  run.variableCount = 2;
+  run.start = {5, 0.1000000000001};
+  run.step = 2;
+  return run;
+}
+
+template <typename Write>
+std::string Written(Write write) {
   test::TempDir dir;
   const std::string path = dir.File("out");
   std::FILE* file = std::fopen(path.c_str(), "wb");
   EXPECT_NE(file, nullptr);
-  EXPECT_TRUE(write(record, ending, file));
+  EXPECT_TRUE(write(file));
   std::fclose(file);
   return test::ReadFile(path);
 }
 
-TEST(Views, SayHowTheRunEnded) {
+std::string Page(const PageRun& run, const RunEnding& ending, int64_t blocks) {
+  return Written([&](std::FILE* f) { return WritePage(run, ending, blocks, f); });
+}
+
+std::string Picture(const BlockRecord& record, const RunEnding& ending) {
+  return Written([&](std::FILE* f) { return WritePicture(record, ending, f); });
+}
+
+TEST(Page, CarriesTheRunAndHowItEnded) {
   struct Case {
     RunEnding ending;
-    std::string text;
+    int64_t blocks;
+    std::string data;
   };
+  const std::string run =
+      "{\"version\":\"1.0\",\"inputs\":[\"2\",\"5\",\"0.1\",\"+2\"],"
+      "\"stored\":{\"n\":2,\"x\":[5,0.1000000000001],\"step\":2},\"ending\":";
   const std::vector<Case> cases = {
+      {{RunEnding::Kind::kFinished, 0}, 37, "{\"kind\":\"finished\",\"error\":0,\"blocks\":37}"},
+      {{RunEnding::Kind::kRunError, 205}, 1, "{\"kind\":\"error\",\"error\":205,\"blocks\":1}"},
+      {{RunEnding::Kind::kInterrupted, 0},
+       12,
+       "{\"kind\":\"interrupted\",\"error\":0,\"blocks\":12}"},
+      {{RunEnding::Kind::kOutputClosed, 0},
+       0,
+       "{\"kind\":\"outputClosed\",\"error\":0,\"blocks\":0}"},
+  };
+  for (const Case& c : cases) {
+    const std::string page = Page(TypedRun(), c.ending, c.blocks);
+    EXPECT_NE(page.find("<script type=\"application/json\" id=\"hj-data\">" + run + c.data +
+                        "}</script>"),
+              std::string::npos)
+        << c.data;
+  }
+}
+
+TEST(Page, ATypedTextCannotEndItsElement) {
+  PageRun run = TypedRun();
+  run.typed = {"</script><b>\"\\", "\x1b\x80"};
+  const std::string page = Page(run, {}, 0);
+  EXPECT_NE(page.find("[\"\\u003c/script\\u003e\\u003cb\\u003e\\\"\\\\\",\"\\u001b\\u0080\"]"),
+            std::string::npos);
+}
+
+TEST(Picture, SaysHowTheRunEndedAndWhatWasThinned) {
+  const std::vector<std::pair<RunEnding, std::string>> cases = {
       {{RunEnding::Kind::kFinished, 0}, "Поиск завершён: минимум найден."},
       {{RunEnding::Kind::kRunError, 205}, "ошибкой времени выполнения 205"},
       {{RunEnding::Kind::kInterrupted, 0}, "прерван пользователем (Ctrl-C)"},
       {{RunEnding::Kind::kOutputClosed, 0}, "вывод закрыт"},
   };
   const BlockRecord record = Walk(5);
-  for (const Case& c : cases) {
-    for (const Writer write : {WritePage, kPicture}) {
-      EXPECT_NE(Written(write, record, c.ending).find(c.text), std::string::npos) << c.text;
-    }
+  for (const auto& [ending, text] : cases) {
+    EXPECT_NE(Picture(record, ending).find(text), std::string::npos) << text;
   }
-}
-
-TEST(Views, SayWhatWasThinned) {
-  const std::string all = Written(WritePage, Walk(10), RunEnding{});
-  EXPECT_NE(all.find("Показаны все блоки прогона: 10."), std::string::npos);
-  const std::string thinned = Written(WritePage, Walk(250001), RunEnding{});
+  EXPECT_NE(Picture(Walk(10), {}).find("Показаны все блоки прогона: 10."), std::string::npos);
+  const std::string thinned = Picture(Walk(250001), {});
   EXPECT_NE(thinned.find("Прогон из 250001 блоков прорежен"), std::string::npos);
   EXPECT_NE(thinned.find("каждый 2-й"), std::string::npos);
 }
 
 TEST(Views, LoadNothing) {
-  const std::string page = Written(WritePage, Walk(20), RunEnding{});
-  for (const char* reference : {"http:", "https:", "src=", "href=", "@import", "url(", "fetch("}) {
+  const std::string page = Page(TypedRun(), {}, 20);
+  // The engine's loader has a fetch of its module that the page never takes (it is in the page,
+  // and the policy refuses any connection); the browser tests see that nothing is asked for.
+  for (const char* reference : {"http:", "https:", "src=", "href=", "@import", "url("}) {
     EXPECT_EQ(page.find(reference), std::string::npos) << reference;
   }
+  EXPECT_EQ(page_template::kPolicy.find("connect-src"), std::string::npos);
   // The policy allows the style and the scripts by their hashes only.
   EXPECT_TRUE(page_template::kPolicy.starts_with("default-src 'none'; script-src 'sha256-"));
   EXPECT_EQ(page_template::kPolicy.find("unsafe-inline"), std::string::npos);
   EXPECT_NE(page.find("<meta http-equiv=\"Content-Security-Policy\" content=\"" +
                       std::string(page_template::kPolicy) + "\">"),
             std::string::npos);
-  const std::string picture = Written(kPicture, Walk(20), RunEnding{});
+  const std::string picture = Picture(Walk(20), {});
   EXPECT_EQ(picture.find("href"), std::string::npos);
   EXPECT_EQ(picture.find("<script"), std::string::npos);
 }
@@ -97,13 +142,15 @@ TEST(Views, LoadNothing) {
 TEST(Views, AFailedWriteIsReported) {
   for (const int count : {0, 3, 60000}) {
     const BlockRecord record = Walk(count);
-    for (const Writer write : {WritePage, kPicture}) {
-      std::FILE* full = std::fopen("/dev/full", "wb");
-      ASSERT_NE(full, nullptr);
-      EXPECT_FALSE(write(record, RunEnding{}, full)) << count;
-      std::fclose(full);
-    }
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    EXPECT_FALSE(WritePicture(record, RunEnding{}, full)) << count;
+    std::fclose(full);
   }
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  ASSERT_NE(full, nullptr);
+  EXPECT_FALSE(WritePage(TypedRun(), RunEnding{}, 3, full));
+  std::fclose(full);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 """What the page tests share: the transcript's blocks, the page's data read back in Python, and
 runs of the program.
 
-The page's data is decoded here from its coding alone, apart from the page's own script, so that
-the tests compare the transcript with what the page holds, not with what its script makes of it.
+The page's blocks are made here as the page makes them, apart from the page's own scripts: the
+engine the page embeds runs the run its data names, under node, so that the tests compare the
+transcript with what the page holds.
 """
 
 import collections
@@ -83,10 +84,9 @@ def stream_program(binary, inputs, page, picture):
     return child, (line.decode("utf-8") for line in child.stdout)
 
 
-# ---- the page's data ---------------------------------------------------------------------
-DIGITS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"
-VALUE = {c: i for i, c in enumerate(DIGITS)}
-SYMBOLS = "0123456789.e-+"
+# ---- the page's data ----------------------------------------------------------------------
+NODE = os.environ.get("HJ_NODE", "node")
+PAGE_BLOCKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "page_blocks.js")
 
 
 def page_json(html):
@@ -96,74 +96,18 @@ def page_json(html):
     return json.loads(html[start:end])
 
 
-def column(text, delta):
-    out, previous, v, scale = [], 0, 0, 1
-    for c in text:
-        g = VALUE[c]
-        v += (g & 31) * scale
-        if g & 32:
-            scale *= 32
-            continue
-        x = v
-        if delta:
-            x = previous + (-(v + 1) // 2 if v % 2 else v // 2)
-            previous = x
-        out.append(x)
-        v, scale = 0, 1
-    return out
+def page_run(page):
+    """What the page at path `page` shows, as the engine in it makes it: a dict of the page's
+    data, the run's counts, its error and report, and its kept blocks."""
+    result = subprocess.run([NODE, "--max-old-space-size=4096", PAGE_BLOCKS, page],
+                            stdout=subprocess.PIPE, check=True)
+    return json.loads(result.stdout)
 
 
-def number_texts(text):
-    out = []
-    i = 0
-
-    def twelve(k):
-        return VALUE[text[k]] | VALUE[text[k + 1]] << 6
-
-    while i < len(text):
-        head = twelve(i)
-        i += 2
-        back, shared, rest = head & 3, (head >> 2) & 31, head >> 7
-        t = out[-back][:shared] if back else ""
-        k = 0
-        while k < rest:
-            packed = twelve(i)
-            i += 2
-            for m in range(3):
-                if k + m < rest:
-                    t += SYMBOLS[(packed >> (4 * m)) & 15]
-            k += 3
-        out.append(t)
-    return out
-
-
-def page_blocks(html):
-    """The page's data: (data object, list of blocks as dicts)."""
-    d = page_json(html)
-    count = d["kept"]
-    numbers = number_texts(d["numbers"])
-    cols = {name: column(d[name], delta) for name, delta in
-            [("num", True), ("ev", True), ("kind", False), ("out", False), ("coord", False),
-             ("mode", False), ("step", True), ("val", True), ("bval", True)]}
-    xs = [column(t, True) for t in d["x"]]
-    bs = [column(t, True) for t in d["b"]]
-    lns = [column(t, True) for t in d["ln"]]
-    for c in list(cols.values()) + xs + bs + lns:
-        assert len(c) == count, "a column of %d values for %d blocks" % (len(c), count)
-    blocks = []
-    for i in range(count):
-        kind = cols["kind"][i]
-        line_count = 1 if kind == 4 else d["n"] + 1
-        blocks.append({
-            "number": cols["num"][i], "kind": kind, "outcome": cols["out"][i],
-            "coordinate": cols["coord"][i], "pattern": cols["mode"][i],
-            "evaluations": cols["ev"][i], "step": numbers[cols["step"][i]],
-            "value": numbers[cols["val"][i]], "point": [numbers[c[i]] for c in xs],
-            "base": [numbers[c[i]] for c in bs], "baseValue": numbers[cols["bval"][i]],
-            "lines": [(d["titles"][kind] if k == 0 else "") + d["lines"][lns[k][i]]
-                      for k in range(line_count)],
-        })
-    return d, blocks
+def page_blocks(page):
+    """The page's run: (a dict with its data and counts, list of blocks as dicts)."""
+    run = page_run(page)
+    return run, run["blocks"]
 
 
 def real_of(text):

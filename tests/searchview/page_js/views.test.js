@@ -1,13 +1,24 @@
-// The block panel's texts and the charts' scales, from a small run.
+// The block panel's texts and the charts' scales, from a small run given as the engine gives it.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const data = require('../../../searchview/page/data.js');
 const block = require('../../../searchview/page/block.js');
 const charts = require('../../../searchview/page/charts.js');
-const { makeData, SMALL_BLOCKS } = require('./fixture.js');
 
-const run = data.readRun(makeData(2, SMALL_BLOCKS));
+// Kept blocks 1, 2, 3, 7, 8, 12 of a run of 12 (as after thinning), the numbers as doubles: the
+// start, two probes, a pattern move, a return and a step reduction.
+function smallRun(columns) {
+  const C = {
+    num: [1, 2, 3, 7, 8, 12], kind: [0, 1, 1, 2, 3, 4], coord: [0, 1, 2, 0, 0, 0],
+    out: [0, 2, 2, 0, 0, 0], mode: [0, 0, 0, 1, 0, 0], ev: [1, 3, 6, 9, 12, 12],
+    step: [2, 2, 2, 2, 2, -0.2], val: [300, 134, 1.7e38, 44, 44, 44],
+    bval: [300, 300, 300, 134, 44, 44],
+    x: [[5, 3, 3, 3, 3, 3], [5, 5, 3, 1, 1, 1]], b: [[5, 5, 5, 3, 3, 3], [5, 5, 5, 5, 1, 1]],
+    ...columns,
+  };
+  return { K: C.num.length, N: 2, C, total: 12, hasPoint: (i) => C.kind[i] !== 4 };
+}
+const run = smallRun({});
 
 test('each kind of block is named, a probe with its coordinate and outcome', () => {
   const names = [0, 1, 2, 3, 4, 5].map((i) => block.kindText(run, i));
@@ -21,7 +32,7 @@ test('the title names the block shown, and a block asked for that was thinned ou
   assert.equal(block.blockTitle(run, 3, 6), 'Блок 7 из 12 (блок 6 не сохранён, показан ближайший)');
 });
 
-test('the values table: the point for a block that has one, the base point always', () => {
+test('the values table: the point for a block that has one, the base point always, at full precision', () => {
   assert.deepEqual(block.blockRows(run, 3), [
     ['Блок', 'поиск по образцу'], ['Режим', 'поиск по образцу'], ['Длина шага', '2'],
     ['Вычислений функции', '9'], ['Значение функции', '44'], ['x1', '3'], ['x2', '1'],
@@ -30,14 +41,18 @@ test('the values table: the point for a block that has one, the base point alway
     ['Блок', 'уменьшение длины шага'], ['Режим', 'базисный'], ['Длина шага', '-0.2'],
     ['Вычислений функции', '12'], ['Значение в базисной точке', '44'], ['базисная x1', '3'],
     ['базисная x2', '1']]);
+  // The shortest text that reads back as the double.
+  const fine = smallRun({ x: [[0.1 + 0.2, 3, 3, 3, 3, 3], [1 / 3, 5, 3, 1, 1, 1]] });
+  const rows = Object.fromEntries(block.blockRows(fine, 0));
+  assert.deepEqual([rows.x1, rows.x2], ['0.30000000000000004', '0.3333333333333333']);
 });
 
 test('the charts run from the first block to the last, and scale what can be drawn', () => {
   assert.equal(charts.chartX(400, 12, 1), 6);
   assert.equal(charts.chartX(400, 12, 12), 394);
   assert.equal(charts.chartX(400, 1, 1), 6);  // one block: no division by zero
-  // The base values from 44 to 250; |step| in powers of ten, its texts unsigned.
-  assert.deepEqual(charts.valueRange(run), { lo: 44, hi: 250, loText: '44', hiText: '250' });
+  // The base values from 44 to 300; |step| in powers of ten, its texts unsigned.
+  assert.deepEqual(charts.valueRange(run), { lo: 44, hi: 300, loText: '44', hiText: '300' });
   const steps = charts.stepRange(run);
   assert.deepEqual([steps.loText, steps.hiText], ['0.2', '2']);
   assert.ok(Math.abs(steps.lo - Math.log10(0.2)) < 1e-15 && Math.abs(steps.hi - Math.log10(2)) < 1e-15);
@@ -45,8 +60,6 @@ test('the charts run from the first block to the last, and scale what can be dra
   assert.equal(charts.scaled(250, 44, 250, 24, 84), 24);
   assert.equal(charts.scaled(5, 5, 5, 24, 84), 54);
   // Nothing to scale: no texts.
-  const infeasible = data.readRun(makeData(2, [{ number: 1, evaluations: 1, kind: 0, step: '0',
-    value: '1.7e+38', baseValue: '1.7e+38', point: ['-1', '-1'], base: ['-1', '-1'],
-    lines: ['a', 'b', 'c'] }]));
+  const infeasible = { K: 1, N: 2, total: 1, C: { num: [1], kind: [0], step: [0], bval: [1.7e38] } };
   assert.deepEqual([charts.valueRange(infeasible).loText, charts.stepRange(infeasible).hiText], ['', '']);
 });

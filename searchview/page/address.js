@@ -1,0 +1,64 @@
+// The page's address: the run it names and the block shown, as in #n=2&x=5,5&step=2&block=7.
+// The address is split on '&', each value on a literal ',', and each piece decoded with
+// decodeURIComponent, so that '+' stays a plus and a comma inside a text is %2C; each piece is one
+// typed line, n's, then x's, then step's; pieces that are missing are the end of the input.
+(function (hj) {
+'use strict';
+
+const decode = (piece) => { try { return decodeURIComponent(piece); } catch (e) { return piece; } };
+
+// The address `hash` (with or without its '#') as { inputs, block }: inputs is null when the
+// address names none of n, x and step; block is null when it names none.
+function parseAddress(hash) {
+  const fields = {};
+  for (const part of hash.replace(/^#/, '').split('&')) {
+    const at = part.indexOf('=');
+    if (at <= 0) continue;
+    fields[part.slice(0, at)] = part.slice(at + 1);
+  }
+  let inputs = null;
+  if ('n' in fields || 'x' in fields || 'step' in fields) {
+    inputs = [];
+    for (const key of ['n', 'x', 'step']) {
+      if (key in fields) inputs.push(...fields[key].split(',').map(decode));
+    }
+  }
+  const block = /^-?\d+$/.test(fields.block || '') ? Number(fields.block) : null;
+  return { inputs, block };
+}
+
+// The address of a run typed as the texts of its count, its start's coordinates and its step,
+// at block `block`.
+function formatAddress(count, coordinates, step, block) {
+  const e = encodeURIComponent;
+  let hash = '#n=' + e(count);
+  if (step !== '') {
+    hash += '&x=' + coordinates.map(e).join(',') + '&step=' + e(step);
+  } else {
+    // Empty texts at the end are the end of the input, as the form reads them.
+    const xs = coordinates.slice();
+    while (xs.length && xs[xs.length - 1] === '') xs.pop();
+    if (xs.length) hash += '&x=' + xs.map(e).join(',');
+  }
+  return hash + (block === undefined ? '' : '&block=' + block);
+}
+
+// The fields of the form from a run's typed texts: the count, then the start's coordinates (as
+// many as the count, when it reads as one), then the step.
+function fieldsOf(inputs) {
+  const n = /^\s*\d+\s*$/.test(inputs[0] || '') ? Number(inputs[0]) : Math.max(0, inputs.length - 2);
+  const coordinates = inputs.slice(1, 1 + n);
+  return { count: inputs[0] || '', coordinates, step: inputs[1 + n] || '' };
+}
+
+// The typed texts of the form's fields: the start's field holds its coordinates separated by
+// commas; empty fields at the end are the end of the input.
+function inputsOf(count, start, step) {
+  const inputs = [count, ...start.split(','), step];
+  while (inputs.length && inputs[inputs.length - 1] === '') inputs.pop();
+  return inputs;
+}
+
+hj.address = { parseAddress, formatAddress, fieldsOf, inputsOf };
+if (typeof module !== 'undefined') module.exports = hj.address;
+})(globalThis.hjsearch = globalThis.hjsearch || {});

@@ -1,0 +1,181 @@
+// A run made by the engine (the program's own search, compiled to WebAssembly) from the typed
+// texts of a run, and what the other parts ask of it: its kept blocks' numbers as the engine's
+// exact doubles, their trace lines, and the geometry of a view. It computes no number of the run.
+(function (hj) {
+'use strict';
+
+const START = 0, PROBE = 1, PATTERN = 2, RETURN = 3, REDUCE = 4;
+const PENALTY_FROM = 1e38;
+const STOPPED = -1;
+
+// The engine's text at `pointer`.
+const text = (m, pointer) => m.UTF8ToString(pointer);
+// `count` doubles the engine wrote at `pointer`.
+const doubles = (m, pointer, count) => Float64Array.from(m.HEAPF64.subarray(pointer / 8, pointer / 8 + count));
+
+// The lines the engine reads: each typed text on a line of its own.
+function typedLines(inputs) {
+  return inputs.map((t) => t + '\n').join('');
+}
+
+// Runs the search of `inputs` (typed texts) in the engine module `m`, stopped after `lastBlock`
+// blocks when that is not negative. With `withLines` the kept blocks' trace lines come along, as
+// UTF-8 bytes with the offset where each block's begin, so that the run can be shown apart from
+// the engine that made it (a worker's).
+function runSearch(m, inputs, lastBlock = -1, withLines = false) {
+  const lines = typedLines(inputs);
+  const size = m.lengthBytesUTF8(lines);
+  const at = m._malloc(size + 1);
+  m.stringToUTF8(lines, at, size + 1);
+  const code = m._hj_run_until(at, size, 0, lastBlock);
+  m._free(at);
+  // The count is the run's once every input was read (a refused count may be any number).
+  const N = doubles(m, m._hj_inputs(), 1)[0], K = m._hj_kept_blocks();
+  const C = {
+    num: new Float64Array(K), kind: new Uint8Array(K), coord: new Uint8Array(K),
+    out: new Uint8Array(K), mode: new Uint8Array(K), ev: new Float64Array(K),
+    step: new Float64Array(K), val: new Float64Array(K), bval: new Float64Array(K),
+    x: Array.from({ length: N }, () => new Float64Array(K)),
+    b: Array.from({ length: N }, () => new Float64Array(K)),
+  };
+  for (let i = 0; i < K; i++) {
+    const p = m._hj_block(i) / 8, h = m.HEAPF64;
+    C.num[i] = h[p]; C.kind[i] = h[p + 1]; C.coord[i] = h[p + 2]; C.out[i] = h[p + 3];
+    C.mode[i] = h[p + 4]; C.ev[i] = h[p + 6]; C.step[i] = h[p + 7]; C.val[i] = h[p + 8];
+    C.bval[i] = h[p + 9];
+    for (let k = 0; k < N; k++) { C.x[k][i] = h[p + 10 + k]; C.b[k][i] = h[p + 10 + N + k]; }
+  }
+  const inputsRead = N > 0 ? doubles(m, m._hj_inputs(), 2 + N) : new Float64Array(0);
+  const view = doubles(m, m._hj_path_view(800, 600), 3);
+  let blockLines = null, offsets = null;
+  if (withLines) {
+    const pieces = [];
+    offsets = new Int32Array(K + 1);
+    for (let i = 0; i < K; i++) {
+      const p = m._hj_block_lines(i), end = m.HEAPU8.indexOf(0, p);
+      pieces.push(m.HEAPU8.slice(p, end));
+      offsets[i + 1] = offsets[i] + end - p;
+    }
+    blockLines = new Uint8Array(offsets[K]);
+    pieces.forEach((piece, i) => blockLines.set(piece, offsets[i]));
+  }
+  return {
+    lines: blockLines, offsets,
+    code, N, K, C,
+    total: m._hj_total_blocks(), stride: m._hj_middle_stride(),
+    message: text(m, m._hj_error_message()), explanation: text(m, m._hj_explanation()),
+    report: text(m, m._hj_report()), head: text(m, m._hj_transcript_head()), inputsRead,
+    wholeView: { cx: view[0], cy: view[1], w: view[2] },
+  };
+}
+
+// What the page asks of a run made by runSearch: in `m` (the page's own engine) while it is that
+// engine's current run, or anywhere when its lines came along; the geometry comes from `m`.
+function readRun(m, made) {
+  const { K, N, C } = made;
+  const hasPoint = (i) => C.kind[i] !== REDUCE;
+  const px = (i) => C.x[0][i];
+  const py = (i) => (N >= 2 ? C.x[1][i] : 0);
+  const bx = (i) => C.b[0][i];
+  const by = (i) => (N >= 2 ? C.b[1][i] : 0);
+  // The point a block is drawn at: its point, or for a step reduction the base point.
+  const markX = (i) => (hasPoint(i) ? px(i) : bx(i));
+  const markY = (i) => (hasPoint(i) ? py(i) : by(i));
+  const decoder = made.lines ? new TextDecoder() : null;
+  const blockText = (i) => (made.lines
+    ? decoder.decode(made.lines.subarray(made.offsets[i], made.offsets[i + 1]))
+    : text(m, m._hj_block_lines(i)));
+  const traceLines = (i) => blockText(i).replace(/\n$/, '').split('\n');
+  // The last block's base value: the minimum found, or the best so far.
+  const found = K ? C.bval[K - 1] : -1;
+
+  // The index of the kept block nearest to block `number`.
+  function nearestIndex(number) {
+    let lo = 0, hi = K - 1;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (C.num[mid] < number) lo = mid + 1; else hi = mid;
+    }
+    if (lo > 0 && number - C.num[lo - 1] <= C.num[lo] - number) lo--;
+    return lo;
+  }
+
+  // The run's transcript as a pipe gets it, but for the place of a run-time error, which is the
+  // program's own; null for a thinned run, whose kept blocks are not the whole trace.
+  function transcript() {
+    if (made.stride > 1) return null;
+    let t = made.head;
+    for (let i = 0; i < K; i++) t += blockText(i);
+    if (made.code === 0) t += made.report;
+    else if (made.code > 0) t += 'Runtime error ' + made.code + '.\r\n';
+    return t;
+  }
+
+  return {
+    ...made, hasPoint, px, py, bx, by, markX, markY, traceLines, nearestIndex, found, transcript,
+    geometry: (view, W, H) => viewGeometry(m, view, W, H, found),
+  };
+}
+
+// The geometry of a view of W × H pixels from the engine: contour segments, the feasible polygon
+// and the boundary segments in pixels from the top left corner, and the ticks in x1 and x2.
+function viewGeometry(m, view, W, H, extraLevel) {
+  const count = m._hj_view(view.cx, view.cy, view.w, W, H, extraLevel);
+  return parseGeometry(doubles(m, m._hj_view_data(), count));
+}
+
+function parseGeometry(d) {
+  let at = 0;
+  const segments = () => {
+    const list = [];
+    for (let s = d[at++]; s > 0; s--, at += 4) list.push([d[at], d[at + 1], d[at + 2], d[at + 3]]);
+    return list;
+  };
+  const contours = [];
+  for (let c = d[at++]; c > 0; c--) contours.push(segments());
+  const feasible = [];
+  for (let v = d[at++]; v > 0; v--, at += 2) feasible.push([d[at], d[at + 1]]);
+  const boundaries = segments();
+  const spacing = d[at++];
+  const axis = () => { const list = Array.from(d.subarray(at + 1, at + 1 + d[at])); at += 1 + list.length; return list; };
+  const x1 = axis(), x2 = axis();
+  return { contours, feasible, boundaries, ticks: { spacing, x1, x2 } };
+}
+
+// How the run ended, in words; `ending` names the cause of a stop (the page data's kind).
+function endingText(run, ending) {
+  if (run.code > 0) {
+    return 'Прогон прерван ошибкой времени выполнения ' + run.code + '; показано всё до неё.';
+  }
+  if (run.code === STOPPED) {
+    const after = ' после блока ' + run.total;
+    if (ending === 'outputClosed') return 'Прогон прерван: вывод закрыт' + after + '; показано всё до этого.';
+    if (ending === 'stopped') return 'Прогон остановлен' + after + '; показано всё до остановки.';
+    return 'Прогон прерван пользователем (Ctrl-C)' + after + '; показано всё до прерывания.';
+  }
+  return 'Поиск завершён: минимум найден.';
+}
+
+// What was thinned, in words.
+function thinningText(run) {
+  if (run.stride <= 1) return 'Показаны все блоки прогона: ' + run.total + '.';
+  return 'Прогон из ' + run.total + ' блоков прорежен: первые 50000 и последние 50000 блоков' +
+    ' показаны все, между ними каждый ' + run.stride + '-й; всего показано ' + run.K + ' блоков.';
+}
+
+// Whether the engine read the inputs as the program stored them (the page's data says how).
+function sameAsStored(run, stored) {
+  if (!stored) return true;
+  const r = run.inputsRead;
+  if (r.length !== stored.x.length + 2 || r[0] !== stored.n) return false;
+  return stored.x.every((v, k) => r[1 + k] === v) && r[r.length - 1] === stored.step;
+}
+
+hj.run = {
+  // This script's text, for a worker that runs the search with it.
+  source: typeof document !== 'undefined' && document.currentScript ? document.currentScript.textContent : '',
+  START, PROBE, PATTERN, RETURN, REDUCE, PENALTY_FROM, STOPPED,
+  typedLines, runSearch, readRun, parseGeometry, endingText, thinningText, sameAsStored,
+};
+if (typeof module !== 'undefined') module.exports = hj.run;
+})(globalThis.hjsearch = globalThis.hjsearch || {});

@@ -1,0 +1,101 @@
+// The search in a worker, so that a long run never holds the page: the worker is made from a
+// Blob (a page opened from file:// cannot start one from an address) of the engine's text, the
+// run's script and its own code below. It posts the count of blocks as the search goes, and the
+// run when it has ended: the blocks' columns and lines, moved rather than copied. A run is
+// stopped by ending its worker; the run up to the last count heard is then made again by a
+// worker of its own, stopped there.
+(function (hj) {
+'use strict';
+
+// The worker's code, run inside it after the engine's and the run's scripts.
+function workerMain() {
+  // The module is in the script as a data address, which the policy allows no fetch of.
+  self.fetch = undefined;
+  const engine = createHjEngine({ onProgress: (count) => postMessage({ progress: count }) });
+  onmessage = (e) => {
+    engine.then((m) => {
+      if (e.data.picture !== undefined) {
+        hjsearch.run.runSearch(m, e.data.inputs, e.data.stopAt);
+        postMessage({ picture: m.UTF8ToString(m._hj_picture(e.data.picture)) });
+        return;
+      }
+      const made = hjsearch.run.runSearch(m, e.data.inputs, e.data.stopAt, true);
+      const { C } = made;
+      const moved = [C.num, C.kind, C.coord, C.out, C.mode, C.ev, C.step, C.val, C.bval, ...C.x,
+        ...C.b, made.lines, made.offsets].map((a) => a.buffer);
+      postMessage({ made }, moved);
+    }, (error) => postMessage({ failed: String(error) }));
+  };
+}
+
+// The Blob's text.
+function workerSource(engineText, runText) {
+  return engineText + '\n' + runText + '\n(' + workerMain.toString() + ')();\n';
+}
+
+// A searcher: run(inputs, stopAt, onProgress) gives a promise of the made run; stop() ends the
+// run going on, whose promise then gives the run up to the last count heard, stopped there.
+// Throws when the browser refuses the worker.
+function createSearcher(engineText, runText) {
+  const url = URL.createObjectURL(new Blob([workerSource(engineText, runText)],
+    { type: 'text/javascript' }));
+  let worker = null, pending = null;
+
+  function start(inputs, stopAt, onProgress, done, failed) {
+    worker = new Worker(url);
+    let heard = 0;
+    pending = { inputs, onProgress, done, failed, heard: () => heard };
+    worker.onmessage = (e) => {
+      if (e.data.progress !== undefined) {
+        heard = e.data.progress;
+        onProgress(heard);
+      } else if (e.data.failed !== undefined) {
+        finish(); failed(new Error(e.data.failed));
+      } else {
+        finish(); done(e.data.made);
+      }
+    };
+    worker.onerror = (e) => { e.preventDefault(); finish(); failed(new Error(e.message)); };
+    worker.postMessage({ inputs, stopAt });
+  }
+  function finish() {
+    if (worker) worker.terminate();
+    worker = null;
+    pending = null;
+  }
+
+  function run(inputs, stopAt, onProgress) {
+    if (pending) finish();
+    return new Promise((done, failed) => start(inputs, stopAt, onProgress, done, failed));
+  }
+  // The run going on ends after the blocks heard so far; false when none is going on.
+  function stop() {
+    if (!pending) return false;
+    const { inputs, onProgress, done, failed, heard } = pending;
+    const at = heard();
+    finish();
+    start(inputs, at, onProgress, (made) => { made.stopped = true; done(made); }, failed);
+    return true;
+  }
+  const busy = () => pending !== null;
+
+  // The picture of a run (as --svg draws it, the run ended as `ending` says), made by a worker
+  // of its own.
+  function picture(inputs, stopAt, ending) {
+    return new Promise((done, failed) => {
+      const drawer = new Worker(url);
+      drawer.onmessage = (e) => {
+        if (e.data.picture === undefined) return;
+        drawer.terminate();
+        done(e.data.picture);
+      };
+      drawer.onerror = (e) => { e.preventDefault(); drawer.terminate(); failed(new Error(e.message)); };
+      drawer.postMessage({ inputs, stopAt, picture: ending });
+    });
+  }
+  return { run, stop, busy, picture };
+}
+
+hj.worker = { workerSource, createSearcher };
+if (typeof module !== 'undefined') module.exports = hj.worker;
+})(globalThis.hjsearch = globalThis.hjsearch || {});

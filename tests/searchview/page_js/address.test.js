@@ -1,0 +1,48 @@
+// The address's grammar: the run it names and the block.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const address = require('../../../searchview/page/address.js');
+
+test('an address names the typed lines of a run and a block', () => {
+  const cases = [
+    ['#n=2&x=5,5&step=2&block=7', ['2', '5', '5', '2'], 7],
+    ['n=2&x=5,5&step=2', ['2', '5', '5', '2'], null],
+    ['#step=2&x=5,5&n=2', ['2', '5', '5', '2'], null],  // in the order n, x, step
+    ['#n=2&x=+5,1E1&step=%2B2', ['2', '+5', '1E1', '+2'], null],  // a plus stays a plus
+    ['#n=2&x=5%2C5&step=2', ['2', '5,5', '2'], null],  // a comma inside a text
+    ['#n=2&x=5', ['2', '5'], null],  // the rest is the end of the input
+    ['#n=&x=,', ['', '', ''], null],
+    ['#n=2&x=%E0%A4%A&step=1', ['2', '%E0%A4%A', '1'], null],  // not decodable: as it stands
+    ['#block=12', null, 12],
+    ['#block=-3', null, -3],
+    ['#block=x', null, null],
+    ['', null, null],
+    ['#nothing', null, null],
+  ];
+  for (const [hash, inputs, block] of cases) {
+    assert.deepEqual(address.parseAddress(hash), { inputs, block }, hash);
+  }
+});
+
+test('a run\'s address reads back as its typed lines', () => {
+  const runs = [['2', ['5', '5'], '2'], ['1', ['+7'], '1E-3'], ['3', ['1,5', ' 9', '-4&'], '0.5']];
+  for (const [count, coordinates, step] of runs) {
+    const hash = address.formatAddress(count, coordinates, step, 4);
+    assert.deepEqual(address.parseAddress(hash), { inputs: [count, ...coordinates, step], block: 4 }, hash);
+  }
+  assert.equal(address.formatAddress('2', ['5', '5'], '2'), '#n=2&x=5,5&step=2');
+  assert.equal(address.formatAddress('2', ['5'], ''), '#n=2&x=5');
+  assert.deepEqual(address.parseAddress(address.formatAddress('2', ['5', ''], '')).inputs,
+    address.inputsOf('2', '5,', ''));
+});
+
+test('the form\'s fields from the typed lines and back', () => {
+  assert.deepEqual(address.fieldsOf(['2', '5', '5', '2']), { count: '2', coordinates: ['5', '5'], step: '2' });
+  assert.deepEqual(address.fieldsOf(['2', '5']), { count: '2', coordinates: ['5'], step: '' });
+  assert.deepEqual(address.fieldsOf(['x', '1', '2', '3']), { count: 'x', coordinates: ['1', '2'], step: '3' });
+  assert.deepEqual(address.inputsOf('2', '5,5', '2'), ['2', '5', '5', '2']);
+  assert.deepEqual(address.inputsOf('1', '', '2'), ['1', '', '2']);
+  assert.deepEqual(address.inputsOf('2', '5', ''), ['2', '5']);
+  assert.deepEqual(address.inputsOf('', '', ''), []);
+});

@@ -1,0 +1,99 @@
+// The run as the page gets it from the engine: its end, its blocks and their lines, a stop after
+// a block, the refused inputs, and the geometry of a view.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const run = require('../../../searchview/page/run.js');
+const { loadEngine } = require('./engine.js');
+
+const engine = loadEngine();
+const needsEngine = { skip: engine ? false : 'no engine (HJ_ENGINE_JS): a build without the page' };
+
+test('the runs end as the program ends them', needsEngine, async () => {
+  const m = await engine;
+  const cases = [
+    // inputs, stop, code, blocks, the message, whether the explanation names the text
+    [['2', '5', '5', '2'], -1, 0, 37, '', null],
+    [['2', '5', '5', '2'], 5, run.STOPPED, 5, '', null],
+    [['2', '5', '5', '2'], 0, run.STOPPED, 0, '', null],
+    [['2', '5', 'x'], -1, 106, 0, 'Runtime error 106', '"x"'],
+    [['2', '5'], -1, 106, 0, 'Runtime error 106', null],
+    [['11'], -1, 201, 0, 'Runtime error 201', '11'],
+    [['2', '1E38', '1E38', '1'], -1, 205, 0, 'Runtime error 205', null],
+    [['2', '5E18', '0', '1E19'], -1, 205, 1, 'Runtime error 205', null],
+  ];
+  for (const [inputs, stop, code, blocks, message, named] of cases) {
+    const r = run.readRun(m, run.runSearch(m, inputs, stop));
+    const what = inputs.join(' ') + ' stop ' + stop;
+    assert.equal(r.code, code, what);
+    assert.equal(r.total, blocks, what);
+    assert.equal(r.K, blocks, what);
+    assert.equal(r.message, message, what);
+    assert.equal(r.explanation === '', code <= 0, what);
+    if (named) assert.ok(r.explanation.includes(named), what + ': ' + r.explanation);
+    assert.equal(r.report !== '', code === 0, what);
+  }
+});
+
+test('the blocks give their lines, exact numbers and the nearest kept block', needsEngine, async () => {
+  const m = await engine;
+  const r = run.readRun(m, run.runSearch(m, ['2', '5', '5', '2']));
+  assert.deepEqual(Array.from(r.inputsRead), [2, 5, 5, 2]);
+  assert.equal(run.sameAsStored(r, { n: 2, x: [5, 5], step: 2 }), true);
+  assert.equal(run.sameAsStored(r, { n: 2, x: [5, 5.000000000001], step: 2 }), false);
+  assert.equal(r.traceLines(0).length, 3);
+  assert.ok(r.traceLines(0)[0].startsWith('Начальное значение функции'));
+  assert.deepEqual([r.px(0), r.py(0), r.C.bval[0], r.C.step[0]], [5, 5, 300, 2]);
+  assert.match(r.report, /Минимум функции равен 44\.000\nКоличество вычислений функции равно 74\n$/);
+  assert.equal(r.found, 44);
+  for (let i = 0; i < r.K; i++) {
+    assert.equal(r.traceLines(i).length, r.hasPoint(i) ? 3 : 1);
+    assert.equal(r.nearestIndex(r.C.num[i]), i);
+  }
+  assert.equal(r.nearestIndex(-5), 0);
+  assert.equal(r.nearestIndex(1e12), r.K - 1);
+  // One variable: the plane's second coordinate is 0.
+  const one = run.readRun(m, run.runSearch(m, ['1', '7', '1']));
+  assert.deepEqual([one.markX(0), one.markY(0), one.by(0)], [7, 0, 0]);
+});
+
+test('a view\'s geometry: the region, its boundaries, the contours and the ticks', needsEngine, async () => {
+  const m = await engine;
+  const r = run.readRun(m, run.runSearch(m, ['2', '5', '5', '2']));
+  const g = r.geometry({ cx: 2, cy: 2, w: 8 }, 800, 600);
+  // The view from (-2, -1) to (6, 5): x1 = 0, x2 = 0 and x1 + x2 = 4 all cross it.
+  assert.equal(g.boundaries.length, 3);
+  assert.ok(g.feasible.length >= 3);
+  for (const [x, y] of g.feasible) assert.ok(x >= -1e-9 && x <= 800 + 1e-9 && y >= -1e-9 && y <= 600 + 1e-9);
+  assert.ok(g.contours.length >= 5);
+  for (const level of g.contours) {
+    for (const s of level) assert.equal(s.length, 4);
+  }
+  assert.equal(g.ticks.spacing, 1);
+  assert.deepEqual(g.ticks.x1, [-2, -1, 0, 1, 2, 3, 4, 5, 6]);
+});
+
+test('the geometry is read in the engine\'s order', () => {
+  const d = Float64Array.from([
+    2, 1, 0, 1, 2, 3, 0,  // two contours: one segment, none
+    3, 0, 0, 10, 0, 10, 10,  // a triangle
+    1, 5, 5, 6, 6,  // one boundary
+    0.5, 2, 1, 1.5, 1, -3]);  // ticks
+  assert.deepEqual(run.parseGeometry(d), {
+    contours: [[[0, 1, 2, 3]], []], feasible: [[0, 0], [10, 0], [10, 10]],
+    boundaries: [[5, 5, 6, 6]], ticks: { spacing: 0.5, x1: [1, 1.5], x2: [-3] } });
+});
+
+test('the end and the thinning in words', () => {
+  const cases = [
+    [{ code: 0 }, 'finished', 'Поиск завершён: минимум найден.'],
+    [{ code: 205 }, 'error', 'Прогон прерван ошибкой времени выполнения 205; показано всё до неё.'],
+    [{ code: -1, total: 12 }, 'interrupted', 'Прогон прерван пользователем (Ctrl-C) после блока 12; показано всё до прерывания.'],
+    [{ code: -1, total: 3 }, 'outputClosed', 'Прогон прерван: вывод закрыт после блока 3; показано всё до этого.'],
+    [{ code: -1, total: 9 }, 'stopped', 'Прогон остановлен после блока 9; показано всё до остановки.'],
+  ];
+  for (const [r, ending, text] of cases) assert.equal(run.endingText(r, ending), text);
+  assert.equal(run.thinningText({ stride: 1, total: 37, K: 37 }), 'Показаны все блоки прогона: 37.');
+  assert.match(run.thinningText({ stride: 64, total: 3e6, K: 146875 }),
+    /^Прогон из 3000000 блоков прорежен: .* каждый 64-й; всего показано 146875 блоков\.$/);
+});
