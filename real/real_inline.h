@@ -17,10 +17,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "real/machine.h"
+
 namespace hj {
 namespace detail {
-
-__extension__ typedef unsigned __int128 RealU128;
 
 inline constexpr uint64_t kRealSign = uint64_t{1} << 47;
 inline constexpr uint64_t kRealFraction = ((uint64_t{1} << 39) - 1) << 8;  // bits 8-46
@@ -131,7 +131,7 @@ constexpr bool TryMul(Real a, Real b, Real& out) {
   // from zero.
   const uint64_t bigA = (bitsA & kRealFraction) | kRealLeadingOne;
   const uint64_t bigB = ((bitsB & kRealFraction) | kRealLeadingOne) << 16;
-  const auto top = static_cast<uint64_t>((static_cast<RealU128>(bigA) * bigB) >> 64);
+  const auto top = static_cast<uint64_t>((static_cast<UInt128>(bigA) * bigB) >> 64);
   const int high = static_cast<int>(top >> 47);  // the product reached 2^79
   return RoundAndPack((bitsA ^ bitsB) & kRealSign, exponentA + exponentB - 129 + high,
                       high ? top : top << 1, out);
@@ -168,10 +168,9 @@ inline bool TryDiv(Real a, Real b, Real& out) {
 // for mb = 2^39, where that would not fit 64 bits; either way R = 2^103 / mb - e with 0 <= e <= 1.
 constexpr RealDivisor::RealDivisor(Real divisor)
     : value_(divisor),
-      reciprocal_(
-          divisor.Significand() == (uint64_t{1} << 39)
-              ? ~uint64_t{0}
-              : static_cast<uint64_t>((detail::RealU128{1} << 103) / divisor.Significand())) {}
+      reciprocal_(divisor.Significand() == (uint64_t{1} << 39)
+                      ? ~uint64_t{0}
+                      : static_cast<uint64_t>((UInt128{1} << 103) / divisor.Significand())) {}
 
 constexpr bool TryDiv(Real a, const RealDivisor& b, Real& out) {
   using namespace detail;
@@ -185,7 +184,7 @@ constexpr bool TryDiv(Real a, const RealDivisor& b, Real& out) {
   const uint64_t mb = ((bitsB & kRealFraction) >> 8) | (uint64_t{1} << 39);
   // As in TryDiv, q = floor(ma * 2^47 / mb). ma * R / 2^56 falls short of ma * 2^47 / mb by
   // ma * e / 2^56 < 2^-16, so its integer part is q or q - 1, and the remainder tells which.
-  auto q = static_cast<uint64_t>((static_cast<RealU128>(ma) * b.reciprocal_) >> 56);
+  auto q = static_cast<uint64_t>((static_cast<UInt128>(ma) * b.reciprocal_) >> 56);
   const uint64_t remainder = (ma << 47) - q * mb;  // exact modulo 2^64: below 2 * mb
   q += static_cast<uint64_t>(remainder >= mb);
   const int high = static_cast<int>(q >> 47);
