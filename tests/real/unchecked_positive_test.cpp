@@ -76,13 +76,15 @@ std::optional<Real> Expected(Op op, Real a, Real b) {
   return std::nullopt;
 }
 
+// The unchecked form's result; b is read only by the sum and the product (a scaling's b may be
+// zero, which the form does not take).
 Real Got(Op op, Real a, Real b) {
-  const Unchecked x = Unchecked::Of(a), y = Unchecked::Of(b);
+  const Unchecked x = Unchecked::Of(a);
   switch (op) {
     case Op::kAdd:
-      return (x + y).ToReal();
+      return (x + Unchecked::Of(b)).ToReal();
     case Op::kMultiply:
-      return (x * y).ToReal();
+      return (x * Unchecked::Of(b)).ToReal();
     case Op::kTimes3:
       return x.TimesSmall<3>().ToReal();
     case Op::kTimes5:
