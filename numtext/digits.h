@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace hj::numtext {
+#include "real/machine.h"
 
-__extension__ typedef unsigned __int128 U128;
+namespace hj::numtext {
 
 // "00" to "99".
 inline constexpr std::array<char, 200> kDigitPairs = [] {
@@ -55,14 +55,14 @@ inline uint64_t EightDigitChars(uint64_t value) {
 }
 
 // The characters of the twelve digits of a value below 10^12, the first in the lowest byte.
-inline U128 TwelveDigitChars(uint64_t value) {
+inline UInt128 TwelveDigitChars(uint64_t value) {
   const uint64_t high = value / 100'000'000;
   // The four leading digits as the last four of eight.
   const uint64_t first = EightDigitChars(high) >> 32;
-  return U128{first} | (U128{EightDigitChars(value - high * 100'000'000)} << 32);
+  return UInt128{first} | (UInt128{EightDigitChars(value - high * 100'000'000)} << 32);
 }
 
-// The lowest byte first: x86-64 is little-endian.
+// The lowest byte first (see real/machine.h).
 inline void StoreFour(uint32_t bytes, char* out) {
   std::memcpy(out, &bytes, 4);
 }
@@ -81,7 +81,7 @@ inline char* WriteDigitsBackwards(uint64_t value, char* end) {
 
 // Stores the first `length` bytes (4 to 16) of a text held in a register at `out`, in two pieces
 // that may overlap, and returns the text's end.
-inline char* StoreText(U128 text, int length, char* out) {
+inline char* StoreText(UInt128 text, int length, char* out) {
   if (length >= 8) {
     StoreEight(static_cast<uint64_t>(text), out);
     StoreEight(static_cast<uint64_t>(text >> (8 * (length - 8))), out + length - 8);

@@ -55,7 +55,7 @@ Digits ScaledDigits(Real value, int d) {
       --exponent;
     }
     // The exact scaled value is significand * 2^(exponent byte - 168), between 1 and 10.
-    digits = static_cast<uint64_t>((static_cast<U128>(scaled.Significand()) * kTenToEleven) >>
+    digits = static_cast<uint64_t>((static_cast<UInt128>(scaled.Significand()) * kTenToEleven) >>
                                    (168 - scaled.Exponent()));
   }
 
@@ -91,25 +91,25 @@ size_t WriteDigits(Digits scaled, bool negative, int d, char* out) {
   const int shown = exponent + 1 + d;  // digits, after the rounding
   const bool belowOne = exponent < 0 && d >= 2;
   if ((exponent >= 0 && shown <= kRegisterDigits && d >= 2) || belowOne) {
-    const U128 digitRow = (TwelveDigitChars(digits) & ((U128{1} << 88) - 1)) |
-                          (U128{0x30'3030'3030} << 88);  // bytes 11 to 15 are '0'
+    const UInt128 digitRow = (TwelveDigitChars(digits) & ((UInt128{1} << 88) - 1)) |
+                             (UInt128{0x30'3030'3030} << 88);  // bytes 11 to 15 are '0'
     if (belowOne) {
       // "0." and the d decimals: the places above the first digit are zeros, and so is every
       // place when the first digit falls right of the last one shown. 2 <= d <= kMaxShownDigits,
       // so the text has 4 to 13 characters, and the digits' row shifted up by the zeros still
       // holds every place shown.
       const int zeros = -exponent - 1;
-      constexpr U128 kZeros = (U128{0x3030'3030'3030'3030} << 64) | 0x3030'3030'3030'3030;
-      const U128 decimals =
+      constexpr UInt128 kZeros = (UInt128{0x3030'3030'3030'3030} << 64) | 0x3030'3030'3030'3030;
+      const UInt128 decimals =
           zeros >= d ? kZeros
-                     : (digitRow << (8 * zeros)) | (kZeros & ((U128{1} << (8 * zeros)) - 1));
-      const U128 text = U128{'0'} | (U128{'.'} << 8) | (decimals << 16);
+                     : (digitRow << (8 * zeros)) | (kZeros & ((UInt128{1} << (8 * zeros)) - 1));
+      const UInt128 text = UInt128{'0'} | (UInt128{'.'} << 8) | (decimals << 16);
       const int length = 2 + d;
       return static_cast<size_t>(StoreText(text, length, p) - out);
     }
     const int point = 8 * (exponent + 1);
-    const U128 below = (U128{1} << point) - 1;
-    const U128 text = (digitRow & below) | (U128{'.'} << point) | ((digitRow & ~below) << 8);
+    const UInt128 below = (UInt128{1} << point) - 1;
+    const UInt128 text = (digitRow & below) | (UInt128{'.'} << point) | ((digitRow & ~below) << 8);
     const int length = shown + 1;  // 4 to 16
     return static_cast<size_t>(StoreText(text, length, p) - out);
   }

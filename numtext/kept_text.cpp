@@ -14,7 +14,6 @@ namespace {
 
 using numtext::Digits;
 using numtext::kMaxShownDigits;
-using numtext::U128;
 
 // Of the digits, the text shows the first ShownDigits; the others are zeros or not shown.
 int ShownDigits(const Digits& scaled, int d) {
@@ -39,7 +38,7 @@ constexpr std::array<ShownUnit, kMaxShownDigits + 1> kShownUnits = [] {
   uint64_t unit = 10;
   for (int q = kMaxShownDigits; q >= 0; --q) {
     const int shift = 40 + std::bit_width(unit);
-    const U128 multiplier = ((U128{1} << shift) + unit - 1) / unit;
+    const UInt128 multiplier = ((UInt128{1} << shift) + unit - 1) / unit;
     result[static_cast<size_t>(q)] = {unit, static_cast<uint64_t>(multiplier), shift};
     unit *= 10;
   }
@@ -47,7 +46,7 @@ constexpr std::array<ShownUnit, kMaxShownDigits + 1> kShownUnits = [] {
 }();
 
 constexpr uint64_t DivideByUnit(uint64_t x, const ShownUnit& unit) {
-  return static_cast<uint64_t>((static_cast<U128>(x) * unit.multiplier) >> unit.shift);
+  return static_cast<uint64_t>((static_cast<UInt128>(x) * unit.multiplier) >> unit.shift);
 }
 
 // The division checked at its hardest places: next to each multiple of the unit, at the top of the

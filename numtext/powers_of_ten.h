@@ -16,7 +16,7 @@ inline constexpr int kMaxPower = 38;
 
 // The Real nearest to 10^n, halves away from zero, from the exact integer (10^36 < 2^128).
 constexpr Real NearestPowerOfTen(int n) {
-  U128 power = 1;
+  UInt128 power = 1;
   for (int i = 0; i < n; ++i) power *= 10;
   int length = 0;
   while ((power >> length) != 0) ++length;

@@ -9,7 +9,8 @@
 // Zero is always stored as all zero bits, and bits 48-63 are always zero. Each operation brings
 // its exact (or, for sums, truncated) result to a working significand with its leading one at
 // bit 47, the rounding bit at bit 7 and only bits that do not matter below, and hands it to
-// RoundAndPack, which does all the rounding.
+// RoundAndPack. The rounding itself is RoundedWorkingForm, which the unchecked arithmetic of
+// real/unchecked_positive.h uses too, so that both round in one place.
 #pragma once
 
 #include <algorithm>
@@ -17,10 +18,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "real/machine.h"
+
 namespace hj {
 namespace detail {
-
-__extension__ typedef unsigned __int128 RealU128;
 
 inline constexpr uint64_t kRealSign = uint64_t{1} << 47;
 inline constexpr uint64_t kRealFraction = ((uint64_t{1} << 39) - 1) << 8;  // bits 8-46
@@ -39,23 +40,40 @@ struct RealBits {
 // line, as overflows are rare.
 [[noreturn]] void RealOverflow(RealOperation operation, Real a, Real b);
 
-// All rounding is done here. `significand` holds the exact result's significand (for sums, the
-// truncated working significand) with its leading one at bit 47; `exponent` is the biased
-// exponent of that leading one; `sign` is 0 or kRealSign. Only exponent * 2^47 + significand
-// counts, so a significand may also carry whole multiples of 2^47 above its leading one, each
-// standing for one more in the exponent. Bits 8-46 are kept and the result is rounded to
-// nearest with halves away from zero: only bit 7 decides, so a half and anything above it both
-// round up, and bits 0-6 do not matter. A result whose exponent, after the rounding, is below 1
-// is zero; above 255 it is an overflow, reported by returning false with `out` untouched.
+// The rounding itself, done here and nowhere else: `significand`, with its leading one at bit 47,
+// plus a half at bit 7, added to `exponent` - 1 placed at bit 47. The sum is the rounded value's
+// working form, exponent * 2^47 + fraction * 2^8, with bits 0-7 that do not count: bit 7 alone
+// decides, and when the kept bits are all ones the half carries through them into the exponent,
+// which is then one more with a zero fraction, as the rounded value is. `exponent` may lie below 1;
+// the form then wraps, as modular arithmetic does.
+constexpr uint64_t RoundedWorkingForm(int64_t exponent, uint64_t significand) {
+  return (static_cast<uint64_t>(exponent - 1) << 47) + significand + 0x80;
+}
+
+// The top 64 bits of the product of two working significands a and b (leading one at bit 47, low
+// 8 bits zero), with b shifted 16 places up first: the product of the 40-bit significands lies in
+// [2^78, 2^80), so these are its top 48 or 47 bits, with the leading one at bit 47 or 46. They hold
+// the result, its rounding bit and bits below; nothing further down matters for halves away from
+// zero.
+constexpr uint64_t SignificandProductTop(uint64_t a, uint64_t b) {
+  return static_cast<uint64_t>((static_cast<UInt128>(a) * (b << 16)) >> 64);
+}
+
+// All rounding of the Real operators is done here, by RoundedWorkingForm. `significand` holds the
+// exact result's significand (for sums, the truncated working significand) with its leading one at
+// bit 47; `exponent` is the biased exponent of that leading one; `sign` is 0 or kRealSign. Only
+// exponent * 2^47 + significand counts, so a significand may also carry whole multiples of 2^47
+// above its leading one, each standing for one more in the exponent. Bits 8-46 are kept and the
+// result is rounded to nearest with halves away from zero: only bit 7 decides, so a half and
+// anything above it both round up, and bits 0-6 do not matter. A result whose exponent, after the
+// rounding, is below 1 is zero; above 255 it is an overflow, reported by returning false with `out`
+// untouched.
 constexpr bool RoundAndPack(uint64_t sign, int exponent, uint64_t significand, Real& out) {
-  // The exponent less 2 above bit 47, plus the significand with its leading one: the leading one
-  // adds 1, and when rounding carried all ones up to 2^48 it adds 2, which is the renormalised
-  // exponent with a zero fraction. So `packed` is (exponent - 1) * 2^47 + fraction * 2^8 (+ bits
-  // 0-7 that go) of the rounded result, whatever the rounding did, and the exponent is 1 to 255
-  // exactly when packed lies in [0, 255 * 2^47), read as unsigned. |exponent| < 2^11, so nothing
-  // overflows.
-  const uint64_t packed =
-      (static_cast<uint64_t>(static_cast<int64_t>(exponent) - 2) << 47) + significand + 0x80;
+  // The rounded result's working form taken one exponent lower: (exponent - 1) * 2^47 +
+  // fraction * 2^8 (+ bits 0-7 that go) of the rounded result, whatever the rounding did, so the
+  // exponent is 1 to 255 exactly when packed lies in [0, 255 * 2^47), read as unsigned.
+  // |exponent| < 2^11, so nothing overflows.
+  const uint64_t packed = RoundedWorkingForm(int64_t{exponent} - 1, significand);
   const uint64_t biased = packed >> 47;  // the exponent less 1, or 2^17 and more when negative
   if (biased >= 255) [[unlikely]] {
     if (static_cast<int64_t>(packed) >= 0) return false;
@@ -125,13 +143,10 @@ constexpr bool TryMul(Real a, Real b, Real& out) {
     out = Real();
     return true;
   }
-  // ma * 2^8 times mb * 2^24 is the product of the 40-bit significands, which lies in
-  // [2^78, 2^80), times 2^32; its upper half is the product's top 48 or 47 bits. They hold the
-  // result, its rounding bit and bits below; nothing further down matters for halves away
-  // from zero.
+  // The working significands ma * 2^8 and mb * 2^8.
   const uint64_t bigA = (bitsA & kRealFraction) | kRealLeadingOne;
-  const uint64_t bigB = ((bitsB & kRealFraction) | kRealLeadingOne) << 16;
-  const auto top = static_cast<uint64_t>((static_cast<RealU128>(bigA) * bigB) >> 64);
+  const uint64_t bigB = (bitsB & kRealFraction) | kRealLeadingOne;
+  const uint64_t top = SignificandProductTop(bigA, bigB);
   const int high = static_cast<int>(top >> 47);  // the product reached 2^79
   return RoundAndPack((bitsA ^ bitsB) & kRealSign, exponentA + exponentB - 129 + high,
                       high ? top : top << 1, out);
@@ -168,10 +183,9 @@ inline bool TryDiv(Real a, Real b, Real& out) {
 // for mb = 2^39, where that would not fit 64 bits; either way R = 2^103 / mb - e with 0 <= e <= 1.
 constexpr RealDivisor::RealDivisor(Real divisor)
     : value_(divisor),
-      reciprocal_(
-          divisor.Significand() == (uint64_t{1} << 39)
-              ? ~uint64_t{0}
-              : static_cast<uint64_t>((detail::RealU128{1} << 103) / divisor.Significand())) {}
+      reciprocal_(divisor.Significand() == (uint64_t{1} << 39)
+                      ? ~uint64_t{0}
+                      : static_cast<uint64_t>((UInt128{1} << 103) / divisor.Significand())) {}
 
 constexpr bool TryDiv(Real a, const RealDivisor& b, Real& out) {
   using namespace detail;
@@ -185,7 +199,7 @@ constexpr bool TryDiv(Real a, const RealDivisor& b, Real& out) {
   const uint64_t mb = ((bitsB & kRealFraction) >> 8) | (uint64_t{1} << 39);
   // As in TryDiv, q = floor(ma * 2^47 / mb). ma * R / 2^56 falls short of ma * 2^47 / mb by
   // ma * e / 2^56 < 2^-16, so its integer part is q or q - 1, and the remainder tells which.
-  auto q = static_cast<uint64_t>((static_cast<RealU128>(ma) * b.reciprocal_) >> 56);
+  auto q = static_cast<uint64_t>((static_cast<UInt128>(ma) * b.reciprocal_) >> 56);
   const uint64_t remainder = (ma << 47) - q * mb;  // exact modulo 2^64: below 2 * mb
   q += static_cast<uint64_t>(remainder >= mb);
   const int high = static_cast<int>(q >> 47);

@@ -27,8 +27,6 @@ namespace ref = reference;
 using TryOp = bool (*)(Real, Real, Real&);
 using RefOp = std::optional<Real> (*)(Real, Real);
 
-__extension__ typedef unsigned __int128 U128;
-
 constexpr uint64_t kHidden = uint64_t{1} << 39;
 constexpr uint64_t kAllOnes = (uint64_t{1} << 40) - 1;
 
@@ -543,7 +541,7 @@ TEST(RealDifferential, Multiply) {
         break;
       case 1: {
         // A product just below 2^79, where rounding may carry into the next power of two.
-        const auto target = (static_cast<U128>(1) << 79) - source.Below(uint64_t{1} << 38);
+        const auto target = (static_cast<UInt128>(1) << 79) - source.Below(uint64_t{1} << 38);
         mb = static_cast<uint64_t>(target / ma);
         if (mb < kHidden || mb > kAllOnes) mb = kAllOnes;
         break;
@@ -605,7 +603,7 @@ TEST(RealDifferential, Divide) {
       // A quotient next to a tie: ma is about t * mb / 2^s for an odd 41-bit t.
       const int s = source.Chance(50) ? 40 : 41;
       const uint64_t t = (uint64_t{1} << 40) | (source.Bits() & kAllOnes) | 1;
-      const auto wide = static_cast<U128>(t) * mb;
+      const auto wide = static_cast<UInt128>(t) * mb;
       const auto candidate = static_cast<uint64_t>((wide >> s) + source.Below(2));
       if (candidate >= kHidden && candidate <= kAllOnes) ma = candidate;
     } else if (source.Chance(10)) {
@@ -815,11 +813,11 @@ TEST(RealDifferential, ExponentLimits) {
 TEST(RealDifferential, ProductCarry) {
   Tally tally;
   int carries = 0;
-  const auto low = (static_cast<U128>(1) << 79) - (uint64_t{1} << 38);
+  const auto low = (static_cast<UInt128>(1) << 79) - (uint64_t{1} << 38);
   for (uint64_t k = 0; k < 2000; ++k) {
     const uint64_t ma = k % 2 ? kHidden + k * 7919 : kAllOnes - k * 7919;
     const auto mb = static_cast<uint64_t>((low + ma - 1) / ma);
-    if (mb > kAllOnes || static_cast<U128>(ma) * mb >> 79 != 0) continue;
+    if (mb > kAllOnes || static_cast<UInt128>(ma) * mb >> 79 != 0) continue;
     ++carries;
     for (int e : {-1, 0, 1, 128, 254, 255}) {  // the result exponent before the carry
       const int ea = e >= 1 ? 129 : 64, eb = e + 129 - ea;
