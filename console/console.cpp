@@ -197,13 +197,6 @@ bool LinesEndBeforeTheLastColumn(size_t widest) {
          static_cast<size_t>(S.column - 1) + widest < static_cast<size_t>(S.columns);
 }
 
-// The characters of UTF-8 text: the bytes that do not continue one.
-size_t Utf8Chars(std::string_view text) {
-  size_t chars = 0;
-  for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return chars;
-}
-
 void EndLinesWrittenAtOnce(size_t lines) {
   PlaceCursor(S.row + static_cast<long>(lines), 1);
   if (BreakRequested) CheckBreak();
@@ -253,24 +246,22 @@ void WriteRoomLines(size_t length, size_t lines, size_t widest) {
   while (!text.empty()) {
     const size_t end = text.find('\n');
     Emit(text.data(), end);
-    AdvanceCursor(S.utf8 ? Utf8Chars(text.substr(0, end)) : end);
+    AdvanceCursor(S.utf8 ? Utf8Characters(text.data(), end) : end);
     WriteLineEnd();
     text.remove_prefix(end + 1);
   }
 }
 
 std::optional<std::string> OutputLabel(std::string_view utf8) {
-  if (S.converter == reinterpret_cast<iconv_t>(-1)) return std::string(utf8);
+  if (S.utf8) return std::string(utf8);
   std::string label(4 * utf8.size() + 4, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  size_t inLeft = utf8.size();
-  char* out = label.data();
-  size_t outLeft = label.size();
-  const size_t done = iconv(S.converter, &in, &inLeft, &out, &outLeft);
-  iconv(S.converter, nullptr, nullptr, nullptr, nullptr);
-  label.resize(label.size() - outLeft);
+  const size_t length =
+      OutputConverter.ConvertWhole(utf8.data(), utf8.size(), label.data(), label.size());
   // Every character set converted to has one byte a character.
-  if (done == static_cast<size_t>(-1) || label.size() != Utf8Chars(utf8)) return std::nullopt;
+  if (length == Utf8Converter::kFailed || length != Utf8Characters(utf8.data(), utf8.size())) {
+    return std::nullopt;
+  }
+  label.resize(length);
   return label;
 }
 

@@ -52,9 +52,6 @@ bool ReadLine(std::string& line);
 // Ctrl-Break. On a terminal the key is taken, so that it does not reach the shell.
 void WaitForKey();
 
-// The iconv name of the output character set for a locale's codeset, or nullptr when the output
-// is UTF-8.
-const char* OutputConverterName(const char* codeset);
 // UTF-8 text in the locale's character set, for texts written beside the console (standard
 // error, --help); usable before Init.
 std::string ToLocaleText(std::string_view utf8);

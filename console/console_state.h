@@ -2,12 +2,12 @@
 // of the file that defines them. Private to console/: nothing outside this folder includes it.
 #pragma once
 
-#include <iconv.h>
 #include <signal.h>
 
 #include <cstddef>
 #include <string>
 
+#include "console/charset.h"
 #include "console/console.h"
 
 namespace hj::console::detail {
@@ -84,7 +84,6 @@ struct State {
   bool inputTerminal = false;
   bool outputTerminal = false;
   bool utf8 = true;  // the editor's characters are UTF-8 sequences
-  iconv_t converter = reinterpret_cast<iconv_t>(-1);
 
   int columns = 80;
   int rows = 25;
@@ -118,6 +117,8 @@ struct State {
 };
 
 extern State S;
+// Into the output's character set; not open when the output is UTF-8 (screen.cpp).
+extern Utf8Converter OutputConverter;
 
 // Set by the signal handlers.
 extern volatile sig_atomic_t BreakRequested;

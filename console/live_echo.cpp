@@ -17,10 +17,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "console/console_state.h"
+#include "console/write_all.h"
 
 namespace hj::console::detail {
 namespace {
@@ -58,19 +58,8 @@ void ReadWidth() {
 }
 
 void Send() {
-  const char* data = E.out.data();
-  size_t left = E.out.size();
-  while (left > 0) {
-    const ssize_t n = write(E.fd, data, left);
-    if (n > 0) {
-      data += n;
-      left -= static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;  // the echo is a convenience: a terminal that takes no more is left alone
-    }
-  }
+  // The echo is a convenience: a terminal that takes no more is left alone.
+  WriteAll(E.fd, E.out.data(), E.out.size(), 0);
   E.out.clear();
 }
 

@@ -9,9 +9,6 @@
 // search was measured slower into a file, as the block's bytes cross to the other core, and
 // no faster into a pipe.)
 #include <errno.h>
-#include <iconv.h>
-#include <langinfo.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,11 +18,15 @@
 #include <cstring>
 #include <string>
 
+#include "console/charset.h"
 #include "console/console.h"
 #include "console/console_state.h"
+#include "console/write_all.h"
 
-namespace hj::console {
-namespace detail {
+namespace hj::console::detail {
+
+Utf8Converter OutputConverter;
+
 namespace {
 
 // The words that say why the run ends when its output cannot be written, in the locale's
@@ -35,31 +36,19 @@ constexpr char kWriteFailure[] = "hjsearch: не удалось записать
 char WriteFailureWords[2 * sizeof kWriteFailure];
 size_t WriteFailureLength = 0;
 
-void WriteAll(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    const ssize_t n = write(fd, data, length);
-    if (n > 0) {
-      data += n;
-      length -= static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd wait{fd, POLLOUT, 0};
-      poll(&wait, 1, -1);
-      continue;
-    }
-    if (n < 0 && errno != EPIPE) {
-      // Not a gone reader: say why the run ends.
-      const char* reason = strerror(errno);
-      RestoreTerminal();
-      [[maybe_unused]] ssize_t ignored =
-          write(STDERR_FILENO, WriteFailureWords, WriteFailureLength);
-      ignored = write(STDERR_FILENO, reason, strlen(reason));
-      ignored = write(STDERR_FILENO, "\n", 1);
-    }
-    EndAtOnce(EndCause::kOutputFailed);
+// The output written; a run whose output cannot be written ends here.
+void WriteOutput(const char* data, size_t length) {
+  const int error = WriteAll(STDOUT_FILENO, data, length);
+  if (error == 0) return;
+  if (error != EPIPE) {
+    // Not a gone reader: say why the run ends.
+    const char* reason = strerror(error);
+    RestoreTerminal();
+    [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, WriteFailureWords, WriteFailureLength);
+    ignored = write(STDERR_FILENO, reason, strlen(reason));
+    ignored = write(STDERR_FILENO, "\n", 1);
   }
+  EndAtOnce(EndCause::kOutputFailed);
 }
 
 // The glyphs that control characters show as on the PC screen.
@@ -135,17 +124,14 @@ const ConvertedText* FindConverted(const char* data, size_t length) {
     }
   }
   ConvertedText& place = KeptTexts[NextKeptText];
-  char* in = const_cast<char*>(data);
-  size_t inLeft = length;
-  char* out = place.converted;
-  size_t outLeft = sizeof place.converted;
   place.sourceLength = 0;
-  const size_t done = iconv(S.converter, &in, &inLeft, &out, &outLeft);
-  iconv(S.converter, nullptr, nullptr, nullptr, nullptr);
-  if (done == static_cast<size_t>(-1)) return nullptr;  // written the long way, error by error
+  const size_t converted =
+      OutputConverter.ConvertWhole(data, length, place.converted, sizeof place.converted);
+  // A text that does not convert is written the long way, error by error.
+  if (converted == Utf8Converter::kFailed) return nullptr;
   std::memcpy(place.source, data, length);
   place.sourceLength = length;
-  place.convertedLength = sizeof place.converted - outLeft;
+  place.convertedLength = converted;
   NextKeptText = (NextKeptText + 1) % kKeptTexts;
   return &place;
 }
@@ -190,11 +176,8 @@ void EmitMove(long count, char final) {
 }  // namespace
 
 void OpenCharacterSet() {
-  if (const char* name = OutputConverterName(nl_langinfo(CODESET))) {
-    S.converter = iconv_open(name, "UTF-8");
-  }
+  S.utf8 = !OutputConverter.Open();
   for (ConvertedText& kept : KeptTexts) kept.sourceLength = 0;  // kept for another converter
-  S.utf8 = S.converter == reinterpret_cast<iconv_t>(-1);
   const std::string words = ToLocaleText(kWriteFailure);
   WriteFailureLength = std::min(words.size(), sizeof WriteFailureWords);
   std::memcpy(WriteFailureWords, words.data(), WriteFailureLength);
@@ -221,7 +204,7 @@ void Flush() {
   if (S.outputLength == 0) return;
   const size_t length = S.outputLength;
   S.outputLength = 0;
-  WriteAll(STDOUT_FILENO, S.output, length);
+  WriteOutput(S.output, length);
 }
 
 void Emit(const char* data, size_t length) {
@@ -264,32 +247,15 @@ void EmitConverted(const char* data, size_t length) {
     Emit(kept->converted, kept->convertedLength);
     return;
   }
-  char* in = const_cast<char*>(data);
-  size_t inLeft = length;
-  while (inLeft > 0) {
-    if (S.outputBlock - S.outputLength < 16) Flush();
-    char* out = S.output + S.outputLength;
-    size_t outLeft = S.outputBlock - S.outputLength;
-    const size_t done = iconv(S.converter, &in, &inLeft, &out, &outLeft);
-    S.outputLength = S.outputBlock - outLeft;
-    if (done != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) {
-      Flush();
-    } else {
-      // Not UTF-8, or cut short: one byte shows as '?'.
-      Emit('?');
-      ++in;
-      --inLeft;
-      iconv(S.converter, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
+  OutputConverter.ConvertEach(data, length,
+                              [](const char* bytes, size_t count) { Emit(bytes, count); });
 }
 
 void EmitText(const char* data, size_t length) {
   // ASCII is the same in every character set the console converts to (each is a single-byte
   // set that extends ASCII), so only the part from the first other byte to the last goes through
   // the conversion: a label's letters, not the numbers written after it.
-  if (S.converter == reinterpret_cast<iconv_t>(-1)) {
+  if (S.utf8) {
     Emit(data, length);
     return;
   }
@@ -391,23 +357,4 @@ Cell PutCell(const unsigned char* bytes, size_t length) {
   return AdvanceCursor(1);
 }
 
-}  // namespace detail
-
-const char* OutputConverterName(const char* codeset) {
-  char name[32] = {};
-  size_t n = 0;
-  for (const char* p = codeset; *p && n + 1 < sizeof name; ++p) {
-    if (*p == '-' || *p == '_') continue;
-    name[n++] = static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 'a' + 'A' : *p);
-  }
-  if (std::strcmp(name, "KOI8R") == 0) return "KOI8-R//TRANSLIT";
-  if (std::strcmp(name, "IBM866") == 0 || std::strcmp(name, "CP866") == 0) {
-    return "IBM866//TRANSLIT";
-  }
-  if (std::strcmp(name, "CP1251") == 0 || std::strcmp(name, "WINDOWS1251") == 0) {
-    return "CP1251//TRANSLIT";
-  }
-  return nullptr;
-}
-
-}  // namespace hj::console
+}  // namespace hj::console::detail
