@@ -27,10 +27,12 @@
 //   An ESC not followed by one of these within kEscapeTimeoutMs on a terminal (or in the input
 //   that follows, for piped input) is the Esc key.
 //
-// The parts: terminal.cpp (raw mode, signals, job control), screen.cpp (output, character set,
-// cursor model), keys.cpp (key decoding), editor.cpp (the line editor), live_echo.cpp (typing
-// seen through a pipe or into a file), locale_text.cpp (texts beside the console);
-// console_state.h holds what they share, console_testing.h what only the tests call.
+// The parts: terminal.cpp (raw mode, signals, job control), screen.cpp (the output buffer and its
+// cursor), cursor.h (how the cursor moves and the terminal wraps), charset.cpp (the conversion
+// into the locale's character set), write_all.cpp (writing all of a text), keys.cpp (key
+// decoding), editor.cpp (the line editor), live_echo.cpp (typing seen through a pipe or into a
+// file), locale_text.cpp (texts beside the console); console_state.h holds what they share,
+// console_testing.h what only the tests call.
 #include "console/console.h"
 
 #include <poll.h>
@@ -67,6 +69,7 @@ void Init() {
   const char* term = std::getenv("TERM");
   S.screenMode =
       S.outputTerminal && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+  S.cursor.wrap = S.screenMode ? Cursor::Wrap::kTerminal : Cursor::Wrap::kTranscript;
   ReadScreenSize();
   OpenOutput();
   TakeTerminals();
@@ -86,27 +89,27 @@ void Close() {
 
 void ClearScreen() {
   if (S.screenMode) Emit("\x1b[0m\x1b[H\x1b[2J", 11);
-  PlaceCursor(1, 1);
+  S.cursor.Place(1, 1);
 }
 
 void SetCursor(int column, int row) {
   if (SizeChanged) ReadScreenSize();
-  if (column < 1 || row < 1 || column > S.columns || row > S.rows) return;
+  if (column < 1 || row < 1 || column > S.cursor.columns || row > S.cursor.rows) return;
   if (S.screenMode) {
     Emit("\x1b[", 2);
     EmitNumber(row);
     Emit(';');
     EmitNumber(column);
     Emit('H');
-    PlaceCursor(row, column);
+    S.cursor.Place(row, column);
     return;
   }
-  if (row > S.row) {
-    for (long i = S.row; i < row; ++i) Emit('\n');
-    PlaceCursor(row, 1);
+  if (row > S.cursor.row) {
+    for (long i = S.cursor.row; i < row; ++i) Emit('\n');
+    S.cursor.Place(row, 1);
   }
-  for (int i = S.column; i < column; ++i) Emit(' ');
-  if (column > S.column) PlaceCursor(S.row, column);
+  for (int i = S.cursor.column; i < column; ++i) Emit(' ');
+  if (column > S.cursor.column) S.cursor.Place(S.cursor.row, column);
 }
 
 namespace {
@@ -166,7 +169,7 @@ void WriteText(std::string_view text) {
     const auto byte = static_cast<unsigned char>(data[i]);
     if (byte < 32 || byte == kDelete) {
       EmitText(data + runStart, i - runStart);
-      AdvanceCursor(chars);
+      S.cursor.Advance(chars);
       EmitControl(byte);
       runStart = i + 1;
       chars = 0;
@@ -176,7 +179,7 @@ void WriteText(std::string_view text) {
     ++i;
   }
   EmitText(data + runStart, length - runStart);
-  AdvanceCursor(chars);
+  S.cursor.Advance(chars);
 }
 
 void WriteLineEnd() {
@@ -194,11 +197,11 @@ namespace {
 // end too.
 bool LinesEndBeforeTheLastColumn(size_t widest) {
   return !S.screenMode &&
-         static_cast<size_t>(S.column - 1) + widest < static_cast<size_t>(S.columns);
+         static_cast<size_t>(S.cursor.column - 1) + widest < static_cast<size_t>(S.cursor.columns);
 }
 
 void EndLinesWrittenAtOnce(size_t lines) {
-  PlaceCursor(S.row + static_cast<long>(lines), 1);
+  S.cursor.Place(S.cursor.row + static_cast<long>(lines), 1);
   if (BreakRequested) CheckBreak();
   ClaimTerminalNowAndThen();
 }
@@ -246,7 +249,7 @@ void WriteRoomLines(size_t length, size_t lines, size_t widest) {
   while (!text.empty()) {
     const size_t end = text.find('\n');
     Emit(text.data(), end);
-    AdvanceCursor(S.utf8 ? Utf8Characters(text.data(), end) : end);
+    S.cursor.Advance(S.utf8 ? Utf8Characters(text.data(), end) : end);
     WriteLineEnd();
     text.remove_prefix(end + 1);
   }

@@ -9,6 +9,7 @@
 
 #include "console/charset.h"
 #include "console/console.h"
+#include "console/cursor.h"
 
 namespace hj::console::detail {
 
@@ -41,13 +42,6 @@ constexpr unsigned char kDelete = 127;  // Backspace as most terminals send it
 struct Unit {
   unsigned char length = 0;
   unsigned char bytes[4] = {};
-};
-
-// Where a character stands on the screen: the row as the cursor model counts it, the column
-// 1-based.
-struct Cell {
-  long row = 0;
-  int column = 1;
 };
 
 // The bytes a valid UTF-8 sequence has, from its first byte (1 for a byte that starts none), and
@@ -85,21 +79,15 @@ struct State {
   bool outputTerminal = false;
   bool utf8 = true;  // the editor's characters are UTF-8 sequences
 
-  int columns = 80;
-  int rows = 25;
-
   // Output, written in blocks of outputBlock bytes or fewer.
   char output[kFileBlock];
   size_t outputLength = 0;
   size_t outputBlock = kBlock;
 
-  // The cursor model, changed only by PlaceCursor and AdvanceCursor. Transcript mode: row and
-  // column, 1-based, the row never below the last. Screen mode: the column, whether the terminal
-  // holds a wrap for the next character (a character was written in the last column), and a row
-  // that counts line ends and wraps, for moves relative to the rows of the line being typed.
-  long row = 1;
-  int column = 1;
-  bool pendingWrap = false;
+  // Where the output's cursor is, and the screen's size: in screen mode as the terminal wraps,
+  // in transcript mode as a reader's screen shows the text (cursor moves become line ends and
+  // blanks).
+  Cursor cursor;
 
   // Input read ahead of the editor: bytes [inputStart, inputEnd).
   unsigned char input[4096];
@@ -159,10 +147,6 @@ void EmitText(const char* data, size_t length);
 void EmitLineEnd();
 // The glyph a control character shows as, or what it does (CR, LF, BS, BEL).
 void EmitControl(unsigned char c);
-// The cursor model: set by hand (a move, a line end) or moved over `chars` characters written
-// at the cursor, which gives the cell the first of them went to.
-void PlaceCursor(long row, int column, bool pendingWrap = false);
-Cell AdvanceCursor(size_t chars);
 // Screen mode: the cursor to a cell of the line being typed, and one character cell written.
 void MoveTo(const Cell& cell);
 Cell PutCell(const unsigned char* bytes, size_t length);

@@ -4,6 +4,10 @@
 // Typing writes a character into the place at the cursor; ending a line writes the line end
 // into the two places after its last character; erasing only moves the cursor back. Recall
 // brings back what stands from the cursor's place on, up to a line end or a place never written.
+//
+// Control sequences written (screen mode):
+//   ESC [ n A, ESC [ n B, ESC [ n G   the cursor about the line (erasing across a wrapped line)
+//   CR ESC [ K                        to the row's start, erase it (the line shown again)
 #include <string>
 
 #include "console/console_state.h"
@@ -77,7 +81,7 @@ void EndLine(std::string& text) {
   if (!S.screenMode) {
     // The transcript shows the line as it was ended, not the keys.
     Emit(text.data(), text.size());
-    AdvanceCursor(chars);
+    S.cursor.Advance(chars);
   }
   EmitLineEnd();
   Flush();
@@ -93,7 +97,7 @@ void ShowLineAgain() {
     return;
   }
   Emit("\r\x1b[K", 4);
-  PlaceCursor(S.row, 1);
+  S.cursor.Place(S.cursor.row, 1);
   for (int i = 0; i < S.count; ++i) EchoCharacter(i);
   Flush();
 }

@@ -4,8 +4,8 @@
 // a file, and is erased again if it is a pipe: its reader (tee) shows the transcript's copy of
 // the line in its place.
 //
-// The echo keeps a cursor model of its own: a line starts at column 1 (each prompt ends with a
-// line end), rows count from the line's first, and the terminal wraps at its last column.
+// The echo keeps a cursor of its own on the input's terminal: a line starts at column 1 (each
+// prompt ends with a line end), and rows count from the line's first.
 //
 // Control sequences written to the input's terminal:
 //   ESC [ n A   cursor up n rows          ESC [ n B   cursor down n rows
@@ -29,10 +29,7 @@ struct LiveEcho {
   bool opened = false;  // looked for the terminal
   int fd = -1;
   bool keep = false;  // the output is not a pipe: the echo stays when the line ends
-  int columns = 80;
-  long row = 0;
-  int column = 1;
-  bool pendingWrap = false;
+  Cursor cursor{.wrap = Cursor::Wrap::kTerminal};
   Cell cells[kMaxLineChars];
   std::string out;
 };
@@ -54,7 +51,7 @@ int OpenInputTerminal() {
 
 void ReadWidth() {
   winsize size{};
-  if (ioctl(E.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) E.columns = size.ws_col;
+  if (ioctl(E.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) E.cursor.columns = size.ws_col;
 }
 
 void Send() {
@@ -63,43 +60,20 @@ void Send() {
   E.out.clear();
 }
 
-void Move(long count, char final) {
-  E.out += "\x1b[";
-  E.out += std::to_string(count);
-  E.out += final;
-}
-
 void EchoMoveTo(const Cell& cell) {
-  if (E.row > cell.row) Move(E.row - cell.row, 'A');
-  if (E.row < cell.row) Move(cell.row - E.row, 'B');
-  Move(cell.column, 'G');
-  E.row = cell.row;
-  E.column = cell.column;
-  E.pendingWrap = false;
+  char move[Cursor::kMaxMove];
+  E.out.append(move, E.cursor.MoveTo(cell, move));
 }
 
 // One character cell written at the cursor; gives the cell it went to.
 Cell EchoCell(const unsigned char* bytes, size_t length) {
-  if (E.pendingWrap) {
-    ++E.row;
-    E.column = 1;
-    E.pendingWrap = false;
-  }
-  const Cell cell{E.row, E.column};
   E.out.append(reinterpret_cast<const char*>(bytes), length);
-  if (E.column >= E.columns) {
-    E.pendingWrap = true;
-  } else {
-    ++E.column;
-  }
-  return cell;
+  return E.cursor.Advance(1);
 }
 
 void StartModel() {
   ReadWidth();
-  E.row = 0;
-  E.column = 1;
-  E.pendingWrap = false;
+  E.cursor.Place(0, 1);
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
-// Output: the buffer written in blocks, the character set, and the one cursor model that both
-// output modes keep (transcript mode turns cursor moves into line ends and blanks with it, the
-// line editor moves about the line being typed with it in screen mode).
+// Output: the buffer written in blocks, text in the output's character set, and the output's
+// cursor kept over all of it (transcript mode turns cursor moves into line ends and blanks with
+// it, the line editor moves about the line being typed with it in screen mode).
+//
+// Control sequences written:
+//   ESC [ n A, ESC [ n B, ESC [ n G   the cursor up, down, to a column (the line editor, MoveTo)
+//   CR LF                             line end (screen mode)
+//   CR, LF, BS, BEL                   as given in written text (BEL in screen mode only)
 //
 // A regular file is written in blocks of kFileBlock bytes, as fewer and larger writes cost the
 // kernel less there; a terminal, a pipe or a character device in blocks of kBlock. Every block
@@ -167,12 +172,6 @@ void CopyShort(char* to, const char* from, size_t length) {
   }
 }
 
-void EmitMove(long count, char final) {
-  Emit("\x1b[", 2);
-  EmitNumber(static_cast<int>(count));
-  Emit(final);
-}
-
 }  // namespace
 
 void OpenCharacterSet() {
@@ -188,8 +187,8 @@ void ReadScreenSize() {
   winsize size{};
   if (S.outputTerminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
       size.ws_row > 0) {
-    S.columns = size.ws_col;
-    S.rows = size.ws_row;
+    S.cursor.columns = size.ws_col;
+    S.cursor.rows = size.ws_row;
   }
 }
 
@@ -266,70 +265,33 @@ void EmitText(const char* data, size_t length) {
   Emit(data + span.to, length - span.to);
 }
 
-// ---- The cursor model ----
-
-void PlaceCursor(long row, int column, bool pendingWrap) {
-  // Transcript mode: the screen scrolls, so the row stays on the last one.
-  S.row = !S.screenMode && row > S.rows ? S.rows : row;
-  S.column = column;
-  S.pendingWrap = pendingWrap;
-}
-
-Cell AdvanceCursor(size_t chars) {
-  if (S.screenMode) {
-    // The terminal wraps when the character after the one in the last column comes.
-    Cell first{S.row, S.column};
-    for (size_t i = 0; i < chars; ++i) {
-      if (S.pendingWrap) PlaceCursor(S.row + 1, 1);
-      if (i == 0) first = Cell{S.row, S.column};
-      if (S.column >= S.columns) {
-        PlaceCursor(S.row, S.column, true);
-      } else {
-        PlaceCursor(S.row, S.column + 1);
-      }
-    }
-    return first;
-  }
-  // Transcript: a character in the last column sends the cursor to the next row.
-  const Cell first{S.row, S.column};
-  const size_t position = static_cast<size_t>(S.column - 1) + chars;
-  const auto width = static_cast<size_t>(S.columns);
-  if (position < width) {  // the usual case, without a division
-    PlaceCursor(S.row, static_cast<int>(position) + 1);
-  } else {
-    PlaceCursor(S.row + static_cast<long>(position / width),
-                static_cast<int>(position % width) + 1);
-  }
-  return first;
-}
-
 void EmitLineEnd() {
   if (S.screenMode) {
     Emit("\r\n", 2);
   } else {
     Emit('\n');
   }
-  PlaceCursor(S.row + 1, 1);
+  S.cursor.Place(S.cursor.row + 1, 1);
 }
 
 void EmitControl(unsigned char c) {
   switch (c) {
     case '\r':
       Emit('\r');
-      PlaceCursor(S.row, 1);
+      S.cursor.Place(S.cursor.row, 1);
       return;
     case '\n':
       Emit('\n');
       if (S.screenMode) {
         // Output post-processing is off: the cursor goes straight down.
-        PlaceCursor(S.row + 1, S.column, S.pendingWrap);
+        S.cursor.Place(S.cursor.row + 1, S.cursor.column, S.cursor.pendingWrap);
       } else {
-        PlaceCursor(S.row + 1, 1);
+        S.cursor.Place(S.cursor.row + 1, 1);
       }
       return;
     case '\b':
-      if (S.column > 1) Emit('\b');
-      PlaceCursor(S.row, S.column > 1 ? S.column - 1 : 1);
+      if (S.cursor.column > 1) Emit('\b');
+      S.cursor.Place(S.cursor.row, S.cursor.column > 1 ? S.cursor.column - 1 : 1);
       return;
     case '\a':
       if (S.screenMode) Emit('\a');
@@ -337,24 +299,19 @@ void EmitControl(unsigned char c) {
     default: {
       const char* glyph = c == kDelete ? kDeleteGlyph : kControlGlyphs[c];
       EmitText(glyph, strlen(glyph));
-      AdvanceCursor(1);
+      S.cursor.Advance(1);
     }
   }
 }
 
 void MoveTo(const Cell& cell) {
-  if (S.row > cell.row) {
-    EmitMove(S.row - cell.row, 'A');
-  } else if (S.row < cell.row) {
-    EmitMove(cell.row - S.row, 'B');
-  }
-  EmitMove(cell.column, 'G');
-  PlaceCursor(cell.row, cell.column);
+  char move[Cursor::kMaxMove];
+  Emit(move, S.cursor.MoveTo(cell, move));
 }
 
 Cell PutCell(const unsigned char* bytes, size_t length) {
   Emit(reinterpret_cast<const char*>(bytes), length);
-  return AdvanceCursor(1);
+  return S.cursor.Advance(1);
 }
 
 }  // namespace hj::console::detail
