@@ -52,64 +52,64 @@
 namespace hj::console {
 
 namespace detail {
-State S;
+Modes Mode;
 }  // namespace detail
 
 using namespace detail;
 
 void Init() {
-  if (S.initialised) return;
-  S.initialised = true;
+  if (Mode.initialised) return;
+  Mode.initialised = true;
 
   std::setlocale(LC_CTYPE, "");
   OpenCharacterSet();
 
-  S.inputTerminal = isatty(STDIN_FILENO) == 1;
-  S.outputTerminal = isatty(STDOUT_FILENO) == 1;
+  Mode.inputTerminal = isatty(STDIN_FILENO) == 1;
+  Mode.outputTerminal = isatty(STDOUT_FILENO) == 1;
   const char* term = std::getenv("TERM");
-  S.screenMode =
-      S.outputTerminal && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
-  S.cursor.wrap = S.screenMode ? Cursor::Wrap::kTerminal : Cursor::Wrap::kTranscript;
+  Mode.screen =
+      Mode.outputTerminal && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+  Output.cursor.wrap = Mode.screen ? Cursor::Wrap::kTerminal : Cursor::Wrap::kTranscript;
   ReadScreenSize();
   OpenOutput();
   TakeTerminals();
 }
 
 void Close() {
-  if (!S.initialised) return;
+  if (!Mode.initialised) return;
   CheckBreak();
   Flush();
   // Piped input read ahead and not used goes back where the file allows it.
-  if (!S.inputTerminal && S.inputEnd > S.inputStart) {
-    lseek(STDIN_FILENO, -static_cast<off_t>(S.inputEnd - S.inputStart), SEEK_CUR);
-    S.inputStart = S.inputEnd = 0;
+  if (!Mode.inputTerminal && Input.end > Input.start) {
+    lseek(STDIN_FILENO, -static_cast<off_t>(Input.end - Input.start), SEEK_CUR);
+    Input.start = Input.end = 0;
   }
   ReleaseTerminals();
 }
 
 void ClearScreen() {
-  if (S.screenMode) Emit("\x1b[0m\x1b[H\x1b[2J", 11);
-  S.cursor.Place(1, 1);
+  if (Mode.screen) Emit("\x1b[0m\x1b[H\x1b[2J", 11);
+  Output.cursor.Place(1, 1);
 }
 
 void SetCursor(int column, int row) {
   if (SizeChanged) ReadScreenSize();
-  if (column < 1 || row < 1 || column > S.cursor.columns || row > S.cursor.rows) return;
-  if (S.screenMode) {
+  if (column < 1 || row < 1 || column > Output.cursor.columns || row > Output.cursor.rows) return;
+  if (Mode.screen) {
     Emit("\x1b[", 2);
     EmitNumber(row);
     Emit(';');
     EmitNumber(column);
     Emit('H');
-    S.cursor.Place(row, column);
+    Output.cursor.Place(row, column);
     return;
   }
-  if (row > S.cursor.row) {
-    for (long i = S.cursor.row; i < row; ++i) Emit('\n');
-    S.cursor.Place(row, 1);
+  if (row > Output.cursor.row) {
+    for (long i = Output.cursor.row; i < row; ++i) Emit('\n');
+    Output.cursor.Place(row, 1);
   }
-  for (int i = S.cursor.column; i < column; ++i) Emit(' ');
-  if (column > S.cursor.column) S.cursor.Place(S.cursor.row, column);
+  for (int i = Output.cursor.column; i < column; ++i) Emit(' ');
+  if (column > Output.cursor.column) Output.cursor.Place(Output.cursor.row, column);
 }
 
 namespace {
@@ -169,7 +169,7 @@ void WriteText(std::string_view text) {
     const auto byte = static_cast<unsigned char>(data[i]);
     if (byte < 32 || byte == kDelete) {
       EmitText(data + runStart, i - runStart);
-      S.cursor.Advance(chars);
+      Output.cursor.Advance(chars);
       EmitControl(byte);
       runStart = i + 1;
       chars = 0;
@@ -179,12 +179,12 @@ void WriteText(std::string_view text) {
     ++i;
   }
   EmitText(data + runStart, length - runStart);
-  S.cursor.Advance(chars);
+  Output.cursor.Advance(chars);
 }
 
 void WriteLineEnd() {
   EmitLineEnd();
-  if (S.screenMode) Flush();
+  if (Mode.screen) Flush();
   if (BreakRequested) CheckBreak();
   ClaimTerminalNowAndThen();
 }
@@ -196,12 +196,12 @@ namespace {
 // row stays on the last). A pending Ctrl-Break is acted on after the last of them, which is a line
 // end too.
 bool LinesEndBeforeTheLastColumn(size_t widest) {
-  return !S.screenMode &&
-         static_cast<size_t>(S.cursor.column - 1) + widest < static_cast<size_t>(S.cursor.columns);
+  return !Mode.screen && static_cast<size_t>(Output.cursor.column - 1) + widest <
+                             static_cast<size_t>(Output.cursor.columns);
 }
 
 void EndLinesWrittenAtOnce(size_t lines) {
-  S.cursor.Place(S.cursor.row + static_cast<long>(lines), 1);
+  Output.cursor.Place(Output.cursor.row + static_cast<long>(lines), 1);
   if (BreakRequested) CheckBreak();
   ClaimTerminalNowAndThen();
 }
@@ -226,17 +226,17 @@ void WriteLines(std::string_view text, size_t lines, size_t widest) {
 
 char* LinesRoom(size_t capacity) {
   assert(capacity <= kMaxLinesRoom);
-  if (S.outputBlock - S.outputLength < capacity) Flush();
-  return S.output + S.outputLength;
+  if (Output.block - Output.length < capacity) Flush();
+  return Output.bytes + Output.length;
 }
 
 void WriteRoomLines(size_t length, size_t lines, size_t widest) {
-  assert(length <= kMaxLinesRoom && S.outputLength + length <= S.outputBlock);
-  const std::string_view placed(S.output + S.outputLength, length);
+  assert(length <= kMaxLinesRoom && Output.length + length <= Output.block);
+  const std::string_view placed(Output.bytes + Output.length, length);
   assert(static_cast<size_t>(std::count(placed.begin(), placed.end(), '\n')) == lines);
   assert(placed.empty() || placed.back() == '\n');
   if (LinesEndBeforeTheLastColumn(widest)) {
-    S.outputLength += length;
+    Output.length += length;
     EndLinesWrittenAtOnce(lines);
     return;
   }
@@ -249,14 +249,14 @@ void WriteRoomLines(size_t length, size_t lines, size_t widest) {
   while (!text.empty()) {
     const size_t end = text.find('\n');
     Emit(text.data(), end);
-    S.cursor.Advance(S.utf8 ? Utf8Characters(text.data(), end) : end);
+    Output.cursor.Advance(Output.utf8 ? Utf8Characters(text.data(), end) : end);
     WriteLineEnd();
     text.remove_prefix(end + 1);
   }
 }
 
 std::optional<std::string> OutputLabel(std::string_view utf8) {
-  if (S.utf8) return std::string(utf8);
+  if (Output.utf8) return std::string(utf8);
   std::string label(4 * utf8.size() + 4, '\0');
   const size_t length =
       OutputConverter.ConvertWhole(utf8.data(), utf8.size(), label.data(), label.size());

@@ -39,7 +39,7 @@ constexpr unsigned char kDelete = 127;  // Backspace as most terminals send it
 
 // One character of the line buffer: its bytes as typed. An empty slot is a line end (CR or LF)
 // or a place never typed in.
-struct Unit {
+struct TypedCharacter {
   unsigned char length = 0;
   unsigned char bytes[4] = {};
 };
@@ -68,45 +68,53 @@ enum class KeyKind { kCharacter, kControl, kIgnored, kEnd };
 
 struct Key {
   KeyKind kind = KeyKind::kEnd;
-  Unit unit;
+  TypedCharacter character;
   unsigned char code = 0;
 };
 
-struct State {
+// How the console found its standard input and output (console.cpp).
+struct Modes {
   bool initialised = false;
-  bool screenMode = false;
+  bool screen = false;  // screen mode: the output is a terminal driven with control sequences
   bool inputTerminal = false;
   bool outputTerminal = false;
-  bool utf8 = true;  // the editor's characters are UTF-8 sequences
+};
+extern Modes Mode;
 
-  // Output, written in blocks of outputBlock bytes or fewer.
-  char output[kFileBlock];
-  size_t outputLength = 0;
-  size_t outputBlock = kBlock;
-
+// The output (screen.cpp), written in blocks of `block` bytes or fewer.
+struct OutputBuffer {
+  char bytes[kFileBlock];
+  size_t length = 0;
+  size_t block = kBlock;
+  bool utf8 = true;  // nothing is converted, and the editor's characters are UTF-8 sequences
   // Where the output's cursor is, and the screen's size: in screen mode as the terminal wraps,
   // in transcript mode as a reader's screen shows the text (cursor moves become line ends and
   // blanks).
   Cursor cursor;
+};
+extern OutputBuffer Output;
+// Into the output's character set; not open when the output is UTF-8.
+extern Utf8Converter OutputConverter;
 
-  // Input read ahead of the editor: bytes [inputStart, inputEnd).
-  unsigned char input[4096];
-  size_t inputStart = 0;
-  size_t inputEnd = 0;
-  bool inputEnded = false;
+// Input read ahead of the editor (keys.cpp): bytes [start, end).
+struct InputBuffer {
+  unsigned char bytes[4096];
+  size_t start = 0;
+  size_t end = 0;
+  bool ended = false;
   bool skipLineFeed = false;  // piped input: a CR ended a line, an LF right after belongs to it
   int terminalReader = -1;    // the terminal opened again, not blocking, for the reads
+};
+extern InputBuffer Input;
 
-  // The line editor: the buffer persists from line to line.
-  Unit line[kLineBufferSlots];
-  Cell cells[kMaxLineChars];
-  int count = 0;
+// The line editor (editor.cpp): the buffer persists from line to line.
+struct LineEditor {
+  TypedCharacter line[kLineBufferSlots];
+  Cell cells[kMaxLineChars];  // where each character of the line being typed stands
+  int count = 0;              // the characters of the line being typed
   bool editing = false;
 };
-
-extern State S;
-// Into the output's character set; not open when the output is UTF-8 (screen.cpp).
-extern Utf8Converter OutputConverter;
+extern LineEditor Editor;
 
 // Set by the signal handlers.
 extern volatile sig_atomic_t BreakRequested;

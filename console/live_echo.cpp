@@ -33,7 +33,7 @@ struct LiveEcho {
   Cell cells[kMaxLineChars];
   std::string out;
 };
-LiveEcho E;
+LiveEcho Echo;
 
 int OpenInputTerminal() {
   if (const char* name = ttyname(STDIN_FILENO)) {
@@ -51,43 +51,44 @@ int OpenInputTerminal() {
 
 void ReadWidth() {
   winsize size{};
-  if (ioctl(E.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) E.cursor.columns = size.ws_col;
+  if (ioctl(Echo.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) Echo.cursor.columns = size.ws_col;
 }
 
 void Send() {
   // The echo is a convenience: a terminal that takes no more is left alone.
-  WriteAll(E.fd, E.out.data(), E.out.size(), 0);
-  E.out.clear();
+  WriteAll(Echo.fd, Echo.out.data(), Echo.out.size(), 0);
+  Echo.out.clear();
 }
 
 void EchoMoveTo(const Cell& cell) {
   char move[Cursor::kMaxMove];
-  E.out.append(move, E.cursor.MoveTo(cell, move));
+  Echo.out.append(move, Echo.cursor.MoveTo(cell, move));
 }
 
 // One character cell written at the cursor; gives the cell it went to.
 Cell EchoCell(const unsigned char* bytes, size_t length) {
-  E.out.append(reinterpret_cast<const char*>(bytes), length);
-  return E.cursor.Advance(1);
+  Echo.out.append(reinterpret_cast<const char*>(bytes), length);
+  return Echo.cursor.Advance(1);
 }
 
 void StartModel() {
   ReadWidth();
-  E.cursor.Place(0, 1);
+  Echo.cursor.Place(0, 1);
 }
 
 }  // namespace
 
 bool LiveEchoOn() {
-  if (!E.opened) {
-    E.opened = true;
-    if (S.inputTerminal && !S.outputTerminal) {
-      E.fd = OpenInputTerminal();
+  if (!Echo.opened) {
+    Echo.opened = true;
+    if (Mode.inputTerminal && !Mode.outputTerminal) {
+      Echo.fd = OpenInputTerminal();
       struct stat out {};
-      E.keep = fstat(STDOUT_FILENO, &out) != 0 || !(S_ISFIFO(out.st_mode) || S_ISSOCK(out.st_mode));
+      Echo.keep =
+          fstat(STDOUT_FILENO, &out) != 0 || !(S_ISFIFO(out.st_mode) || S_ISSOCK(out.st_mode));
     }
   }
-  return E.fd >= 0;
+  return Echo.fd >= 0;
 }
 
 void EchoLineStart() {
@@ -96,14 +97,14 @@ void EchoLineStart() {
 
 void EchoPut(int index) {
   if (!LiveEchoOn()) return;
-  E.cells[index] = EchoCell(S.line[index].bytes, S.line[index].length);
+  Echo.cells[index] = EchoCell(Editor.line[index].bytes, Editor.line[index].length);
   Send();
 }
 
 void EchoErase(int from, int to) {
   if (!LiveEchoOn() || from >= to) return;
   static constexpr unsigned char kBlank = ' ';
-  const Cell first = E.cells[from];
+  const Cell first = Echo.cells[from];
   EchoMoveTo(first);
   for (int i = from; i < to; ++i) EchoCell(&kBlank, 1);
   EchoMoveTo(first);
@@ -112,11 +113,11 @@ void EchoErase(int from, int to) {
 
 void EchoLineEnd() {
   if (!LiveEchoOn()) return;
-  if (E.keep) {
-    E.out += "\r\n";
+  if (Echo.keep) {
+    Echo.out += "\r\n";
   } else {
     EchoMoveTo(Cell{0, 1});
-    E.out += "\x1b[J";
+    Echo.out += "\x1b[J";
   }
   Send();
   StartModel();
@@ -126,19 +127,20 @@ void EchoBreak() {
   // A file gets the mark after the echo; through a pipe the echo gives way to the transcript's
   // "^C", as at a line end.
   if (!LiveEchoOn()) return;
-  if (!E.keep) {
+  if (!Echo.keep) {
     EchoLineEnd();
     return;
   }
-  E.out += "^C\r\n";
+  Echo.out += "^C\r\n";
   Send();
 }
 
 void EchoShowAgain(int count) {
   if (!LiveEchoOn()) return;
-  E.out += "\r\x1b[K";
+  Echo.out += "\r\x1b[K";
   StartModel();
-  for (int i = 0; i < count; ++i) E.cells[i] = EchoCell(S.line[i].bytes, S.line[i].length);
+  for (int i = 0; i < count; ++i)
+    Echo.cells[i] = EchoCell(Editor.line[i].bytes, Editor.line[i].length);
   Send();
 }
 

@@ -30,6 +30,7 @@
 
 namespace hj::console::detail {
 
+OutputBuffer Output;
 Utf8Converter OutputConverter;
 
 namespace {
@@ -175,7 +176,7 @@ void CopyShort(char* to, const char* from, size_t length) {
 }  // namespace
 
 void OpenCharacterSet() {
-  S.utf8 = !OutputConverter.Open();
+  Output.utf8 = !OutputConverter.Open();
   for (ConvertedText& kept : KeptTexts) kept.sourceLength = 0;  // kept for another converter
   const std::string words = ToLocaleText(kWriteFailure);
   WriteFailureLength = std::min(words.size(), sizeof WriteFailureWords);
@@ -185,48 +186,48 @@ void OpenCharacterSet() {
 void ReadScreenSize() {
   SizeChanged = 0;
   winsize size{};
-  if (S.outputTerminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+  if (Mode.outputTerminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
       size.ws_row > 0) {
-    S.cursor.columns = size.ws_col;
-    S.cursor.rows = size.ws_row;
+    Output.cursor.columns = size.ws_col;
+    Output.cursor.rows = size.ws_row;
   }
 }
 
 void OpenOutput() {
   struct stat out {};
-  if (!S.outputTerminal && fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode)) {
-    S.outputBlock = kFileBlock;
+  if (!Mode.outputTerminal && fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode)) {
+    Output.block = kFileBlock;
   }
 }
 
 void Flush() {
-  if (S.outputLength == 0) return;
-  const size_t length = S.outputLength;
-  S.outputLength = 0;
-  WriteOutput(S.output, length);
+  if (Output.length == 0) return;
+  const size_t length = Output.length;
+  Output.length = 0;
+  WriteOutput(Output.bytes, length);
 }
 
 void Emit(const char* data, size_t length) {
   // Most texts are short (a number, a label): copied inline, without a call.
-  if (length <= kShortText && S.outputBlock - S.outputLength >= kShortText) {
-    CopyShort(S.output + S.outputLength, data, length);
-    S.outputLength += length;
+  if (length <= kShortText && Output.block - Output.length >= kShortText) {
+    CopyShort(Output.bytes + Output.length, data, length);
+    Output.length += length;
     return;
   }
   while (length > 0) {
-    if (S.outputLength == S.outputBlock) Flush();
-    const size_t room = S.outputBlock - S.outputLength;
+    if (Output.length == Output.block) Flush();
+    const size_t room = Output.block - Output.length;
     const size_t part = length < room ? length : room;
-    std::memcpy(S.output + S.outputLength, data, part);
-    S.outputLength += part;
+    std::memcpy(Output.bytes + Output.length, data, part);
+    Output.length += part;
     data += part;
     length -= part;
   }
 }
 
 void Emit(char c) {
-  if (S.outputLength == S.outputBlock) Flush();
-  S.output[S.outputLength++] = c;
+  if (Output.length == Output.block) Flush();
+  Output.bytes[Output.length++] = c;
 }
 
 void EmitNumber(int value) {
@@ -254,7 +255,7 @@ void EmitText(const char* data, size_t length) {
   // ASCII is the same in every character set the console converts to (each is a single-byte
   // set that extends ASCII), so only the part from the first other byte to the last goes through
   // the conversion: a label's letters, not the numbers written after it.
-  if (S.utf8) {
+  if (Output.utf8) {
     Emit(data, length);
     return;
   }
@@ -266,52 +267,53 @@ void EmitText(const char* data, size_t length) {
 }
 
 void EmitLineEnd() {
-  if (S.screenMode) {
+  if (Mode.screen) {
     Emit("\r\n", 2);
   } else {
     Emit('\n');
   }
-  S.cursor.Place(S.cursor.row + 1, 1);
+  Output.cursor.Place(Output.cursor.row + 1, 1);
 }
 
 void EmitControl(unsigned char c) {
   switch (c) {
     case '\r':
       Emit('\r');
-      S.cursor.Place(S.cursor.row, 1);
+      Output.cursor.Place(Output.cursor.row, 1);
       return;
     case '\n':
       Emit('\n');
-      if (S.screenMode) {
+      if (Mode.screen) {
         // Output post-processing is off: the cursor goes straight down.
-        S.cursor.Place(S.cursor.row + 1, S.cursor.column, S.cursor.pendingWrap);
+        Output.cursor.Place(Output.cursor.row + 1, Output.cursor.column, Output.cursor.pendingWrap);
       } else {
-        S.cursor.Place(S.cursor.row + 1, 1);
+        Output.cursor.Place(Output.cursor.row + 1, 1);
       }
       return;
     case '\b':
-      if (S.cursor.column > 1) Emit('\b');
-      S.cursor.Place(S.cursor.row, S.cursor.column > 1 ? S.cursor.column - 1 : 1);
+      if (Output.cursor.column > 1) Emit('\b');
+      Output.cursor.Place(Output.cursor.row,
+                          Output.cursor.column > 1 ? Output.cursor.column - 1 : 1);
       return;
     case '\a':
-      if (S.screenMode) Emit('\a');
+      if (Mode.screen) Emit('\a');
       return;
     default: {
       const char* glyph = c == kDelete ? kDeleteGlyph : kControlGlyphs[c];
       EmitText(glyph, strlen(glyph));
-      S.cursor.Advance(1);
+      Output.cursor.Advance(1);
     }
   }
 }
 
 void MoveTo(const Cell& cell) {
   char move[Cursor::kMaxMove];
-  Emit(move, S.cursor.MoveTo(cell, move));
+  Emit(move, Output.cursor.MoveTo(cell, move));
 }
 
 Cell PutCell(const unsigned char* bytes, size_t length) {
   Emit(reinterpret_cast<const char*>(bytes), length);
-  return S.cursor.Advance(1);
+  return Output.cursor.Advance(1);
 }
 
 }  // namespace hj::console::detail
