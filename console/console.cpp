@@ -224,14 +224,14 @@ void WriteLines(std::string_view text, size_t lines, size_t widest) {
   }
 }
 
-char* LinesRoom(size_t capacity) {
-  assert(capacity <= kMaxLinesRoom);
+char* ReserveLines(size_t capacity) {
+  assert(capacity <= kMaxReservedBytes);
   if (Output.block - Output.length < capacity) Flush();
   return Output.bytes + Output.length;
 }
 
-void WriteRoomLines(size_t length, size_t lines, size_t widest) {
-  assert(length <= kMaxLinesRoom && Output.length + length <= Output.block);
+void CommitLines(size_t length, size_t lines, size_t widest) {
+  assert(length <= kMaxReservedBytes && Output.length + length <= Output.block);
   const std::string_view placed(Output.bytes + Output.length, length);
   assert(static_cast<size_t>(std::count(placed.begin(), placed.end(), '\n')) == lines);
   assert(placed.empty() || placed.back() == '\n');
@@ -240,10 +240,10 @@ void WriteRoomLines(size_t length, size_t lines, size_t widest) {
     EndLinesWrittenAtOnce(lines);
     return;
   }
-  // Line by line: the lines are moved out of the room first, as writing them goes over it. They
-  // are in the output's character set already and hold no control character, so each is copied
-  // and the cursor moved over its characters, as WriteText does.
-  char copy[kMaxLinesRoom];
+  // Line by line: the lines are moved out of the reserved bytes first, as writing them goes over
+  // it. They are in the output's character set already and hold no control character, so each is
+  // copied and the cursor moved over its characters, as WriteText does.
+  char copy[kMaxReservedBytes];
   std::memcpy(copy, placed.data(), length);
   std::string_view text(copy, length);
   while (!text.empty()) {
