@@ -196,11 +196,13 @@ namespace {
 // row stays on the last). A pending Ctrl-Break is acted on after the last of them, which is a line
 // end too.
 bool LinesEndBeforeTheLastColumn(size_t widest) {
-  return !Mode.screen && static_cast<size_t>(Output.cursor.column - 1) + widest <
-                             static_cast<size_t>(Output.cursor.columns);
+  const Cursor& cursor = Output.cursor;
+  return cursor.wrap == Cursor::Wrap::kTranscript &&
+         static_cast<size_t>(cursor.column - 1) + widest < static_cast<size_t>(cursor.columns);
 }
 
-void EndLinesWrittenAtOnce(size_t lines) {
+// Inline: every block of a trace ends here.
+inline void EndLinesWrittenAtOnce(size_t lines) {
   Output.cursor.Place(Output.cursor.row + static_cast<long>(lines), 1);
   if (BreakRequested) CheckBreak();
   ClaimTerminalNowAndThen();
