@@ -114,9 +114,6 @@ void SetCursor(int column, int row) {
 
 namespace {
 
-constexpr uint64_t kEveryByte = 0x0101'0101'0101'0101;
-constexpr uint64_t kTopBits = 0x8080'8080'8080'8080;
-
 // Bit 7 set in each byte of `word` that is a control character (below 32, or 127). Each byte is
 // computed on its own: its low 7 bits plus 0x60 reach bit 7 exactly when they are 32 or more,
 // plus 1 exactly when they are 127, and neither sum carries into the next byte.

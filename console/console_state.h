@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "console/charset.h"
@@ -24,6 +25,10 @@ constexpr int kExitInterrupted = 255;
 // The output's blocks: to a regular file kFileBlock bytes, to anything else kBlock bytes.
 constexpr size_t kFileBlock = size_t{1} << 20;
 constexpr size_t kBlock = size_t{1} << 16;
+
+// Text looked at eight bytes at a time, as a 64-bit word: bit 0 and bit 7 of each byte.
+constexpr uint64_t kEveryByte = 0x0101'0101'0101'0101;
+constexpr uint64_t kTopBits = 0x8080'8080'8080'8080;
 
 // The control keys the editor acts on.
 constexpr unsigned char kCtrlA = 1;      // erase the line

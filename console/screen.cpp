@@ -82,8 +82,6 @@ ConvertedText KeptTexts[kKeptTexts];
 size_t NextKeptText = 0;
 size_t LastFound = 0;
 
-constexpr uint64_t kTopBits = 0x8080'8080'8080'8080;
-
 // The part of a text that is not ASCII: from its first byte above 127 to just after its last.
 // Both are `length` when the text is all ASCII.
 struct Span {
