@@ -28,6 +28,37 @@ size_t Utf8Converter::ConvertWhole(const char* data, size_t length, char* out, s
   return done == static_cast<size_t>(-1) ? kFailed : capacity - outLeft;
 }
 
+void KeptConversions::Clear() {
+  for (Text& kept : texts_) kept.sourceLength = 0;
+}
+
+const KeptConversions::Text* KeptConversions::Find(Utf8Converter& converter, const char* data,
+                                                   size_t length) {
+  if (length > kMaxSource) return nullptr;
+  // The text found last is looked at first: a trace writes the same label many times running.
+  const auto matches = [&](const Text& kept) {
+    return kept.sourceLength == length && std::memcmp(kept.source, data, length) == 0;
+  };
+  if (matches(texts_[lastFound_])) return &texts_[lastFound_];
+  for (size_t i = 0; i < kTexts; ++i) {
+    if (matches(texts_[i])) {
+      lastFound_ = i;
+      return &texts_[i];
+    }
+  }
+  Text& place = texts_[next_];
+  place.sourceLength = 0;
+  const size_t converted =
+      converter.ConvertWhole(data, length, place.converted, sizeof place.converted);
+  // A text that does not convert is written the long way, error by error.
+  if (converted == Utf8Converter::kFailed) return nullptr;
+  std::memcpy(place.source, data, length);
+  place.sourceLength = length;
+  place.convertedLength = converted;
+  next_ = (next_ + 1) % kTexts;
+  return &place;
+}
+
 const char* OutputConverterName(const char* codeset) {
   char name[32] = {};
   size_t n = 0;

@@ -61,6 +61,32 @@ void Utf8Converter::ConvertEach(const char* data, size_t length, Put put) {
   }
 }
 
+// Short texts converted once and kept, as the same labels are written again and again. A text
+// is found by its bytes; a short text that converts without an error, into at most
+// kMaxConverted bytes, is kept, the oldest making room. Fixed arrays: keeping allocates nothing.
+class KeptConversions {
+ public:
+  static constexpr size_t kMaxSource = 64;
+  static constexpr size_t kMaxConverted = 128;
+  static constexpr size_t kTexts = 16;
+  struct Text {
+    size_t sourceLength = 0;  // 0: an empty place
+    size_t convertedLength = 0;
+    char source[kMaxSource];
+    char converted[kMaxConverted];
+  };
+  // Forgets every text, as when another conversion is opened.
+  void Clear();
+  // The text's conversion by `converter`, kept from before or made and kept now; nullptr when
+  // the text is too long to keep or does not convert whole.
+  const Text* Find(Utf8Converter& converter, const char* data, size_t length);
+
+ private:
+  Text texts_[kTexts];
+  size_t next_ = 0;
+  size_t lastFound_ = 0;
+};
+
 // The iconv name of the output character set for a locale's codeset, or nullptr when the output
 // is UTF-8.
 const char* OutputConverterName(const char* codeset);

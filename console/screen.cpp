@@ -63,24 +63,7 @@ constexpr const char* kControlGlyphs[32] = {" ", "☺", "☻", "♥", "♦", "�
                                             "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
 constexpr const char* kDeleteGlyph = "⌂";
 
-// Texts converted once and kept, as the same labels are written again and again. A text is
-// found by its bytes; a short text that converts without an error, into at most
-// kMaxConvertedLength bytes, is kept, the oldest making room. Fixed arrays: keeping allocates
-// nothing.
-constexpr size_t kMaxKeptSource = 64;
-constexpr size_t kMaxConvertedLength = 128;
-constexpr size_t kKeptTexts = 16;
-
-struct ConvertedText {
-  size_t sourceLength = 0;  // 0: an empty place
-  size_t convertedLength = 0;
-  char source[kMaxKeptSource];
-  char converted[kMaxConvertedLength];
-};
-
-ConvertedText KeptTexts[kKeptTexts];
-size_t NextKeptText = 0;
-size_t LastFound = 0;
+KeptConversions KeptTexts;
 
 // The part of a text that is not ASCII: from its first byte above 127 to just after its last.
 // Both are `length` when the text is all ASCII.
@@ -112,32 +95,6 @@ Span NonAsciiSpan(const char* data, size_t length) {
   }
   while (static_cast<unsigned char>(data[to - 1]) < 0x80) --to;
   return {from, to};
-}
-
-const ConvertedText* FindConverted(const char* data, size_t length) {
-  if (length > kMaxKeptSource) return nullptr;
-  // The text found last is looked at first: a trace writes the same label many times running.
-  const auto matches = [&](const ConvertedText& kept) {
-    return kept.sourceLength == length && std::memcmp(kept.source, data, length) == 0;
-  };
-  if (matches(KeptTexts[LastFound])) return &KeptTexts[LastFound];
-  for (size_t i = 0; i < kKeptTexts; ++i) {
-    if (matches(KeptTexts[i])) {
-      LastFound = i;
-      return &KeptTexts[i];
-    }
-  }
-  ConvertedText& place = KeptTexts[NextKeptText];
-  place.sourceLength = 0;
-  const size_t converted =
-      OutputConverter.ConvertWhole(data, length, place.converted, sizeof place.converted);
-  // A text that does not convert is written the long way, error by error.
-  if (converted == Utf8Converter::kFailed) return nullptr;
-  std::memcpy(place.source, data, length);
-  place.sourceLength = length;
-  place.convertedLength = converted;
-  NextKeptText = (NextKeptText + 1) % kKeptTexts;
-  return &place;
 }
 
 constexpr size_t kShortText = 32;
@@ -175,7 +132,7 @@ void CopyShort(char* to, const char* from, size_t length) {
 
 void OpenCharacterSet() {
   Output.utf8 = !OutputConverter.Open();
-  for (ConvertedText& kept : KeptTexts) kept.sourceLength = 0;  // kept for another converter
+  KeptTexts.Clear();  // kept for another converter
   const std::string words = ToLocaleText(kWriteFailure);
   WriteFailureLength = std::min(words.size(), sizeof WriteFailureWords);
   std::memcpy(WriteFailureWords, words.data(), WriteFailureLength);
@@ -241,7 +198,7 @@ void EmitNumber(int value) {
 // Text that is not all ASCII in the output's character set: a kept conversion when there is one,
 // else converted here, a byte that does not convert showing as '?'.
 void EmitConverted(const char* data, size_t length) {
-  if (const ConvertedText* kept = FindConverted(data, length)) {
+  if (const KeptConversions::Text* kept = KeptTexts.Find(OutputConverter, data, length)) {
     Emit(kept->converted, kept->convertedLength);
     return;
   }
