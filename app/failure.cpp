@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console/console.h"
+#include "console/write_all.h"
 
 // The first byte of the program's image, placed by the linker.
 extern "C" char __executable_start;
@@ -24,14 +25,6 @@ namespace {
 
 std::string failureExplanation;
 
-void WriteAll(int fd, const char* text, size_t length) {
-  for (size_t done = 0; done < length;) {
-    const ssize_t n = write(fd, text + done, length - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-}
-
 // The place of a failing call: its return address as an offset into the program's image, so the
 // same failure shows the same place in every run of a build.
 uintptr_t PlaceOf(const void* returnAddress) {
@@ -46,10 +39,10 @@ uintptr_t PlaceOf(const void* returnAddress) {
   const int length = std::snprintf(message, sizeof message, "Runtime error %03d at %04X:%04X.\r\n",
                                    errorNumber, static_cast<unsigned>((place >> 16) & 0xFFFF),
                                    static_cast<unsigned>(place & 0xFFFF));
-  WriteAll(STDOUT_FILENO, message, static_cast<size_t>(length));
+  console::WriteAll(STDOUT_FILENO, message, static_cast<size_t>(length));
   if (!failureExplanation.empty()) {
     failureExplanation += '\n';
-    WriteAll(STDERR_FILENO, failureExplanation.data(), failureExplanation.size());
+    console::WriteAll(STDERR_FILENO, failureExplanation.data(), failureExplanation.size());
   }
   std::_Exit(errorNumber);
 }

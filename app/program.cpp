@@ -42,7 +42,7 @@ void WriteEmptyLine() {
 // put together in the console's output, with the titles in its character set, and written at
 // once; the check follows the last of them. An input error cannot arise while they are written,
 // so the check is only a test of the flag until one is pending.
-static_assert(TraceTextWriter::kBlockCapacity <= console::kMaxLinesRoom);
+static_assert(TraceTextWriter::kBlockCapacity <= console::kMaxReservedBytes);
 
 class ConsoleTrace final : public SearchListener, TraceLineSink {
  public:
@@ -64,10 +64,12 @@ class ConsoleTrace final : public SearchListener, TraceLineSink {
     console::WriteLineEnd();
     CheckIoError();
   }
-  char* Room(size_t capacity) override { return inPlace_ ? console::LinesRoom(capacity) : nullptr; }
+  char* Reserve(size_t capacity) override {
+    return inPlace_ ? console::ReserveLines(capacity) : nullptr;
+  }
   void Lines(std::string_view text, size_t lines, size_t widest) override {
     if (inPlace_) {
-      console::WriteRoomLines(text.size(), lines, widest);
+      console::CommitLines(text.size(), lines, widest);
     } else {
       console::WriteLines(text, lines, widest);
     }

@@ -27,10 +27,12 @@
 //   An ESC not followed by one of these within kEscapeTimeoutMs on a terminal (or in the input
 //   that follows, for piped input) is the Esc key.
 //
-// The parts: terminal.cpp (raw mode, signals, job control), screen.cpp (output, character set,
-// cursor model), keys.cpp (key decoding), editor.cpp (the line editor), live_echo.cpp (typing
-// seen through a pipe or into a file), locale_text.cpp (texts beside the console);
-// console_state.h holds what they share, console_testing.h what only the tests call.
+// The parts: terminal.cpp (raw mode, signals, job control), screen.cpp (the output buffer and its
+// cursor), cursor.h (how the cursor moves and the terminal wraps), charset.cpp (the conversion
+// into the locale's character set), write_all.cpp (writing all of a text), keys.cpp (key
+// decoding), editor.cpp (the line editor), live_echo.cpp (typing seen through a pipe or into a
+// file), locale_text.cpp (texts beside the console); console_state.h holds what they share,
+// console_testing.h what only the tests call.
 #include "console/console.h"
 
 #include <poll.h>
@@ -50,69 +52,67 @@
 namespace hj::console {
 
 namespace detail {
-State S;
+Modes Mode;
 }  // namespace detail
 
 using namespace detail;
 
 void Init() {
-  if (S.initialised) return;
-  S.initialised = true;
+  if (Mode.initialised) return;
+  Mode.initialised = true;
 
   std::setlocale(LC_CTYPE, "");
   OpenCharacterSet();
 
-  S.inputTerminal = isatty(STDIN_FILENO) == 1;
-  S.outputTerminal = isatty(STDOUT_FILENO) == 1;
+  Mode.inputTerminal = isatty(STDIN_FILENO) == 1;
+  Mode.outputTerminal = isatty(STDOUT_FILENO) == 1;
   const char* term = std::getenv("TERM");
-  S.screenMode =
-      S.outputTerminal && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+  Mode.screen =
+      Mode.outputTerminal && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+  Output.cursor.wrap = Mode.screen ? Cursor::Wrap::kTerminal : Cursor::Wrap::kTranscript;
   ReadScreenSize();
   OpenOutput();
   TakeTerminals();
 }
 
 void Close() {
-  if (!S.initialised) return;
+  if (!Mode.initialised) return;
   CheckBreak();
   Flush();
   // Piped input read ahead and not used goes back where the file allows it.
-  if (!S.inputTerminal && S.inputEnd > S.inputStart) {
-    lseek(STDIN_FILENO, -static_cast<off_t>(S.inputEnd - S.inputStart), SEEK_CUR);
-    S.inputStart = S.inputEnd = 0;
+  if (!Mode.inputTerminal && Input.end > Input.start) {
+    lseek(STDIN_FILENO, -static_cast<off_t>(Input.end - Input.start), SEEK_CUR);
+    Input.start = Input.end = 0;
   }
   ReleaseTerminals();
 }
 
 void ClearScreen() {
-  if (S.screenMode) Emit("\x1b[0m\x1b[H\x1b[2J", 11);
-  PlaceCursor(1, 1);
+  if (Mode.screen) Emit("\x1b[0m\x1b[H\x1b[2J", 11);
+  Output.cursor.Place(1, 1);
 }
 
 void SetCursor(int column, int row) {
   if (SizeChanged) ReadScreenSize();
-  if (column < 1 || row < 1 || column > S.columns || row > S.rows) return;
-  if (S.screenMode) {
+  if (column < 1 || row < 1 || column > Output.cursor.columns || row > Output.cursor.rows) return;
+  if (Mode.screen) {
     Emit("\x1b[", 2);
     EmitNumber(row);
     Emit(';');
     EmitNumber(column);
     Emit('H');
-    PlaceCursor(row, column);
+    Output.cursor.Place(row, column);
     return;
   }
-  if (row > S.row) {
-    for (long i = S.row; i < row; ++i) Emit('\n');
-    PlaceCursor(row, 1);
+  if (row > Output.cursor.row) {
+    for (long i = Output.cursor.row; i < row; ++i) Emit('\n');
+    Output.cursor.Place(row, 1);
   }
-  for (int i = S.column; i < column; ++i) Emit(' ');
-  if (column > S.column) PlaceCursor(S.row, column);
+  for (int i = Output.cursor.column; i < column; ++i) Emit(' ');
+  if (column > Output.cursor.column) Output.cursor.Place(Output.cursor.row, column);
 }
 
 namespace {
-
-constexpr uint64_t kEveryByte = 0x0101'0101'0101'0101;
-constexpr uint64_t kTopBits = 0x8080'8080'8080'8080;
 
 // Bit 7 set in each byte of `word` that is a control character (below 32, or 127). Each byte is
 // computed on its own: its low 7 bits plus 0x60 reach bit 7 exactly when they are 32 or more,
@@ -166,7 +166,7 @@ void WriteText(std::string_view text) {
     const auto byte = static_cast<unsigned char>(data[i]);
     if (byte < 32 || byte == kDelete) {
       EmitText(data + runStart, i - runStart);
-      AdvanceCursor(chars);
+      Output.cursor.Advance(chars);
       EmitControl(byte);
       runStart = i + 1;
       chars = 0;
@@ -176,12 +176,12 @@ void WriteText(std::string_view text) {
     ++i;
   }
   EmitText(data + runStart, length - runStart);
-  AdvanceCursor(chars);
+  Output.cursor.Advance(chars);
 }
 
 void WriteLineEnd() {
   EmitLineEnd();
-  if (S.screenMode) Flush();
+  if (Mode.screen) Flush();
   if (BreakRequested) CheckBreak();
   ClaimTerminalNowAndThen();
 }
@@ -193,19 +193,14 @@ namespace {
 // row stays on the last). A pending Ctrl-Break is acted on after the last of them, which is a line
 // end too.
 bool LinesEndBeforeTheLastColumn(size_t widest) {
-  return !S.screenMode &&
-         static_cast<size_t>(S.column - 1) + widest < static_cast<size_t>(S.columns);
+  const Cursor& cursor = Output.cursor;
+  return cursor.wrap == Cursor::Wrap::kTranscript &&
+         static_cast<size_t>(cursor.column - 1) + widest < static_cast<size_t>(cursor.columns);
 }
 
-// The characters of UTF-8 text: the bytes that do not continue one.
-size_t Utf8Chars(std::string_view text) {
-  size_t chars = 0;
-  for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return chars;
-}
-
-void EndLinesWrittenAtOnce(size_t lines) {
-  PlaceCursor(S.row + static_cast<long>(lines), 1);
+// Inline: every block of a trace ends here.
+inline void EndLinesWrittenAtOnce(size_t lines) {
+  Output.cursor.Place(Output.cursor.row + static_cast<long>(lines), 1);
   if (BreakRequested) CheckBreak();
   ClaimTerminalNowAndThen();
 }
@@ -228,49 +223,47 @@ void WriteLines(std::string_view text, size_t lines, size_t widest) {
   }
 }
 
-char* LinesRoom(size_t capacity) {
-  assert(capacity <= kMaxLinesRoom);
-  if (S.outputBlock - S.outputLength < capacity) Flush();
-  return S.output + S.outputLength;
+char* ReserveLines(size_t capacity) {
+  assert(capacity <= kMaxReservedBytes);
+  if (Output.block - Output.length < capacity) Flush();
+  return Output.bytes + Output.length;
 }
 
-void WriteRoomLines(size_t length, size_t lines, size_t widest) {
-  assert(length <= kMaxLinesRoom && S.outputLength + length <= S.outputBlock);
-  const std::string_view placed(S.output + S.outputLength, length);
+void CommitLines(size_t length, size_t lines, size_t widest) {
+  assert(length <= kMaxReservedBytes && Output.length + length <= Output.block);
+  const std::string_view placed(Output.bytes + Output.length, length);
   assert(static_cast<size_t>(std::count(placed.begin(), placed.end(), '\n')) == lines);
   assert(placed.empty() || placed.back() == '\n');
   if (LinesEndBeforeTheLastColumn(widest)) {
-    S.outputLength += length;
+    Output.length += length;
     EndLinesWrittenAtOnce(lines);
     return;
   }
-  // Line by line: the lines are moved out of the room first, as writing them goes over it. They
-  // are in the output's character set already and hold no control character, so each is copied
-  // and the cursor moved over its characters, as WriteText does.
-  char copy[kMaxLinesRoom];
+  // Line by line: the lines are moved out of the reserved bytes first, as writing them goes over
+  // it. They are in the output's character set already and hold no control character, so each is
+  // copied and the cursor moved over its characters, as WriteText does.
+  char copy[kMaxReservedBytes];
   std::memcpy(copy, placed.data(), length);
   std::string_view text(copy, length);
   while (!text.empty()) {
     const size_t end = text.find('\n');
     Emit(text.data(), end);
-    AdvanceCursor(S.utf8 ? Utf8Chars(text.substr(0, end)) : end);
+    Output.cursor.Advance(Output.utf8 ? Utf8Characters(text.data(), end) : end);
     WriteLineEnd();
     text.remove_prefix(end + 1);
   }
 }
 
 std::optional<std::string> OutputLabel(std::string_view utf8) {
-  if (S.converter == reinterpret_cast<iconv_t>(-1)) return std::string(utf8);
+  if (Output.utf8) return std::string(utf8);
   std::string label(4 * utf8.size() + 4, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  size_t inLeft = utf8.size();
-  char* out = label.data();
-  size_t outLeft = label.size();
-  const size_t done = iconv(S.converter, &in, &inLeft, &out, &outLeft);
-  iconv(S.converter, nullptr, nullptr, nullptr, nullptr);
-  label.resize(label.size() - outLeft);
+  const size_t length =
+      OutputConverter.ConvertWhole(utf8.data(), utf8.size(), label.data(), label.size());
   // Every character set converted to has one byte a character.
-  if (done == static_cast<size_t>(-1) || label.size() != Utf8Chars(utf8)) return std::nullopt;
+  if (length == Utf8Converter::kFailed || length != Utf8Characters(utf8.data(), utf8.size())) {
+    return std::nullopt;
+  }
+  label.resize(length);
   return label;
 }
 

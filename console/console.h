@@ -34,13 +34,13 @@ void WriteLineEnd();
 // to a transcript in one go.
 void WriteLines(std::string_view text, size_t lines, size_t widest);
 // Lines put together in place by a writer of many (the search's trace), in the output's
-// character set: LinesRoom gives room for `capacity` bytes (at most kMaxLinesRoom) at the end of
-// the output, and WriteRoomLines writes the first `length` bytes put there as WriteLines writes
-// its text, with the same promises. Nothing else is written in between. Labels for such lines
-// come from OutputLabel.
-constexpr size_t kMaxLinesRoom = 4096;
-char* LinesRoom(size_t capacity);
-void WriteRoomLines(size_t length, size_t lines, size_t widest);
+// character set: ReserveLines reserves `capacity` bytes (at most kMaxReservedBytes) at the end of
+// the output and gives where they start, and CommitLines writes the first `length` bytes put
+// there as WriteLines writes its text, with the same promises. Nothing else is written in
+// between. Labels for such lines come from OutputLabel.
+constexpr size_t kMaxReservedBytes = 4096;
+char* ReserveLines(size_t capacity);
+void CommitLines(size_t length, size_t lines, size_t widest);
 // A UTF-8 label in the output's character set, for lines put together in place; nullopt when a
 // character of it does not convert to exactly one character.
 std::optional<std::string> OutputLabel(std::string_view utf8);
@@ -52,9 +52,6 @@ bool ReadLine(std::string& line);
 // Ctrl-Break. On a terminal the key is taken, so that it does not reach the shell.
 void WaitForKey();
 
-// The iconv name of the output character set for a locale's codeset, or nullptr when the output
-// is UTF-8.
-const char* OutputConverterName(const char* codeset);
 // UTF-8 text in the locale's character set, for texts written beside the console (standard
 // error, --help); usable before Init.
 std::string ToLocaleText(std::string_view utf8);

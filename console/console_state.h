@@ -2,13 +2,15 @@
 // of the file that defines them. Private to console/: nothing outside this folder includes it.
 #pragma once
 
-#include <iconv.h>
 #include <signal.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
+#include "console/charset.h"
 #include "console/console.h"
+#include "console/cursor.h"
 
 namespace hj::console::detail {
 
@@ -24,6 +26,10 @@ constexpr int kExitInterrupted = 255;
 constexpr size_t kFileBlock = size_t{1} << 20;
 constexpr size_t kBlock = size_t{1} << 16;
 
+// Text looked at eight bytes at a time, as a 64-bit word: bit 0 and bit 7 of each byte.
+constexpr uint64_t kEveryByte = 0x0101'0101'0101'0101;
+constexpr uint64_t kTopBits = 0x8080'8080'8080'8080;
+
 // The control keys the editor acts on.
 constexpr unsigned char kCtrlA = 1;      // erase the line
 constexpr unsigned char kCtrlD = 4;      // recall one character
@@ -38,16 +44,9 @@ constexpr unsigned char kDelete = 127;  // Backspace as most terminals send it
 
 // One character of the line buffer: its bytes as typed. An empty slot is a line end (CR or LF)
 // or a place never typed in.
-struct Unit {
+struct TypedCharacter {
   unsigned char length = 0;
   unsigned char bytes[4] = {};
-};
-
-// Where a character stands on the screen: the row as the cursor model counts it, the column
-// 1-based.
-struct Cell {
-  long row = 0;
-  int column = 1;
 };
 
 // The bytes a valid UTF-8 sequence has, from its first byte (1 for a byte that starts none), and
@@ -74,50 +73,53 @@ enum class KeyKind { kCharacter, kControl, kIgnored, kEnd };
 
 struct Key {
   KeyKind kind = KeyKind::kEnd;
-  Unit unit;
+  TypedCharacter character;
   unsigned char code = 0;
 };
 
-struct State {
+// How the console found its standard input and output (console.cpp).
+struct Modes {
   bool initialised = false;
-  bool screenMode = false;
+  bool screen = false;  // screen mode: the output is a terminal driven with control sequences
   bool inputTerminal = false;
   bool outputTerminal = false;
-  bool utf8 = true;  // the editor's characters are UTF-8 sequences
-  iconv_t converter = reinterpret_cast<iconv_t>(-1);
+};
+extern Modes Mode;
 
-  int columns = 80;
-  int rows = 25;
+// The output (screen.cpp), written in blocks of `block` bytes or fewer.
+struct OutputBuffer {
+  char bytes[kFileBlock];
+  size_t length = 0;
+  size_t block = kBlock;
+  bool utf8 = true;  // nothing is converted, and the editor's characters are UTF-8 sequences
+  // Where the output's cursor is, and the screen's size: in screen mode as the terminal wraps,
+  // in transcript mode as a reader's screen shows the text (cursor moves become line ends and
+  // blanks).
+  Cursor cursor;
+};
+extern OutputBuffer Output;
+// Into the output's character set; not open when the output is UTF-8.
+extern Utf8Converter OutputConverter;
 
-  // Output, written in blocks of outputBlock bytes or fewer.
-  char output[kFileBlock];
-  size_t outputLength = 0;
-  size_t outputBlock = kBlock;
-
-  // The cursor model, changed only by PlaceCursor and AdvanceCursor. Transcript mode: row and
-  // column, 1-based, the row never below the last. Screen mode: the column, whether the terminal
-  // holds a wrap for the next character (a character was written in the last column), and a row
-  // that counts line ends and wraps, for moves relative to the rows of the line being typed.
-  long row = 1;
-  int column = 1;
-  bool pendingWrap = false;
-
-  // Input read ahead of the editor: bytes [inputStart, inputEnd).
-  unsigned char input[4096];
-  size_t inputStart = 0;
-  size_t inputEnd = 0;
-  bool inputEnded = false;
+// Input read ahead of the editor (keys.cpp): bytes [start, end).
+struct InputBuffer {
+  unsigned char bytes[4096];
+  size_t start = 0;
+  size_t end = 0;
+  bool ended = false;
   bool skipLineFeed = false;  // piped input: a CR ended a line, an LF right after belongs to it
   int terminalReader = -1;    // the terminal opened again, not blocking, for the reads
+};
+extern InputBuffer Input;
 
-  // The line editor: the buffer persists from line to line.
-  Unit line[kLineBufferSlots];
-  Cell cells[kMaxLineChars];
-  int count = 0;
+// The line editor (editor.cpp): the buffer persists from line to line.
+struct LineEditor {
+  TypedCharacter line[kLineBufferSlots];
+  Cell cells[kMaxLineChars];  // where each character of the line being typed stands
+  int count = 0;              // the characters of the line being typed
   bool editing = false;
 };
-
-extern State S;
+extern LineEditor Editor;
 
 // Set by the signal handlers.
 extern volatile sig_atomic_t BreakRequested;
@@ -158,10 +160,6 @@ void EmitText(const char* data, size_t length);
 void EmitLineEnd();
 // The glyph a control character shows as, or what it does (CR, LF, BS, BEL).
 void EmitControl(unsigned char c);
-// The cursor model: set by hand (a move, a line end) or moved over `chars` characters written
-// at the cursor, which gives the cell the first of them went to.
-void PlaceCursor(long row, int column, bool pendingWrap = false);
-Cell AdvanceCursor(size_t chars);
 // Screen mode: the cursor to a cell of the line being typed, and one character cell written.
 void MoveTo(const Cell& cell);
 Cell PutCell(const unsigned char* bytes, size_t length);

@@ -18,6 +18,9 @@
 #include "console/console_state.h"
 
 namespace hj::console::detail {
+
+InputBuffer Input;
+
 namespace {
 
 // A Ctrl-C makes the terminal discard the input waiting in it, so a key that ended the wait
@@ -25,13 +28,13 @@ namespace {
 // not block: the read then comes back to the wait, which sees the Ctrl-Break, instead of
 // blocking until the next key. (Standard input itself stays as the shell set it.)
 int TerminalReader() {
-  if (S.terminalReader >= 0) return S.terminalReader;
+  if (Input.terminalReader >= 0) return Input.terminalReader;
   char name[256];
   if (ttyname_r(STDIN_FILENO, name, sizeof name) == 0) {
-    S.terminalReader = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    Input.terminalReader = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   }
-  if (S.terminalReader < 0) S.terminalReader = STDIN_FILENO;
-  return S.terminalReader;
+  if (Input.terminalReader < 0) Input.terminalReader = STDIN_FILENO;
+  return Input.terminalReader;
 }
 
 // How long the console sleeps in the background between looks at the terminal, where the kernel
@@ -43,13 +46,13 @@ constexpr int kBackgroundLookMs = 200;
 // sleeps a while before it looks again. A byte that does come (the process is in the
 // foreground by now) is kept. Returns false when the input has ended.
 bool WaitInBackground() {
-  const ssize_t n = read(STDIN_FILENO, S.input + S.inputEnd, 1);
+  const ssize_t n = read(STDIN_FILENO, Input.bytes + Input.end, 1);
   if (n > 0) {
-    ++S.inputEnd;
+    ++Input.end;
     return true;
   }
   if (n == 0) {
-    S.inputEnded = true;
+    Input.ended = true;
     return false;
   }
   if (errno == EIO) WaitForSignal(kBackgroundLookMs);
@@ -59,13 +62,13 @@ bool WaitInBackground() {
 // Reads more input. Returns false when nothing came: the input has ended, or (with a timeout
 // on a terminal) the time is up.
 bool FillInput(int timeoutMs) {
-  if (S.inputEnded) return false;
-  if (S.inputStart == S.inputEnd) {
-    S.inputStart = S.inputEnd = 0;
-  } else if (S.inputEnd == sizeof S.input) {
-    std::memmove(S.input, S.input + S.inputStart, S.inputEnd - S.inputStart);
-    S.inputEnd -= S.inputStart;
-    S.inputStart = 0;
+  if (Input.ended) return false;
+  if (Input.start == Input.end) {
+    Input.start = Input.end = 0;
+  } else if (Input.end == sizeof Input.bytes) {
+    std::memmove(Input.bytes, Input.bytes + Input.start, Input.end - Input.start);
+    Input.end -= Input.start;
+    Input.start = 0;
   }
   Flush();
   timespec start{};
@@ -74,15 +77,15 @@ bool FillInput(int timeoutMs) {
     CheckBreak();
     if (SizeChanged) ReadScreenSize();
     // A terminal is neither read nor written to for the line in the background.
-    const bool ours = !S.inputTerminal || ClaimTerminal();
+    const bool ours = !Mode.inputTerminal || ClaimTerminal();
     if (ours && Continued) {
       Continued = 0;
       ShowLineAgain();
     }
-    if (S.inputTerminal) {
+    if (Mode.inputTerminal) {
       if (!ours) {
         if (!WaitInBackground()) return false;
-        if (S.inputEnd > S.inputStart) return true;
+        if (Input.end > Input.start) return true;
         continue;
       }
       int wait = -1;
@@ -98,40 +101,40 @@ bool FillInput(int timeoutMs) {
       if (polled < 0 && errno == EINTR) continue;
       if (polled == 0) return false;
       if (polled < 0) {
-        S.inputEnded = true;
+        Input.ended = true;
         return false;
       }
-      const ssize_t n = read(TerminalReader(), S.input + S.inputEnd, 1);
+      const ssize_t n = read(TerminalReader(), Input.bytes + Input.end, 1);
       if (n > 0) {
-        ++S.inputEnd;
+        ++Input.end;
         return true;
       }
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      S.inputEnded = true;  // hang-up or error
+      Input.ended = true;  // hang-up or error
       return false;
     }
     if (WaitForInput(-1) < 0 && errno == EINTR) continue;
-    const ssize_t n = read(STDIN_FILENO, S.input + S.inputEnd, sizeof S.input - S.inputEnd);
+    const ssize_t n = read(STDIN_FILENO, Input.bytes + Input.end, sizeof Input.bytes - Input.end);
     if (n > 0) {
-      S.inputEnd += static_cast<size_t>(n);
+      Input.end += static_cast<size_t>(n);
       return true;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    S.inputEnded = true;
+    Input.ended = true;
     return false;
   }
 }
 
 // The byte `ahead` places after the next one, or -1 when there is none (in time).
 int Peek(size_t ahead, int timeoutMs) {
-  while (S.inputEnd - S.inputStart <= ahead) {
+  while (Input.end - Input.start <= ahead) {
     if (!FillInput(timeoutMs)) return -1;
   }
-  return S.input[S.inputStart + ahead];
+  return Input.bytes[Input.start + ahead];
 }
 
 void Consume(size_t n) {
-  S.inputStart += n;
+  Input.start += n;
 }
 
 bool InRange(int byte, int low, int high) {
@@ -140,7 +143,7 @@ bool InRange(int byte, int low, int high) {
 
 // An Esc and what follows it: a key sequence (ignored whole) or the Esc key.
 Key ReadEscape() {
-  const int timeout = S.inputTerminal ? kEscapeTimeoutMs : -1;
+  const int timeout = Mode.inputTerminal ? kEscapeTimeoutMs : -1;
   Key key;
   key.kind = KeyKind::kIgnored;
   const int second = Peek(1, timeout);
@@ -215,7 +218,7 @@ void TakeTheKey() {
     tcflush(STDIN_FILENO, TCIFLUSH);
     if (WaitWithSignals(true, kEscapeTimeoutMs) <= 0) break;
   }
-  S.inputStart = S.inputEnd = 0;
+  Input.start = Input.end = 0;
 }
 
 }  // namespace
@@ -229,7 +232,7 @@ void WaitForSignal(int timeoutMs) {
 }
 
 bool InputWaiting() {
-  return S.inputEnd > S.inputStart || S.inputEnded;
+  return Input.end > Input.start || Input.ended;
 }
 
 Key ReadKey() {
@@ -238,8 +241,8 @@ Key ReadKey() {
     CheckBreak();
     const int first = Peek(0, -1);
     if (first < 0) return key;  // kEnd
-    if (S.skipLineFeed) {
-      S.skipLineFeed = false;
+    if (Input.skipLineFeed) {
+      Input.skipLineFeed = false;
       if (first == kLineFeed) {
         Consume(1);
         continue;
@@ -249,10 +252,10 @@ Key ReadKey() {
     if (byte == kEsc) return ReadEscape();
     if (byte < 32 || byte == kDelete) {
       Consume(1);
-      if (byte == kTab && !S.inputTerminal) {
+      if (byte == kTab && !Mode.inputTerminal) {
         key.kind = KeyKind::kCharacter;
-        key.unit.length = 1;
-        key.unit.bytes[0] = ' ';
+        key.character.length = 1;
+        key.character.bytes[0] = ' ';
         return key;
       }
       key.kind = KeyKind::kControl;
@@ -260,11 +263,11 @@ Key ReadKey() {
       return key;
     }
     key.kind = KeyKind::kCharacter;
-    key.unit.length = static_cast<unsigned char>(S.utf8 ? CharacterLength(byte) : 1);
-    std::memcpy(key.unit.bytes, S.input + S.inputStart, key.unit.length);
-    Consume(key.unit.length);
+    key.character.length = static_cast<unsigned char>(Output.utf8 ? CharacterLength(byte) : 1);
+    std::memcpy(key.character.bytes, Input.bytes + Input.start, key.character.length);
+    Consume(key.character.length);
     // C1 control characters are ignored like the others.
-    if (key.unit.length == 2 && byte == 0xC2 && key.unit.bytes[1] < 0xA0) {
+    if (key.character.length == 2 && byte == 0xC2 && key.character.bytes[1] < 0xA0) {
       key.kind = KeyKind::kIgnored;
     }
     return key;
@@ -282,7 +285,7 @@ void WaitForKey() {
     CheckBreak();
     if (InputWaiting()) break;
     Flush();
-    if (S.inputTerminal && !ClaimTerminal()) {
+    if (Mode.inputTerminal && !ClaimTerminal()) {
       // In the background the terminal's keys are the shell's: the wait goes on when the
       // process is in the foreground again.
       if (!WaitInBackground()) return;
@@ -296,7 +299,7 @@ void WaitForKey() {
     if (polled < 0 && errno != EINTR) return;
     Continued = 0;  // nothing is being typed: nothing to show again
   }
-  if (S.inputTerminal) TakeTheKey();
+  if (Mode.inputTerminal) TakeTheKey();
 }
 
 }  // namespace hj::console

@@ -4,8 +4,8 @@
 // a file, and is erased again if it is a pipe: its reader (tee) shows the transcript's copy of
 // the line in its place.
 //
-// The echo keeps a cursor model of its own: a line starts at column 1 (each prompt ends with a
-// line end), rows count from the line's first, and the terminal wraps at its last column.
+// The echo keeps a cursor of its own on the input's terminal: a line starts at column 1 (each
+// prompt ends with a line end), and rows count from the line's first.
 //
 // Control sequences written to the input's terminal:
 //   ESC [ n A   cursor up n rows          ESC [ n B   cursor down n rows
@@ -17,10 +17,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "console/console_state.h"
+#include "console/write_all.h"
 
 namespace hj::console::detail {
 namespace {
@@ -29,14 +29,11 @@ struct LiveEcho {
   bool opened = false;  // looked for the terminal
   int fd = -1;
   bool keep = false;  // the output is not a pipe: the echo stays when the line ends
-  int columns = 80;
-  long row = 0;
-  int column = 1;
-  bool pendingWrap = false;
+  Cursor cursor{.wrap = Cursor::Wrap::kTerminal};
   Cell cells[kMaxLineChars];
   std::string out;
 };
-LiveEcho E;
+LiveEcho Echo;
 
 int OpenInputTerminal() {
   if (const char* name = ttyname(STDIN_FILENO)) {
@@ -54,77 +51,44 @@ int OpenInputTerminal() {
 
 void ReadWidth() {
   winsize size{};
-  if (ioctl(E.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) E.columns = size.ws_col;
+  if (ioctl(Echo.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) Echo.cursor.columns = size.ws_col;
 }
 
 void Send() {
-  const char* data = E.out.data();
-  size_t left = E.out.size();
-  while (left > 0) {
-    const ssize_t n = write(E.fd, data, left);
-    if (n > 0) {
-      data += n;
-      left -= static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;  // the echo is a convenience: a terminal that takes no more is left alone
-    }
-  }
-  E.out.clear();
-}
-
-void Move(long count, char final) {
-  E.out += "\x1b[";
-  E.out += std::to_string(count);
-  E.out += final;
+  // The echo is a convenience: a terminal that takes no more is left alone.
+  WriteAll(Echo.fd, Echo.out.data(), Echo.out.size(), 0);
+  Echo.out.clear();
 }
 
 void EchoMoveTo(const Cell& cell) {
-  if (E.row > cell.row) Move(E.row - cell.row, 'A');
-  if (E.row < cell.row) Move(cell.row - E.row, 'B');
-  Move(cell.column, 'G');
-  E.row = cell.row;
-  E.column = cell.column;
-  E.pendingWrap = false;
+  char move[Cursor::kMaxMove];
+  Echo.out.append(move, Echo.cursor.MoveTo(cell, move));
 }
 
 // One character cell written at the cursor; gives the cell it went to.
 Cell EchoCell(const unsigned char* bytes, size_t length) {
-  if (E.pendingWrap) {
-    ++E.row;
-    E.column = 1;
-    E.pendingWrap = false;
-  }
-  const Cell cell{E.row, E.column};
-  E.out.append(reinterpret_cast<const char*>(bytes), length);
-  if (E.column >= E.columns) {
-    E.pendingWrap = true;
-  } else {
-    ++E.column;
-  }
-  return cell;
+  Echo.out.append(reinterpret_cast<const char*>(bytes), length);
+  return Echo.cursor.Advance(1);
 }
 
 void StartModel() {
   ReadWidth();
-  E.row = 0;
-  E.column = 1;
-  E.pendingWrap = false;
+  Echo.cursor.Place(0, 1);
 }
 
 }  // namespace
 
 bool LiveEchoOn() {
-  if (!E.opened) {
-    E.opened = true;
-    if (S.inputTerminal && !S.outputTerminal) {
-      E.fd = OpenInputTerminal();
+  if (!Echo.opened) {
+    Echo.opened = true;
+    if (Mode.inputTerminal && !Mode.outputTerminal) {
+      Echo.fd = OpenInputTerminal();
       struct stat out {};
-      E.keep = fstat(STDOUT_FILENO, &out) != 0 || !(S_ISFIFO(out.st_mode) || S_ISSOCK(out.st_mode));
+      Echo.keep =
+          fstat(STDOUT_FILENO, &out) != 0 || !(S_ISFIFO(out.st_mode) || S_ISSOCK(out.st_mode));
     }
   }
-  return E.fd >= 0;
+  return Echo.fd >= 0;
 }
 
 void EchoLineStart() {
@@ -133,14 +97,14 @@ void EchoLineStart() {
 
 void EchoPut(int index) {
   if (!LiveEchoOn()) return;
-  E.cells[index] = EchoCell(S.line[index].bytes, S.line[index].length);
+  Echo.cells[index] = EchoCell(Editor.line[index].bytes, Editor.line[index].length);
   Send();
 }
 
 void EchoErase(int from, int to) {
   if (!LiveEchoOn() || from >= to) return;
   static constexpr unsigned char kBlank = ' ';
-  const Cell first = E.cells[from];
+  const Cell first = Echo.cells[from];
   EchoMoveTo(first);
   for (int i = from; i < to; ++i) EchoCell(&kBlank, 1);
   EchoMoveTo(first);
@@ -149,11 +113,11 @@ void EchoErase(int from, int to) {
 
 void EchoLineEnd() {
   if (!LiveEchoOn()) return;
-  if (E.keep) {
-    E.out += "\r\n";
+  if (Echo.keep) {
+    Echo.out += "\r\n";
   } else {
     EchoMoveTo(Cell{0, 1});
-    E.out += "\x1b[J";
+    Echo.out += "\x1b[J";
   }
   Send();
   StartModel();
@@ -163,19 +127,20 @@ void EchoBreak() {
   // A file gets the mark after the echo; through a pipe the echo gives way to the transcript's
   // "^C", as at a line end.
   if (!LiveEchoOn()) return;
-  if (!E.keep) {
+  if (!Echo.keep) {
     EchoLineEnd();
     return;
   }
-  E.out += "^C\r\n";
+  Echo.out += "^C\r\n";
   Send();
 }
 
 void EchoShowAgain(int count) {
   if (!LiveEchoOn()) return;
-  E.out += "\r\x1b[K";
+  Echo.out += "\r\x1b[K";
   StartModel();
-  for (int i = 0; i < count; ++i) E.cells[i] = EchoCell(S.line[i].bytes, S.line[i].length);
+  for (int i = 0; i < count; ++i)
+    Echo.cells[i] = EchoCell(Editor.line[i].bytes, Editor.line[i].length);
   Send();
 }
 

@@ -1,11 +1,8 @@
 #include "console/quoting.h"
 
-#include <iconv.h>
-#include <langinfo.h>
-
 #include <clocale>
 
-#include "console/console.h"
+#include "console/charset.h"
 #include "console/console_state.h"
 
 namespace hj::console {
@@ -78,14 +75,9 @@ std::string EscapeControls(std::string_view text, Charset charset) {
 std::string QuoteForLocale(std::string_view text) {
   // A single-byte set only where its texts are converted, as ToLocaleText and the console do.
   std::setlocale(LC_CTYPE, "");
-  Charset charset = Charset::kUtf8;
-  if (const char* name = OutputConverterName(nl_langinfo(CODESET))) {
-    const iconv_t converter = iconv_open(name, "UTF-8");
-    if (converter != reinterpret_cast<iconv_t>(-1)) {
-      iconv_close(converter);
-      charset = Charset::kSingleByte;
-    }
-  }
+  detail::Utf8Converter converter;
+  const Charset charset = converter.Open() ? Charset::kSingleByte : Charset::kUtf8;
+  converter.Close();
   return '"' + EscapeControls(text, charset) + '"';
 }
 

@@ -1,6 +1,11 @@
-// Output: the buffer written in blocks, the character set, and the one cursor model that both
-// output modes keep (transcript mode turns cursor moves into line ends and blanks with it, the
-// line editor moves about the line being typed with it in screen mode).
+// Output: the buffer written in blocks, text in the output's character set, and the output's
+// cursor kept over all of it (transcript mode turns cursor moves into line ends and blanks with
+// it, the line editor moves about the line being typed with it in screen mode).
+//
+// Control sequences written:
+//   ESC [ n A, ESC [ n B, ESC [ n G   the cursor up, down, to a column (the line editor, MoveTo)
+//   CR LF                             line end (screen mode)
+//   CR, LF, BS, BEL                   as given in written text (BEL in screen mode only)
 //
 // A regular file is written in blocks of kFileBlock bytes, as fewer and larger writes cost the
 // kernel less there; a terminal, a pipe or a character device in blocks of kBlock. Every block
@@ -9,9 +14,6 @@
 // search was measured slower into a file, as the block's bytes cross to the other core, and
 // no faster into a pipe.)
 #include <errno.h>
-#include <iconv.h>
-#include <langinfo.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,11 +23,16 @@
 #include <cstring>
 #include <string>
 
+#include "console/charset.h"
 #include "console/console.h"
 #include "console/console_state.h"
+#include "console/write_all.h"
 
-namespace hj::console {
-namespace detail {
+namespace hj::console::detail {
+
+OutputBuffer Output;
+Utf8Converter OutputConverter;
+
 namespace {
 
 // The words that say why the run ends when its output cannot be written, in the locale's
@@ -35,31 +42,19 @@ constexpr char kWriteFailure[] = "hjsearch: не удалось записать
 char WriteFailureWords[2 * sizeof kWriteFailure];
 size_t WriteFailureLength = 0;
 
-void WriteAll(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    const ssize_t n = write(fd, data, length);
-    if (n > 0) {
-      data += n;
-      length -= static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd wait{fd, POLLOUT, 0};
-      poll(&wait, 1, -1);
-      continue;
-    }
-    if (n < 0 && errno != EPIPE) {
-      // Not a gone reader: say why the run ends.
-      const char* reason = strerror(errno);
-      RestoreTerminal();
-      [[maybe_unused]] ssize_t ignored =
-          write(STDERR_FILENO, WriteFailureWords, WriteFailureLength);
-      ignored = write(STDERR_FILENO, reason, strlen(reason));
-      ignored = write(STDERR_FILENO, "\n", 1);
-    }
-    EndAtOnce(EndCause::kOutputFailed);
+// The output written; a run whose output cannot be written ends here.
+void WriteOutput(const char* data, size_t length) {
+  const int error = WriteAll(STDOUT_FILENO, data, length);
+  if (error == 0) return;
+  if (error != EPIPE) {
+    // Not a gone reader: say why the run ends.
+    const char* reason = strerror(error);
+    RestoreTerminal();
+    [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, WriteFailureWords, WriteFailureLength);
+    ignored = write(STDERR_FILENO, reason, strlen(reason));
+    ignored = write(STDERR_FILENO, "\n", 1);
   }
+  EndAtOnce(EndCause::kOutputFailed);
 }
 
 // The glyphs that control characters show as on the PC screen.
@@ -68,26 +63,7 @@ constexpr const char* kControlGlyphs[32] = {" ", "☺", "☻", "♥", "♦", "�
                                             "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
 constexpr const char* kDeleteGlyph = "⌂";
 
-// Texts converted once and kept, as the same labels are written again and again. A text is
-// found by its bytes; a short text that converts without an error, into at most
-// kMaxConvertedLength bytes, is kept, the oldest making room. Fixed arrays: keeping allocates
-// nothing.
-constexpr size_t kMaxKeptSource = 64;
-constexpr size_t kMaxConvertedLength = 128;
-constexpr size_t kKeptTexts = 16;
-
-struct ConvertedText {
-  size_t sourceLength = 0;  // 0: an empty place
-  size_t convertedLength = 0;
-  char source[kMaxKeptSource];
-  char converted[kMaxConvertedLength];
-};
-
-ConvertedText KeptTexts[kKeptTexts];
-size_t NextKeptText = 0;
-size_t LastFound = 0;
-
-constexpr uint64_t kTopBits = 0x8080'8080'8080'8080;
+KeptConversions KeptTexts;
 
 // The part of a text that is not ASCII: from its first byte above 127 to just after its last.
 // Both are `length` when the text is all ASCII.
@@ -121,35 +97,6 @@ Span NonAsciiSpan(const char* data, size_t length) {
   return {from, to};
 }
 
-const ConvertedText* FindConverted(const char* data, size_t length) {
-  if (length > kMaxKeptSource) return nullptr;
-  // The text found last is looked at first: a trace writes the same label many times running.
-  const auto matches = [&](const ConvertedText& kept) {
-    return kept.sourceLength == length && std::memcmp(kept.source, data, length) == 0;
-  };
-  if (matches(KeptTexts[LastFound])) return &KeptTexts[LastFound];
-  for (size_t i = 0; i < kKeptTexts; ++i) {
-    if (matches(KeptTexts[i])) {
-      LastFound = i;
-      return &KeptTexts[i];
-    }
-  }
-  ConvertedText& place = KeptTexts[NextKeptText];
-  char* in = const_cast<char*>(data);
-  size_t inLeft = length;
-  char* out = place.converted;
-  size_t outLeft = sizeof place.converted;
-  place.sourceLength = 0;
-  const size_t done = iconv(S.converter, &in, &inLeft, &out, &outLeft);
-  iconv(S.converter, nullptr, nullptr, nullptr, nullptr);
-  if (done == static_cast<size_t>(-1)) return nullptr;  // written the long way, error by error
-  std::memcpy(place.source, data, length);
-  place.sourceLength = length;
-  place.convertedLength = sizeof place.converted - outLeft;
-  NextKeptText = (NextKeptText + 1) % kKeptTexts;
-  return &place;
-}
-
 constexpr size_t kShortText = 32;
 
 // Copies 0 to kShortText bytes with loads and stores of eight or four bytes, the first and the
@@ -181,20 +128,11 @@ void CopyShort(char* to, const char* from, size_t length) {
   }
 }
 
-void EmitMove(long count, char final) {
-  Emit("\x1b[", 2);
-  EmitNumber(static_cast<int>(count));
-  Emit(final);
-}
-
 }  // namespace
 
 void OpenCharacterSet() {
-  if (const char* name = OutputConverterName(nl_langinfo(CODESET))) {
-    S.converter = iconv_open(name, "UTF-8");
-  }
-  for (ConvertedText& kept : KeptTexts) kept.sourceLength = 0;  // kept for another converter
-  S.utf8 = S.converter == reinterpret_cast<iconv_t>(-1);
+  Output.utf8 = !OutputConverter.Open();
+  KeptTexts.Clear();  // kept for another converter
   const std::string words = ToLocaleText(kWriteFailure);
   WriteFailureLength = std::min(words.size(), sizeof WriteFailureWords);
   std::memcpy(WriteFailureWords, words.data(), WriteFailureLength);
@@ -203,48 +141,48 @@ void OpenCharacterSet() {
 void ReadScreenSize() {
   SizeChanged = 0;
   winsize size{};
-  if (S.outputTerminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+  if (Mode.outputTerminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
       size.ws_row > 0) {
-    S.columns = size.ws_col;
-    S.rows = size.ws_row;
+    Output.cursor.columns = size.ws_col;
+    Output.cursor.rows = size.ws_row;
   }
 }
 
 void OpenOutput() {
   struct stat out {};
-  if (!S.outputTerminal && fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode)) {
-    S.outputBlock = kFileBlock;
+  if (!Mode.outputTerminal && fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode)) {
+    Output.block = kFileBlock;
   }
 }
 
 void Flush() {
-  if (S.outputLength == 0) return;
-  const size_t length = S.outputLength;
-  S.outputLength = 0;
-  WriteAll(STDOUT_FILENO, S.output, length);
+  if (Output.length == 0) return;
+  const size_t length = Output.length;
+  Output.length = 0;
+  WriteOutput(Output.bytes, length);
 }
 
 void Emit(const char* data, size_t length) {
   // Most texts are short (a number, a label): copied inline, without a call.
-  if (length <= kShortText && S.outputBlock - S.outputLength >= kShortText) {
-    CopyShort(S.output + S.outputLength, data, length);
-    S.outputLength += length;
+  if (length <= kShortText && Output.block - Output.length >= kShortText) {
+    CopyShort(Output.bytes + Output.length, data, length);
+    Output.length += length;
     return;
   }
   while (length > 0) {
-    if (S.outputLength == S.outputBlock) Flush();
-    const size_t room = S.outputBlock - S.outputLength;
+    if (Output.length == Output.block) Flush();
+    const size_t room = Output.block - Output.length;
     const size_t part = length < room ? length : room;
-    std::memcpy(S.output + S.outputLength, data, part);
-    S.outputLength += part;
+    std::memcpy(Output.bytes + Output.length, data, part);
+    Output.length += part;
     data += part;
     length -= part;
   }
 }
 
 void Emit(char c) {
-  if (S.outputLength == S.outputBlock) Flush();
-  S.output[S.outputLength++] = c;
+  if (Output.length == Output.block) Flush();
+  Output.bytes[Output.length++] = c;
 }
 
 void EmitNumber(int value) {
@@ -260,36 +198,19 @@ void EmitNumber(int value) {
 // Text that is not all ASCII in the output's character set: a kept conversion when there is one,
 // else converted here, a byte that does not convert showing as '?'.
 void EmitConverted(const char* data, size_t length) {
-  if (const ConvertedText* kept = FindConverted(data, length)) {
+  if (const KeptConversions::Text* kept = KeptTexts.Find(OutputConverter, data, length)) {
     Emit(kept->converted, kept->convertedLength);
     return;
   }
-  char* in = const_cast<char*>(data);
-  size_t inLeft = length;
-  while (inLeft > 0) {
-    if (S.outputBlock - S.outputLength < 16) Flush();
-    char* out = S.output + S.outputLength;
-    size_t outLeft = S.outputBlock - S.outputLength;
-    const size_t done = iconv(S.converter, &in, &inLeft, &out, &outLeft);
-    S.outputLength = S.outputBlock - outLeft;
-    if (done != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) {
-      Flush();
-    } else {
-      // Not UTF-8, or cut short: one byte shows as '?'.
-      Emit('?');
-      ++in;
-      --inLeft;
-      iconv(S.converter, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
+  OutputConverter.ConvertEach(data, length,
+                              [](const char* bytes, size_t count) { Emit(bytes, count); });
 }
 
 void EmitText(const char* data, size_t length) {
   // ASCII is the same in every character set the console converts to (each is a single-byte
   // set that extends ASCII), so only the part from the first other byte to the last goes through
   // the conversion: a label's letters, not the numbers written after it.
-  if (S.converter == reinterpret_cast<iconv_t>(-1)) {
+  if (Output.utf8) {
     Emit(data, length);
     return;
   }
@@ -300,114 +221,54 @@ void EmitText(const char* data, size_t length) {
   Emit(data + span.to, length - span.to);
 }
 
-// ---- The cursor model ----
-
-void PlaceCursor(long row, int column, bool pendingWrap) {
-  // Transcript mode: the screen scrolls, so the row stays on the last one.
-  S.row = !S.screenMode && row > S.rows ? S.rows : row;
-  S.column = column;
-  S.pendingWrap = pendingWrap;
-}
-
-Cell AdvanceCursor(size_t chars) {
-  if (S.screenMode) {
-    // The terminal wraps when the character after the one in the last column comes.
-    Cell first{S.row, S.column};
-    for (size_t i = 0; i < chars; ++i) {
-      if (S.pendingWrap) PlaceCursor(S.row + 1, 1);
-      if (i == 0) first = Cell{S.row, S.column};
-      if (S.column >= S.columns) {
-        PlaceCursor(S.row, S.column, true);
-      } else {
-        PlaceCursor(S.row, S.column + 1);
-      }
-    }
-    return first;
-  }
-  // Transcript: a character in the last column sends the cursor to the next row.
-  const Cell first{S.row, S.column};
-  const size_t position = static_cast<size_t>(S.column - 1) + chars;
-  const auto width = static_cast<size_t>(S.columns);
-  if (position < width) {  // the usual case, without a division
-    PlaceCursor(S.row, static_cast<int>(position) + 1);
-  } else {
-    PlaceCursor(S.row + static_cast<long>(position / width),
-                static_cast<int>(position % width) + 1);
-  }
-  return first;
-}
-
 void EmitLineEnd() {
-  if (S.screenMode) {
+  if (Mode.screen) {
     Emit("\r\n", 2);
   } else {
     Emit('\n');
   }
-  PlaceCursor(S.row + 1, 1);
+  Output.cursor.Place(Output.cursor.row + 1, 1);
 }
 
 void EmitControl(unsigned char c) {
   switch (c) {
     case '\r':
       Emit('\r');
-      PlaceCursor(S.row, 1);
+      Output.cursor.Place(Output.cursor.row, 1);
       return;
     case '\n':
       Emit('\n');
-      if (S.screenMode) {
+      if (Mode.screen) {
         // Output post-processing is off: the cursor goes straight down.
-        PlaceCursor(S.row + 1, S.column, S.pendingWrap);
+        Output.cursor.Place(Output.cursor.row + 1, Output.cursor.column, Output.cursor.pendingWrap);
       } else {
-        PlaceCursor(S.row + 1, 1);
+        Output.cursor.Place(Output.cursor.row + 1, 1);
       }
       return;
     case '\b':
-      if (S.column > 1) Emit('\b');
-      PlaceCursor(S.row, S.column > 1 ? S.column - 1 : 1);
+      if (Output.cursor.column > 1) Emit('\b');
+      Output.cursor.Place(Output.cursor.row,
+                          Output.cursor.column > 1 ? Output.cursor.column - 1 : 1);
       return;
     case '\a':
-      if (S.screenMode) Emit('\a');
+      if (Mode.screen) Emit('\a');
       return;
     default: {
       const char* glyph = c == kDelete ? kDeleteGlyph : kControlGlyphs[c];
       EmitText(glyph, strlen(glyph));
-      AdvanceCursor(1);
+      Output.cursor.Advance(1);
     }
   }
 }
 
 void MoveTo(const Cell& cell) {
-  if (S.row > cell.row) {
-    EmitMove(S.row - cell.row, 'A');
-  } else if (S.row < cell.row) {
-    EmitMove(cell.row - S.row, 'B');
-  }
-  EmitMove(cell.column, 'G');
-  PlaceCursor(cell.row, cell.column);
+  char move[Cursor::kMaxMove];
+  Emit(move, Output.cursor.MoveTo(cell, move));
 }
 
 Cell PutCell(const unsigned char* bytes, size_t length) {
   Emit(reinterpret_cast<const char*>(bytes), length);
-  return AdvanceCursor(1);
+  return Output.cursor.Advance(1);
 }
 
-}  // namespace detail
-
-const char* OutputConverterName(const char* codeset) {
-  char name[32] = {};
-  size_t n = 0;
-  for (const char* p = codeset; *p && n + 1 < sizeof name; ++p) {
-    if (*p == '-' || *p == '_') continue;
-    name[n++] = static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 'a' + 'A' : *p);
-  }
-  if (std::strcmp(name, "KOI8R") == 0) return "KOI8-R//TRANSLIT";
-  if (std::strcmp(name, "IBM866") == 0 || std::strcmp(name, "CP866") == 0) {
-    return "IBM866//TRANSLIT";
-  }
-  if (std::strcmp(name, "CP1251") == 0 || std::strcmp(name, "WINDOWS1251") == 0) {
-    return "CP1251//TRANSLIT";
-  }
-  return nullptr;
-}
-
-}  // namespace hj::console
+}  // namespace hj::console::detail

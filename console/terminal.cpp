@@ -161,7 +161,7 @@ void AddTerminal(int fd, const termios& raw, const termios& saved) {
 void CloseAtExit() {
   // A run that ends through exit() without Close still shows its text and gives the terminal
   // back.
-  if (!S.initialised || !TerminalOwned) return;
+  if (!Mode.initialised || !TerminalOwned) return;
   Flush();
   ReleaseTerminals();
 }
@@ -196,15 +196,16 @@ void EndAtOnce(EndCause cause) {
 
 void TakeTerminals() {
   termios inputSettings{}, outputSettings{};
-  if (S.inputTerminal && tcgetattr(STDIN_FILENO, &inputSettings) != 0) S.inputTerminal = false;
+  if (Mode.inputTerminal && tcgetattr(STDIN_FILENO, &inputSettings) != 0)
+    Mode.inputTerminal = false;
   bool sameDevice = false;
-  if (S.inputTerminal && S.outputTerminal) {
+  if (Mode.inputTerminal && Mode.outputTerminal) {
     struct stat in {
     }, out{};
     sameDevice = fstat(STDIN_FILENO, &in) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
                  in.st_rdev == out.st_rdev;
   }
-  if (S.inputTerminal) {
+  if (Mode.inputTerminal) {
     termios raw = inputSettings;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
     raw.c_lflag |= ISIG;
@@ -214,10 +215,10 @@ void TakeTerminals() {
     raw.c_cc[VINTR] = 3;  // Ctrl-C
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (S.screenMode && sameDevice) raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    if (Mode.screen && sameDevice) raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     AddTerminal(STDIN_FILENO, raw, inputSettings);
   }
-  if (S.screenMode && !sameDevice && tcgetattr(STDOUT_FILENO, &outputSettings) == 0) {
+  if (Mode.screen && !sameDevice && tcgetattr(STDOUT_FILENO, &outputSettings) == 0) {
     termios raw = outputSettings;
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     AddTerminal(STDOUT_FILENO, raw, outputSettings);
@@ -235,7 +236,7 @@ void ReleaseTerminals() {
 }
 
 bool InputInForeground() {
-  return !S.inputTerminal || InForeground(STDIN_FILENO);
+  return !Mode.inputTerminal || InForeground(STDIN_FILENO);
 }
 
 bool ClaimTerminal() {
@@ -266,9 +267,9 @@ void ClaimTerminalNowAndThen() {
 void CheckBreak() {
   if (!BreakRequested) return;
   BreakRequested = 0;
-  if (S.inputTerminal && InForeground(STDIN_FILENO)) tcflush(STDIN_FILENO, TCIFLUSH);
-  S.inputStart = S.inputEnd = 0;
-  if (S.editing) EchoBreak();
+  if (Mode.inputTerminal && InForeground(STDIN_FILENO)) tcflush(STDIN_FILENO, TCIFLUSH);
+  Input.start = Input.end = 0;
+  if (Editor.editing) EchoBreak();
   Emit("^C", 2);
   EmitLineEnd();
   Flush();

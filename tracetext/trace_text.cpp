@@ -15,7 +15,7 @@ void CopyPiece(char* to, const char* from) {
 
 }  // namespace
 
-char* TraceLineSink::Room(size_t) {
+char* TraceLineSink::Reserve(size_t) {
   return nullptr;
 }
 
@@ -91,8 +91,8 @@ bool TraceTextWriter::SetTitles(const std::array<std::string_view, kBlockKinds>&
 void TraceTextWriter::Write(const SearchBlock& block, TraceLineSink& sink) {
   const Title& title = titles_[static_cast<size_t>(block.kind)];
   char* const start = [&] {
-    char* room = sink.Room(kBlockCapacity);
-    return room != nullptr ? room : block_;
+    char* reserved = sink.Reserve(kBlockCapacity);
+    return reserved != nullptr ? reserved : block_;
   }();
   std::memcpy(start, title.bytes, kMaxTitle);
   char* end = start + title.length;

@@ -20,9 +20,9 @@ class TraceLineSink {
  public:
   virtual void Text(std::string_view text) = 0;
   virtual void LineEnd() = 0;
-  // Where the writer puts a block's text together: room for `capacity` bytes, or nullptr (the
-  // default) for the writer's own.
-  virtual char* Room(size_t capacity);
+  // Where the writer puts a block's text together: `capacity` bytes the sink reserves for it, or
+  // nullptr (the default) for the writer's own.
+  virtual char* Reserve(size_t capacity);
   // A whole block: `lines` lines, each ended by '\n', with no other control character and none
   // of more than `widest` characters. A sink may write it in one go; by default each line goes
   // to Text and LineEnd.

@@ -10,8 +10,8 @@
 //   line:T      WriteText(T), then WriteLineEnd
 //   block:T     WriteLines(T): T's lines, each ended by a line feed, written at once, with their
 //               count and the characters of the longest as the caller of WriteLines gives them
-//   room:T      the same through LinesRoom and WriteRoomLines, T converted with OutputLabel and
-//               cut into rooms of whole lines
+//   reserve:T   the same through ReserveLines and CommitLines, T converted with OutputLabel and
+//               cut into parts of whole lines
 //   read:N      ReadLine up to N times ("read" alone: until the end of the input); each line is
 //   logged as
 //               "LINE <hex bytes>", the end of the input as "EOF"
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     } else if (step == "wait") {
       console::WaitForKey();
       Log("WAITED");
-    } else if (Starts(step, "block:", rest) || Starts(step, "room:", rest)) {
+    } else if (Starts(step, "block:", rest) || Starts(step, "reserve:", rest)) {
       size_t lines = 0, widest = 0, chars = 0;
       for (const char c : rest) {
         if (c == '\n') {
@@ -122,11 +122,11 @@ int main(int argc, char** argv) {
           Log("NOT CONVERTED");
           continue;
         }
-        // In rooms of whole lines, each at most as large as a room can be.
+        // In parts of whole lines, each at most as large as a reserve can be.
         std::string_view text = *converted;
         while (!text.empty()) {
           size_t length = 0, count = 0;
-          for (size_t end; (end = text.find('\n', length)) < console::kMaxLinesRoom;) {
+          for (size_t end; (end = text.find('\n', length)) < console::kMaxReservedBytes;) {
             length = end + 1;
             ++count;
           }
@@ -134,9 +134,9 @@ int main(int argc, char** argv) {
             Log("LINE TOO LONG");
             break;
           }
-          char* room = console::LinesRoom(length);
-          std::memcpy(room, text.data(), length);
-          console::WriteRoomLines(length, count, widest);
+          char* reserved = console::ReserveLines(length);
+          std::memcpy(reserved, text.data(), length);
+          console::CommitLines(length, count, widest);
           text.remove_prefix(length);
         }
       }

@@ -546,7 +546,7 @@ TEST(TerminalBlock, LinesAtOnceAreTheLinesOneByOne) {
     PtySession expected(HJ_CONSOLE_DRIVER, byLine, {"TERM=xterm"}, 40, 25);
     ASSERT_TRUE(expected.started());
     ASSERT_EQ(expected.Wait(), 0);
-    for (const std::string step : {"block:", "room:"}) {
+    for (const std::string step : {"block:", "reserve:"}) {
       SCOPED_TRACE(step);
       PtySession run(HJ_CONSOLE_DRIVER, {"at:3,2", step + lines, "at:5,10", "text:X"},
                      {"TERM=xterm"}, 40, 25);

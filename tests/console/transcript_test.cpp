@@ -188,7 +188,7 @@ void PrintTo(const BlockCase& c, std::ostream* out) {
 
 class TranscriptBlock : public testing::TestWithParam<BlockCase> {};
 
-// Both ways to write them: from UTF-8 text, and put together in the output's room.
+// Both ways to write them: from UTF-8 text, and put together in bytes reserved in the output.
 TEST_P(TranscriptBlock, IsWrittenAsItsLinesOneByOne) {
   const BlockCase& c = GetParam();
   std::vector<std::string> byLine = c.before;
@@ -200,7 +200,7 @@ TEST_P(TranscriptBlock, IsWrittenAsItsLinesOneByOne) {
   }
   byLine.insert(byLine.end(), c.after.begin(), c.after.end());
   const DriverRun expected = Drive(byLine, "");
-  for (const std::string step : {"block:", "room:"}) {
+  for (const std::string step : {"block:", "reserve:"}) {
     SCOPED_TRACE(step);
     std::vector<std::string> whole = c.before;
     whole.push_back(step + c.lines);
@@ -471,8 +471,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"interrupt", "block:ab\ncd\n", "text:never"},
                   "ab\ncd\n^C\n",
                   {}},
-        BreakCase{"AfterTheLastLineOfABlockInTheRoom",
-                  {"interrupt", "room:ab\ncd\n", "text:never"},
+        BreakCase{"AfterTheLastLineOfABlockPutTogetherInPlace",
+                  {"interrupt", "reserve:ab\ncd\n", "text:never"},
                   "ab\ncd\n^C\n",
                   {}},
         BreakCase{"AtTheNextKeyRead", {"interrupt", "text:abc", "read:1"}, "abc^C\n", {}},
@@ -635,7 +635,7 @@ TEST_P(SingleByteCharset, AsciiAroundTheLettersIsWrittenAsItIs) {
   for (int round = 0; round < 2; ++round) {
     const DriverRun run = Drive(
         {"text:12Мод 5", "end",
-         (round == 0 ? "block:" : "room:") + std::string("Мод  12.500\n-3.000\nx Мод Мод y\n"),
+         (round == 0 ? "block:" : "reserve:") + std::string("Мод  12.500\n-3.000\nx Мод Мод y\n"),
          "text:1Мо\xff"
          "2",
          "end"},
@@ -646,8 +646,8 @@ TEST_P(SingleByteCharset, AsciiAroundTheLettersIsWrittenAsItIs) {
   }
 }
 
-// Lines put together in the output's room have one byte a character: a label whose characters do
-// not each convert to one is refused, and nothing is written.
+// Lines put together in bytes reserved in the output have one byte a character: a label whose
+// characters do not each convert to one is refused, and nothing is written.
 TEST_P(SingleByteCharset, LabelThatDoesNotConvertOneToOneIsRefused) {
   TempDir dir;
   const std::string locale = BuildLocale(dir);
@@ -655,7 +655,7 @@ TEST_P(SingleByteCharset, LabelThatDoesNotConvertOneToOneIsRefused) {
   for (const std::string label : {"Мо\xff\n", "1½\n", "Мод½\n"}) {
     SCOPED_TRACE(label);
     const DriverRun run =
-        Drive({"room:" + label}, "", {"LOCPATH=" + dir.path(), "LC_ALL=" + locale});
+        Drive({"reserve:" + label}, "", {"LOCPATH=" + dir.path(), "LC_ALL=" + locale});
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.log, (std::vector<std::string>{"NOT CONVERTED", "DONE"}));
   }

@@ -17,12 +17,12 @@ namespace {
 // other control character.
 class RecordingSink final : public TraceLineSink {
  public:
-  // With a room, the writer must put each block there and nowhere else.
-  explicit RecordingSink(bool withRoom = false) : withRoom_(withRoom) {}
-  char* Room(size_t capacity) override {
-    if (!withRoom_) return nullptr;
-    room_.assign(capacity, '#');
-    return room_.data();
+  // With a reserve, the writer must put each block there and nowhere else.
+  explicit RecordingSink(bool withReserve = false) : withReserve_(withReserve) {}
+  char* Reserve(size_t capacity) override {
+    if (!withReserve_) return nullptr;
+    reserved_.assign(capacity, '#');
+    return reserved_.data();
   }
   void Text(std::string_view text) override { current_ += text; }
   void LineEnd() override {
@@ -43,9 +43,9 @@ class RecordingSink final : public TraceLineSink {
       }
     }
     EXPECT_FALSE(text.empty());
-    if (withRoom_) {
-      EXPECT_EQ(text.data(), room_.data());
-      EXPECT_LE(text.size(), room_.size());
+    if (withReserve_) {
+      EXPECT_EQ(text.data(), reserved_.data());
+      EXPECT_LE(text.size(), reserved_.size());
     }
     EXPECT_EQ(chars, 0u) << "the last line has no end";
     EXPECT_EQ(count, ends);
@@ -56,8 +56,8 @@ class RecordingSink final : public TraceLineSink {
   bool Open() const { return !current_.empty(); }
 
  private:
-  bool withRoom_;
-  std::string room_;
+  bool withReserve_;
+  std::string reserved_;
   std::string current_;
 };
 
@@ -173,8 +173,8 @@ TEST(TraceTextWriter, NumberChangedBackIsWrittenAgain) {
 }
 
 // Titles of the sink's character set (here ASCII of as many characters) take the UTF-8 ones'
-// place, and with a room from the sink the blocks are put together there.
-TEST(TraceTextWriter, TitlesAndRoomOfTheSink) {
+// place, and with bytes the sink reserves the blocks are put together there.
+TEST(TraceTextWriter, TitlesAndReserveOfTheSink) {
   std::array<std::string, TraceTextWriter::kBlockKinds> titles;
   std::array<std::string_view, TraceTextWriter::kBlockKinds> views;
   for (size_t k = 0; k < titles.size(); ++k) {
@@ -241,7 +241,7 @@ TEST(TraceTextWriter, KeptTextsMatchFreshOnes) {
     block.value = pick();
     if (block.kind != BlockKind::kStepReduction) block.point = &point;
     block.basePoint = &point;
-    RecordingSink reused(i % 2 == 0), fresh;  // every other block in a room of the sink
+    RecordingSink reused(i % 2 == 0), fresh;  // every other block in bytes the sink reserves
     kept.Write(block, reused);
     TraceTextWriter().Write(block, fresh);
     ASSERT_EQ(reused.lines, fresh.lines) << "block " << i;
