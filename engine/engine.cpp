@@ -9,6 +9,45 @@
 EM_JS(void, Progress, (double count), {
   if (Module['onProgress']) Module['onProgress'](count);
 });
+
+// The text std::to_chars gives for a double, which this C++ library lacks, at `out` (32 bytes);
+// its length. The digits are the browser's shortest that read back, as to_chars's are; the
+// form is to_chars's: fixed or with a two-digit exponent at least ("1e+38", "1.5e-07"),
+// whichever is shorter, fixed when they are as long, and an integer's exact digits.
+// clang-format off
+EM_JS(int, DoubleText, (double value, char* out), {
+  var text;
+  if (value == 0) {
+    text = 1 / value < 0 ? "-0" : "0";
+  } else {
+    var parts = value.toExponential().split("e");
+    var negative = value < 0;
+    var sign = negative ? "-" : "";
+    var digits = parts[0].replace("-", "").replace(".", "");
+    var exponent = Number(parts[1]);
+    var magnitude = String(Math.abs(exponent));
+    var scientific = sign + digits[0] + (digits.length > 1 ? "." + digits.slice(1) : "") + "e" +
+                     (exponent < 0 ? "-" : "+") + (magnitude.length < 2 ? "0" : "") + magnitude;
+    var fixed;
+    if (exponent >= digits.length - 1) {
+      fixed = BigInt(value).toString();
+    } else if (exponent >= 0) {
+      fixed = sign + digits.slice(0, exponent + 1) + "." + digits.slice(exponent + 1);
+    } else {
+      fixed = sign + "0." + "0".repeat(-exponent - 1) + digits;
+    }
+    text = fixed.length <= scientific.length ? fixed : scientific;
+  }
+  for (var i = 0; i < text.length; i++) HEAPU8[out + i] = text.charCodeAt(i);
+  return text.length;
+});
+// clang-format on
+
+namespace hj {
+int HostDoubleText(double value, char* out) {
+  return DoubleText(value, out);
+}
+}  // namespace hj
 #endif
 
 #include <cstdio>
@@ -29,6 +68,7 @@ EM_JS(void, Progress, (double count), {
 #include "searchview/block_record.h"
 #include "searchview/picture.h"
 #include "searchview/plane.h"
+#include "searchview/table.h"
 #include "tracetext/trace_text.h"
 
 namespace hj {
@@ -92,7 +132,7 @@ class Dialogue final : public DialogueHost {
   Run& run_;
 };
 
-// The listeners of the search: the record, and the trace when it is kept.
+// The listeners of the search: the record, the trace when it is kept, the table when it is made.
 class Listeners final : public SearchListener {
  public:
   explicit Listeners(Run& run) : run_(run) {}
@@ -113,6 +153,10 @@ struct Run {
   Real step;
   BlockRecord record;
   bool keepTrace = false;
+  // The table, made as --csv writes it, when it is asked.
+  bool makeTable = false;
+  std::string tableText;
+  std::unique_ptr<TableWriter> table;
   int64_t lastBlock = -1;            // the run is stopped after this many blocks; -1 for none
   std::vector<double> inputs = {0};  // as read, before the search changes the start
   PictureRun start;                  // the inputs as read, for the picture
@@ -143,6 +187,7 @@ void Listeners::OnBlock(const SearchBlock& block) {
   };
   if (stopped()) longjmp(runEnd, 2);
   run_.record.OnBlock(block);
+  if (run_.table) run_.table->OnBlock(block);
   if (run_.keepTrace) run_.writer.Write(block, run_.trace);
   if (stopped()) longjmp(runEnd, 2);
 #ifdef __EMSCRIPTEN__
@@ -154,6 +199,17 @@ void Listeners::OnBlock(const SearchBlock& block) {
 }
 
 std::unique_ptr<Run> current;
+
+bool makeTable = false;  // the runs make the table too
+std::string table;       // the last run's
+
+// The table's rows so far; "" when the search did not start.
+std::string TableOf(Run& run) {
+  if (!run.table) return "";
+  run.table->Finish();
+  run.table.reset();
+  return std::move(run.tableText);
+}
 
 constexpr int kStopped = -1;
 
@@ -184,6 +240,9 @@ int RunFromTexts(Run& run) {
   run.start.start = run.data.trialPoint;
   run.start.step = run.step;
   run.data.step = run.step;
+  if (run.makeTable) {
+    run.table = std::make_unique<TableWriter>(run.tableText, run.data.variableCount);
+  }
   RunSearch(run.data, run.listeners);
   run.dialogue.reporting = true;
   WriteReport(run.data, run.dialogue);
@@ -225,15 +284,28 @@ int hj_run(const char* lines, int length, int keepTrace) {
 }
 
 int hj_run_until(const char* lines, int length, int keepTrace, double lastBlock) {
+  current.reset();
+  table.clear();
   current = std::make_unique<Run>(std::string_view(lines, static_cast<size_t>(length)));
   current->keepTrace = keepTrace != 0;
+  current->makeTable = makeTable;
   current->lastBlock = lastBlock >= 0 ? static_cast<int64_t>(lastBlock) : -1;
   SetRealOverflowHandler([](RealOperation operation, Real a, Real b) {
     current->error = kErrorRealOverflow;
     current->explanation = ExplainOverflow(current->data.part, operation, a, b, current->dialogue);
     longjmp(runEnd, 1);
   });
-  return RunFromTexts(*current);
+  const int code = RunFromTexts(*current);
+  table = TableOf(*current);
+  return code;
+}
+
+void hj_make_table(int make) {
+  makeTable = make != 0;
+}
+
+const char* hj_table(void) {
+  return table.c_str();
 }
 
 const char* hj_error_message(void) {

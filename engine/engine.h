@@ -24,6 +24,13 @@ int hj_run(const char* lines, int length, int keepTrace);
 // report. Returns -1 when it was stopped there, else as hj_run.
 int hj_run_until(const char* lines, int length, int keepTrace, double lastBlock);
 
+// Whether the runs from now on make the table too (they do not at first).
+void hj_make_table(int make);
+// The table of the last run made with it, byte for byte as --csv writes it for the same inputs:
+// the header and a row for every block, up to an overflow or the stop; "" when no table was made
+// or the search did not start (a refused input).
+const char* hj_table(void);
+
 // "Runtime error 205" (no place: that is the native program's), or "" after a finished run.
 const char* hj_error_message(void);
 // The line that explains the error, "" after a finished run.

@@ -14,7 +14,23 @@
 #include <cstring>
 
 namespace hj {
+
+#if !defined(__cpp_lib_to_chars)
+// Where the C++ library has no std::to_chars for a double (the engine's), its host makes the
+// same text at `out` (room for 32 bytes) and gives its length.
+int HostDoubleText(double value, char* out);
+#endif
+
 namespace {
+
+// The shortest text of `value` that reads back as it, at `out` (room for 32 bytes); its end.
+char* DoubleText(char* out, double value) {
+#if defined(__cpp_lib_to_chars)
+  return std::to_chars(out, out + 32, value).ptr;
+#else
+  return out + HostDoubleText(value, out);
+#endif
+}
 
 // The kind's name, padded to 8 bytes so that it is copied whole, and its length.
 struct KindName {
@@ -80,6 +96,15 @@ TableWriter::TableWriter(int fd, int variableCount) : fd_(fd), variableCount_(va
   WriteHeader(variableCount);
 }
 
+TableWriter::TableWriter(std::string& sink, int variableCount)
+    : fd_(-1), sink_(&sink), variableCount_(variableCount) {
+  regular_ = true;
+  pipe_ = false;
+  blockSize_ = kBlock;
+  buffer_.reset(new char[blockSize_]);
+  WriteHeader(variableCount);
+}
+
 void TableWriter::Append(const char* text, size_t length) {
   const size_t end = complete_.load(std::memory_order_relaxed);
   std::memcpy(buffer_.get() + end, text, length);
@@ -91,9 +116,7 @@ char* TableWriter::AppendNumber(char* out, CachedNumber& cache, Real value) {
   // forms are equal Reals.
   const auto bits = std::bit_cast<uint64_t>(value);
   if (!cache.valid || cache.bits != bits) {
-    const auto result =
-        std::to_chars(cache.text, cache.text + sizeof cache.text, RealToDouble(value));
-    cache.length = static_cast<uint8_t>(result.ptr - cache.text);
+    cache.length = static_cast<uint8_t>(DoubleText(cache.text, RealToDouble(value)) - cache.text);
     cache.bits = bits;
     cache.valid = true;
   }
@@ -203,6 +226,11 @@ ssize_t TableWriter::WriteHeld(size_t from, size_t to) {
 
 void TableWriter::Flush() {
   const size_t length = complete_.load(std::memory_order_relaxed);
+  if (sink_ != nullptr) {
+    const size_t from = written_.load(std::memory_order_relaxed);
+    sink_->append(buffer_.get() + from, length - from);
+    written_.store(length, std::memory_order_relaxed);
+  }
   while (written_.load(std::memory_order_relaxed) < length &&
          error_.load(std::memory_order_relaxed) == 0) {
     const size_t from = written_.load(std::memory_order_relaxed);
@@ -229,6 +257,7 @@ bool TableWriter::Finish() {
 }
 
 bool TableWriter::FlushFromSignal() {
+  if (sink_ != nullptr) return false;
   const int savedErrno = errno;
   const char* const data = buffer_.get();
   const size_t length = complete_.load(std::memory_order_acquire);

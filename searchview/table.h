@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "optim/search_events.h"
 
@@ -33,6 +34,9 @@ class TableWriter final : public SearchListener {
  public:
   // The header is buffered at once, so a run that ends before its first block still leaves it.
   TableWriter(int fd, int variableCount);
+  // The rows are appended to `sink` instead, a block at a time: for a table that goes to no file
+  // (the engine's). The same bytes as into a file.
+  TableWriter(std::string& sink, int variableCount);
   TableWriter(const TableWriter&) = delete;
   TableWriter& operator=(const TableWriter&) = delete;
 
@@ -40,9 +44,9 @@ class TableWriter final : public SearchListener {
   // Writes every row; false when a write has failed (errno in Error()).
   bool Finish();
   // Async-signal-safe, for a handler that interrupts the thread that calls OnBlock (and then
-  // ends the process): the rows of all blocks handed to OnBlock are written, every one whole,
-  // waiting at most kSignalWait for a reader that does not read. False when that could not be
-  // done (a write failed, or the wait ran out).
+  // ends the process), for a writer to a file descriptor: the rows of all blocks handed to OnBlock
+  // are written, every one whole, waiting at most kSignalWait for a reader that does not read.
+  // False when that could not be done (a write failed, or the wait ran out).
   bool FlushFromSignal();
 
   bool Failed() const { return error_.load() != 0; }
@@ -88,6 +92,7 @@ class TableWriter final : public SearchListener {
   void Flush();
 
   int fd_;
+  std::string* sink_ = nullptr;  // where the rows go when they go to no descriptor
   int variableCount_;
   bool regular_;      // a regular file: writes never wait for a reader
   bool pipe_;         // a pipe, a FIFO or a socket: written in parts that are whole or not at all

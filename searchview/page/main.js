@@ -114,6 +114,8 @@ async function show(made, typed, block, named) {
   $('saveTranscript').disabled = run.stride > 1;
   $('savePicture').disabled = run.code > 0 && run.code !== 205;
   $('saveTranscript').title = run.stride > 1 ? 'прогон прорежен: протокол не сохранить' : '';
+  $('saveTable').disabled = run.stride > 1 || (run.code > 0 && run.code !== 205);
+  $('saveTable').title = run.stride > 1 ? 'прогон прорежен: таблицу не сохранить' : '';
   if (run.K === 0) {
     current = 0;
     $('blockTitle').textContent = 'Поиск не записал ни одного блока.';
@@ -240,6 +242,20 @@ $('savePicture').onclick = () => {
     })).then((text) => { if (text) save('hjsearch.svg', text, 'image/svg+xml'); });
 };
 let pictureDone = Promise.resolve();
+// The table of the run shown, as --csv writes it: every block, so not for a thinned run; the
+// search is made again by a worker.
+$('saveTable').onclick = () => {
+  if (!run || run.stride > 1 || (run.code > 0 && run.code !== 205)) return;
+  const stopAt = run.code === hj.run.STOPPED ? run.total : -1;
+  tableDone = (searcher ? searcher.table(inputs, stopAt)
+    : Promise.resolve().then(() => {
+      engine._hj_make_table(1);
+      hj.run.runSearch(engine, inputs, stopAt);
+      engine._hj_make_table(0);
+      return engine.UTF8ToString(engine._hj_table());
+    })).then((text) => { if (text) save('hjsearch.csv', text, 'text/csv;charset=utf-8'); });
+};
+let tableDone = Promise.resolve();
 $('saveTranscript').onclick = () => {
   const text = run && run.transcript();
   if (text !== null && text !== undefined) save('hjsearch.txt', text, 'text/plain;charset=utf-8');
@@ -368,6 +384,7 @@ window.hjPage = {
   whenShown: () => shown,
   transcript: () => run.transcript(),
   whenPictureSaved: () => pictureDone,
+  whenTableSaved: () => tableDone,
   run: () => ({ total: run.total, kept: run.K, code: run.code }),
   index: () => current,
   number: () => (run && run.K ? run.C.num[current] : undefined),

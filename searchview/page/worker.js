@@ -14,6 +14,12 @@ function workerMain() {
   const engine = createHjEngine({ onProgress: (count) => postMessage({ progress: count }) });
   onmessage = (e) => {
     engine.then((m) => {
+      if (e.data.table) {
+        m._hj_make_table(1);
+        hjsearch.run.runSearch(m, e.data.inputs, e.data.stopAt);
+        postMessage({ table: m.UTF8ToString(m._hj_table()) });
+        return;
+      }
       if (e.data.picture !== undefined) {
         hjsearch.run.runSearch(m, e.data.inputs, e.data.stopAt);
         postMessage({ picture: m.UTF8ToString(m._hj_picture(e.data.picture)) });
@@ -93,7 +99,20 @@ function createSearcher(engineText, runText) {
       drawer.postMessage({ inputs, stopAt, picture: ending });
     });
   }
-  return { run, stop, busy, picture };
+  // The table of a run (as --csv writes it), made by a worker of its own.
+  function table(inputs, stopAt) {
+    return new Promise((done, failed) => {
+      const maker = new Worker(url);
+      maker.onmessage = (e) => {
+        if (e.data.table === undefined) return;
+        maker.terminate();
+        done(e.data.table);
+      };
+      maker.onerror = (e) => { e.preventDefault(); maker.terminate(); failed(new Error(e.message)); };
+      maker.postMessage({ inputs, stopAt, table: true });
+    });
+  }
+  return { run, stop, busy, picture, table };
 }
 
 hj.worker = { workerSource, createSearcher };

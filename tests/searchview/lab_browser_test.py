@@ -68,20 +68,55 @@ def native(binary, inputs):
     return trace, report, error, explanation, whole
 
 
-PICTURES = {}
+VIEW_FILES = {}
 
 
-def expected_picture(inputs):
-    """The program's --svg of the run, or None when it writes none (a refused input)."""
-    key = tuple(inputs)
-    if key not in PICTURES:
+def expected_file(option, inputs):
+    """The program's --svg or --csv of the run, or None when it writes none (a refused input)."""
+    key = (option, tuple(inputs))
+    if key not in VIEW_FILES:
         with tempfile.TemporaryDirectory() as folder:
-            path = os.path.join(folder, "run.svg")
-            subprocess.run([BINARY, "--svg", path], input="".join(x + "\n" for x in inputs).encode(),
+            path = os.path.join(folder, "run")
+            subprocess.run([BINARY, option, path], input="".join(x + "\n" for x in inputs).encode(),
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                            env=run_views.ENVIRONMENT, timeout=60, check=False)
-            PICTURES[key] = open(path, encoding="utf-8").read() if os.path.exists(path) else None
-    return PICTURES[key]
+            VIEW_FILES[key] = open(path, "rb").read() if os.path.exists(path) else None
+    return VIEW_FILES[key]
+
+
+def native_table_rows(binary, inputs, rows):
+    """The header and the first `rows` rows of the program's --csv, read from a FIFO (the run is
+    cut off there)."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "table.fifo")
+        os.mkfifo(path)
+        child = subprocess.Popen([binary, "--csv", path], stdin=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                 env=run_views.ENVIRONMENT)
+        child.stdin.write("".join(x + "\n" for x in inputs).encode())
+        child.stdin.close()
+        lines = []
+        with open(path, "rb") as fifo:
+            for line in fifo:
+                lines.append(line)
+                if len(lines) == rows + 1:
+                    break
+        child.kill()
+        child.wait()
+    return b"".join(lines)
+
+
+def saved_file(b, button, when_saved):
+    """The bytes of the file the page saves when `button` is clicked (the saved Blob's, which
+    are UTF-8), or None when it saves none."""
+    text = b.evaluate("""new Promise((done) => { const made = URL.createObjectURL;
+        let saving = false;
+        URL.createObjectURL = (blob) => { URL.createObjectURL = made; saving = true;
+                                          blob.text().then(done); return made(blob); };
+        document.getElementById('%s').click();
+        hjPage.%s().then(() => { if (!saving) { URL.createObjectURL = made; done(null); } });
+        })""" % (button, when_saved))
+    return None if text is None else text.encode("utf-8")
 
 
 def native_lines(binary, inputs, blocks):
@@ -130,14 +165,26 @@ def compare(b, inputs, expected, where):
           % (where, inputs, [(a, b_) for a, b_ in zip(saved.split("\n"), whole.split("\n"))
                              if a != b_][:2] or (len(saved), len(whole))))
     # The picture it saves is the program's --svg, byte for byte.
-    picture = expected_picture(inputs)
+    picture = expected_file("--svg", inputs)
     if picture is not None:
         drawn = b.evaluate("""new Promise((done) => { const made = URL.createObjectURL;
             URL.createObjectURL = (blob) => { URL.createObjectURL = made; blob.text().then(done);
                                               return made(blob); };
             document.getElementById('savePicture').click(); })""")
-        check(drawn == picture, "%s %r: the saved picture differs from --svg (%d and %d bytes)"
+        check(drawn.encode("utf-8") == picture,
+              "%s %r: the saved picture differs from --svg (%d and %d bytes)"
               % (where, inputs, len(drawn), len(picture)))
+    # The table it saves is the program's --csv, byte for byte; a refused input has none, and
+    # its button is off.
+    table = expected_file("--csv", inputs)
+    disabled = b.evaluate("document.getElementById('saveTable').disabled")
+    check(disabled == (table is None), "%s %r: the table's button is %s"
+          % (where, inputs, "off" if disabled else "on"))
+    if table is not None:
+        saved_table = saved_file(b, "saveTable", "whenTableSaved")
+        check(saved_table is not None and saved_table == table,
+              "%s %r: the saved table differs from --csv (%r and %d bytes)"
+              % (where, inputs, saved_table and len(saved_table), len(table)))
     if error:
         on_page = b.evaluate("document.getElementById('error').textContent + '|' +"
                              " document.getElementById('explanation').textContent")
@@ -284,6 +331,12 @@ def main():
             check(blocks.get(count, (None, None))[1] == last,
                   "block %d of the stopped run: %r, the program's %r"
                   % (count, last, blocks.get(count)))
+            # Its table is the program's first rows.
+            saved_table = saved_file(b, "saveTable", "whenTableSaved")
+            expected_rows = native_table_rows(args.binary, ["2", "53", "83", "13.1899"], count)
+            check(saved_table is not None and saved_table == expected_rows,
+                  "the stopped run's table (%r bytes) is not the program's first %d rows (%d bytes)"
+                  % (saved_table and len(saved_table), count, len(expected_rows)))
         if args.shots:
             b.screenshot(os.path.join(args.shots, "lab-stopped.png"))
     print("%d failures" % len(failures))

@@ -345,6 +345,10 @@ def long_run(b, args, folder):
           "#block=%d shows %r: %r" % (requested, state["number"], state["title"]))
     check(str(data["total"]) in b.evaluate("document.getElementById('thinning').textContent"),
           "the page does not say what was thinned")
+    # The table is every block: a thinned run's cannot be saved, and the button says so.
+    check(b.evaluate("""(() => { const t = document.getElementById('saveTable');
+        return t.disabled && t.title.includes('прорежен'); })()"""),
+          "the thinned run's table can be saved")
 
     # The last blocks followed at the scale of their step (down to 1.3E-9): each is drawn where
     # its coordinates map to.
