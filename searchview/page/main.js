@@ -123,6 +123,8 @@ async function show(made, typed, block, named) {
     }
     $('trace').textContent = '';
     $('values').replaceChildren();
+    $('trials').replaceChildren();
+    $('decision').textContent = $('cost').textContent = '';
     drawPlane();
     setAddress();
     return;
@@ -131,8 +133,17 @@ async function show(made, typed, block, named) {
   else go(run.nearestIndex(block), block);
 }
 
+// The reading form of a number, the engine's.
+const reading = (v) => engine.UTF8ToString(engine._hj_reading(v));
+let problem = null;  // the test problem's facts, the engine's
+
+// The plane: the path up to the current block (all of it with «весь путь»), the point found at
+// the end of a finished run.
 function drawPlane() {
-  drawing.draw(view, current);
+  const whole = $('wholePath').checked;
+  const found = run.code === 0 && run.K > 0 && (whole || current === run.K - 1);
+  drawing.draw(view, current, whole ? run.K - 1 : current, found,
+    (t) => (t.feasible ? 'f = ' + reading(t.value) : 'штраф ' + reading(t.value)));
   $('scale').textContent = 'ширина вида по x1: ' + view.w.toExponential(2);
 }
 
@@ -140,6 +151,17 @@ function showBlock(requested) {
   const i = current;
   $('blockTitle').textContent = hj.block.blockTitle(run, i, requested);
   $('trace').textContent = run.traceLines(i).join('\n');
+  const said = hj.explain.decision(run, i, reading, problem.thresholdText);
+  $('decision').textContent = said.text;
+  $('decision').title = 'точно: ' + said.exact;
+  $('trials').replaceChildren(...hj.explain.trialsOf(run, i).map((t) => {
+    const li = document.createElement('li');
+    li.className = t.kept ? 'kept' : 'rejected';
+    li.textContent = (t.sign === '+' ? '+шаг: ' : '−шаг: ') + hj.explain.trialText(run, i, t, reading);
+    li.title = 'точно: x = ' + String(t.coordinate) + ', f = ' + String(t.value);
+    return li;
+  }));
+  $('cost').textContent = hj.explain.costText(run, i);
   $('values').replaceChildren(...hj.block.blockRows(run, i).map(([name, text]) => {
     const tr = document.createElement('tr');
     for (const t of [name, text]) {
@@ -266,6 +288,7 @@ $('zoomIn').onclick = () => zoom(1.5);
 $('zoomOut').onclick = () => zoom(1 / 1.5);
 $('whole').onclick = () => { $('follow').checked = false; view = { ...WHOLE }; drawPlane(); };
 $('follow').onchange = () => go(current);
+$('wholePath').onchange = () => { if (run) drawPlane(); };
 slider.addEventListener('input', () => go(Number(slider.value)));
 window.addEventListener('hashchange', fromAddress);
 
@@ -344,6 +367,7 @@ if (typeof WebAssembly !== 'object') {
   }
   made.then((m) => {
     engine = m;
+    problem = JSON.parse(m.UTF8ToString(m._hj_problem()));
     try {
       searcher = hj.worker.createSearcher($('hj-engine').textContent, hj.run.source);
     } catch (e) {
@@ -373,6 +397,10 @@ window.hjPage = {
   number: () => (run && run.K ? run.C.num[current] : undefined),
   view: () => ({ cx: view.cx, cy: view.cy, w: view.w, width: W, height: H }),
   point: () => [run.markX(current), run.markY(current)],
+  // What the plane draws now: the path up to which kept block, whether the point found, the base
+  // point and how many trials.
+  drawn: () => drawing.drawn(),
+  reading: (v) => reading(v),
   // The run shown as its texts: every kept block's lines, the report, the error and its
   // explanation.
   texts: () => {
