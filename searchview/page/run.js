@@ -73,6 +73,7 @@ function runSearch(m, inputs, lastBlock = -1, withLines = false) {
     total: m._hj_total_blocks(), stride: m._hj_middle_stride(),
     message: text(m, m._hj_error_message()), explanation: text(m, m._hj_explanation()),
     report: text(m, m._hj_report()), head: text(m, m._hj_transcript_head()), inputsRead,
+    feasible: m._hj_result_feasible(), distance: Array.from(doubles(m, m._hj_result_distance(), 3)),
     wholeView: { cx: view[0], cy: view[1], w: view[2] },
   };
 }
@@ -160,6 +161,10 @@ function endingText(run, ending) {
     if (ending === 'outputClosed') return 'Прогон прерван: вывод закрыт' + after + '; показано всё до этого.';
     if (ending === 'stopped') return 'Прогон остановлен' + after + '; показано всё до остановки.';
     return 'Прогон прерван пользователем (Ctrl-C)' + after + '; показано всё до прерывания.';
+  }
+  if (run.feasible === 0) {
+    return 'Поиск завершён, но допустимая точка не найдена: точка, на которой он остановился,' +
+      ' лежит вне области, и её значение — штраф.';
   }
   return 'Поиск завершён: минимум найден.';
 }

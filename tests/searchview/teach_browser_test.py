@@ -178,6 +178,104 @@ def decisions(b, url, transcript, total, shots):
           "block 2: no rejected trial drawn at x1 = %s" % rejected.group(1))
 
 
+def texts(b):
+    return b.evaluate("""Object.fromEntries(['problem', 'typed', 'ending', 'distance', 'report',
+        'explanation', 'error'].map((id) => [id, document.getElementById(id).textContent])
+        .concat([['result', !document.getElementById('result').hidden]]))""")
+
+
+def problem_and_result(b, url, total):
+    """The header states the problem and the inputs as typed; the result and its distance from
+    the constrained minimum appear at the last block only, in the engine's numbers."""
+    b.open(url + "#block=1")
+    t = texts(b)
+    check(t["problem"] == "Задача: минимум f(x) = 3·x1² + 4·x1·x2 + 5·x2² при ограничениях"
+          " x1 ≥ 0, x2 ≥ 0, x1 + x2 ≥ 4; вне области значение функции — штраф 1.7E38;"
+          " порог сравнения 1E-8.", "the problem reads %r" % t["problem"])
+    check(t["typed"] == "Число переменных: 2; начальная точка: 5; 5; длина шага: 2 (как введены).",
+          "the inputs read %r" % t["typed"])
+    check(not t["result"], "block 1 shows the result")
+    b.open(url + "#block=%d" % total)
+    t, state = texts(b), panel(b)
+    x1, x2 = float(state["values"]["базисная x1"]), float(state["values"]["базисная x2"])
+    value = float(state["values"]["Значение в базисной точке"])
+    distance = ((x1 - 3) ** 2 + (x2 - 1) ** 2) ** 0.5
+    match = re.fullmatch(r"\|x − \(3, 1\)\| = (\S+), f − 44 = (\S+)", t["distance"])
+    check(t["result"] and match and t["report"].startswith("Минимум найден"),
+          "the last block's result %r" % t)
+    if match:
+        check(match.group(1) == reading(b, distance) and match.group(2) == reading(b, value - 44),
+              "the distance %r, from the values shown %r and %r"
+              % (t["distance"], reading(b, distance), reading(b, value - 44)))
+
+
+def other_runs(b, folder, binary):
+    """A start stuck outside the region ends with a plain note; a run that overflows shows its
+    start and its explanation, and no point found."""
+    page, picture = os.path.join(folder, "outside.html"), os.path.join(folder, "outside.svg")
+    lines, code = run_views.run_program(binary, ["2", "-5", "-5", "1"], page, picture)
+    check(code == 0 and "Минимум найден" in "\n".join(lines), "the run from (-5, -5) ended %d" % code)
+    b.open("file://" + page + "#block=1000000")
+    t = texts(b)
+    check(t["ending"].startswith("Поиск завершён, но допустимая точка не найдена")
+          and t["distance"].startswith("Допустимая точка не найдена")
+          and t["report"].startswith("Минимум найден"), "the run from (-5, -5) says %r" % t)
+    b.open("file://" + page + "#block=1")
+    check(panel(b)["decision"] == "начальная точка вне области: штраф 1.7E38",
+          "the start outside says %r" % panel(b)["decision"])
+
+    page, picture = os.path.join(folder, "overflow.html"), os.path.join(folder, "overflow.svg")
+    code = run_views.run_program(binary, ["2", "5E18", "0", "1E19"], page, picture)[1]
+    check(code == 205, "the overflowing run exits %d" % code)
+    b.open("file://" + page + "#block=1")
+    t, state = texts(b), panel(b)
+    check(t["typed"] == "Число переменных: 2; начальная точка: 5E18; 0; длина шага: 1E19 (как введены)."
+          and t["explanation"] and not t["result"] and not state["drawn"]["found"],
+          "the overflowing run shows %r, draws %r" % (t, state["drawn"]))
+
+
+def keys(b, url, transcript, total):
+    """PageDown and PageUp step; S, P and R go to the next sweep, pattern move and step
+    reduction (with Shift the one before), by the key's place whatever letter it types; Space
+    plays and pauses, also with a button focused, which it does not press."""
+    kind_of = {n: transcript[n][0] for n in transcript}
+    first = {k: min(n for n in kind_of if kind_of[n] == k) for k in (2, 4)}
+    b.open(url + "#block=1")
+    for key, code, key_code, shift, expected in [
+            ("PageDown", "PageDown", 34, False, 2), ("PageDown", "PageDown", 34, False, 3),
+            ("PageUp", "PageUp", 33, False, 2),
+            ("з", "KeyP", 80, False, first[2]),  # a Russian layout types «з» there
+            ("P", "KeyP", 80, True, first[2]),
+            ("к", "KeyR", 82, False, first[4]), ("ы", "KeyS", 83, False, first[4] + 1),
+            ("Ы", "KeyS", 83, True, 11), ("End", "End", 35, False, total),
+            ("R", "KeyR", 82, True, max(n for n in kind_of if kind_of[n] == 4 and n < total))]:
+        b.key(key, code, key_code, shift=shift)
+        number = panel(b)["number"]
+        check(number == expected, "%s%s (%s) went to block %r, not %r"
+              % ("Shift+" if shift else "", code, key, number, expected))
+    # The run: 1 start, 2 and 3 probes, 4 a pattern move, …, 7 a pattern move, 10 a return to the
+    # base point, 11 and 12 probes, 13 the first step reduction, 14 a probe of x1.
+    check((kind_of[7], kind_of[10], kind_of[11], first[4], kind_of[14]) == (2, 3, 1, 13, 1),
+          "the run's blocks are not as the test reads them")
+    b.open(url + "#block=3")
+    b.evaluate("document.getElementById('speed').value = '1', document.getElementById('next').focus(), 0")
+    play = "document.getElementById('play').textContent"
+    b.key(" ", "Space", 32)
+    playing, number = b.evaluate(play), panel(b)["number"]
+    b.key(" ", "Space", 32)
+    check(playing == "⏸ Пауза" and b.evaluate(play) == "▶ Пуск" and number == 3,
+          "Space on a focused button: %r at block %r, then %r" % (playing, number, b.evaluate(play)))
+    b.evaluate("document.getElementById('step').focus(), 0")
+    b.key(" ", "Space", 32)
+    check(b.evaluate(play) == "▶ Пуск", "Space in a text field plays")
+    # The buttons go where the keys do.
+    b.open(url + "#block=1")
+    for button, expected in [("nextPattern", first[2]), ("nextReduce", first[4]),
+                             ("prevSweep", 11), ("prevPattern", 7)]:
+        b.evaluate("document.getElementById(%r).click(), 0" % button)
+        check(panel(b)["number"] == expected, "%s went to block %r" % (button, panel(b)["number"]))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
@@ -193,6 +291,9 @@ def main():
         url = "file://" + page
         unfolding(b, url, total)
         decisions(b, url, transcript, total, args.shots)
+        problem_and_result(b, url, total)
+        keys(b, url, transcript, total)
+        other_runs(b, folder, args.binary)
         check(not b.script_errors(), "script errors %r" % b.script_errors())
     print("%d failures" % len(failures))
     return 1 if failures else 0
