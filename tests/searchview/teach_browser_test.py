@@ -276,6 +276,19 @@ def keys(b, url, transcript, total):
         check(panel(b)["number"] == expected, "%s went to block %r" % (button, panel(b)["number"]))
 
 
+def text_sizes(b, url):
+    """Text for a projector: at least 16 px everywhere, the trace at least 18 px."""
+    b.open(url + "#block=2")
+    small = b.evaluate("""Array.from(document.querySelectorAll('body *'))
+        .filter((e) => e.childNodes.length && Array.from(e.childNodes).some(
+            (c) => c.nodeType === 3 && c.textContent.trim()) && e.getClientRects().length)
+        .map((e) => [e.id || e.tagName, parseFloat(getComputedStyle(e).fontSize)])
+        .filter(([, size]) => size < 16)""")
+    check(not small, "text under 16 px: %r" % small[:5])
+    trace = b.evaluate("parseFloat(getComputedStyle(document.getElementById('trace')).fontSize)")
+    check(trace >= 18, "the trace at %r px" % trace)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
@@ -293,6 +306,7 @@ def main():
         decisions(b, url, transcript, total, args.shots)
         problem_and_result(b, url, total)
         keys(b, url, transcript, total)
+        text_sizes(b, url)
         other_runs(b, folder, args.binary)
         check(not b.script_errors(), "script errors %r" % b.script_errors())
     print("%d failures" % len(failures))
