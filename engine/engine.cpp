@@ -50,6 +50,7 @@ int HostDoubleText(double value, char* out) {
 }  // namespace hj
 #endif
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -421,6 +422,19 @@ const double* hj_block_detail(int index) {
 int hj_result_feasible(void) {
   if (!current || current->error != 0) return -1;
   return problem::Feasible(current->data.patternPoint) ? 1 : 0;
+}
+
+const double* hj_result_distance(void) {
+  if (!current || current->error != 0 || current->data.variableCount < problem::kValueCoordinates) {
+    return Handed(std::vector<double>{0, 0, 0});
+  }
+  double squares = 0;
+  for (int k = 0; k < problem::kValueCoordinates; ++k) {
+    const double d = RealToDouble(current->data.patternPoint[k + 1]) - problem::kMinimumPoint[k];
+    squares += d * d;
+  }
+  return Handed(std::vector<double>{
+      1, std::sqrt(squares), RealToDouble(current->data.baseValue) - problem::kMinimumValue});
 }
 
 const char* hj_reading(double value) {

@@ -78,6 +78,10 @@ const double* hj_block_detail(int index);
 // Whether the point found lies in the region by the constraints: 1 or 0; -1 when the search did
 // not finish.
 int hj_result_feasible(void);
+// How far the point found is from the problem's constrained minimum: 1 (or 0 when the search did
+// not finish, or has fewer coordinates than the value reads), then |x - minimum| over the
+// coordinates the value reads, and the value found less the minimum value.
+const double* hj_result_distance(void);
 
 // The reading form of a number: four significant digits, in exponent form below 1E-3 and from
 // 1E6 ("0.2", "44", "1E-8", "1.7E38").

@@ -107,10 +107,13 @@ async function show(made, typed, block, named) {
   $('error').textContent = run.code > 0 ? run.message : '';
   $('explanation').textContent = run.explanation;
   $('report').textContent = run.report;
+  $('typed').textContent = typedText(fields);
+  $('distance').textContent = distanceText(run);
   if (own && D.stored && !hj.run.sameAsStored(run, D.stored)) {
     $('error').textContent = 'Движок прочёл ввод не так, как программа: страница неверна.';
   }
-  for (const id of ['first', 'prev', 'next', 'last', 'play', 'slider']) $(id).disabled = run.K === 0;
+  for (const id of ['first', 'prev', 'next', 'last', 'play', 'slider', 'prevSweep', 'nextSweep',
+    'prevPattern', 'nextPattern', 'prevReduce', 'nextReduce']) $(id).disabled = run.K === 0;
   $('saveTranscript').disabled = run.stride > 1;
   $('savePicture').disabled = run.code > 0 && run.code !== 205;
   $('saveTranscript').title = run.stride > 1 ? 'прогон прорежен: протокол не сохранить' : '';
@@ -125,6 +128,9 @@ async function show(made, typed, block, named) {
     }
     $('trace').textContent = '';
     $('values').replaceChildren();
+    $('trials').replaceChildren();
+    $('result').hidden = true;
+    $('decision').textContent = $('cost').textContent = '';
     drawPlane();
     setAddress();
     return;
@@ -133,15 +139,61 @@ async function show(made, typed, block, named) {
   else go(run.nearestIndex(block), block);
 }
 
+// The reading form of a number, the engine's.
+const reading = (v) => engine.UTF8ToString(engine._hj_reading(v));
+let problem = null;  // the test problem's facts, the engine's
+
+// The plane: the path up to the current block (all of it with «весь путь»), the point found at
+// the end of a finished run.
 function drawPlane() {
-  drawing.draw(view, current);
+  const whole = $('wholePath').checked;
+  const found = run.code === 0 && run.K > 0 && (whole || current === run.K - 1);
+  drawing.draw(view, current, whole ? run.K - 1 : current, found,
+    (t) => (t.feasible ? 'f = ' + reading(t.value) : 'штраф ' + reading(t.value)));
   $('scale').textContent = 'ширина вида по x1: ' + view.w.toExponential(2);
+}
+
+// The start and the step as they were typed.
+function typedText(fields) {
+  return 'Число переменных: ' + fields.count + '; начальная точка: ' + fields.coordinates.join('; ') + '; длина шага: ' + fields.step +
+    ' (как введены).';
+}
+
+// The problem as the engine states it.
+function problemText() {
+  return 'Задача: минимум f(x) = ' + problem.value + ' при ограничениях ' +
+    problem.constraints.join(', ') + '; вне области значение функции — штраф ' + problem.penaltyText +
+    '; порог сравнения ' + problem.thresholdText + '.';
+}
+
+// How far the point found is from the problem's constrained minimum (the engine's numbers).
+function distanceText(r) {
+  if (r.code !== 0) return '';
+  const [known, distance, difference] = r.distance;
+  const minimum = '(' + problem.minimum.join(', ') + ')';
+  // Outside the region the value is the penalty, and f − 44 says nothing.
+  let t = known ? '|x − ' + minimum + '| = ' + reading(distance) : '';
+  if (known && r.feasible !== 0) t += ', f − ' + problem.minimumValue + ' = ' + reading(difference);
+  if (r.feasible === 0) t = 'Допустимая точка не найдена: найденная точка лежит вне области.' + (t ? ' ' + t : '');
+  return t;
 }
 
 function showBlock(requested) {
   const i = current;
+  $('result').hidden = !(run.code === 0 && i === run.K - 1);
   $('blockTitle').textContent = hj.block.blockTitle(run, i, requested);
   $('trace').textContent = run.traceLines(i).join('\n');
+  const said = hj.explain.decision(run, i, reading, problem.thresholdText);
+  $('decision').textContent = said.text;
+  $('decision').title = 'точно: ' + said.exact;
+  $('trials').replaceChildren(...hj.explain.trialsOf(run, i).map((t) => {
+    const li = document.createElement('li');
+    li.className = t.kept ? 'kept' : 'rejected';
+    li.textContent = (t.sign === '+' ? '+шаг: ' : '−шаг: ') + hj.explain.trialText(run, i, t, reading);
+    li.title = 'точно: x = ' + String(t.coordinate) + ', f = ' + String(t.value);
+    return li;
+  }));
+  $('cost').textContent = hj.explain.costText(run, i);
   $('values').replaceChildren(...hj.block.blockRows(run, i).map(([name, text]) => {
     const tr = document.createElement('tr');
     for (const t of [name, text]) {
@@ -278,31 +330,41 @@ $('prev').onclick = () => go(current - 1);
 $('next').onclick = () => go(current + 1);
 $('last').onclick = () => go(run.K - 1);
 $('play').onclick = play;
+for (const [id, event, direction] of [['prevSweep', 'sweep', -1], ['nextSweep', 'sweep', 1],
+  ['prevPattern', 'pattern', -1], ['nextPattern', 'pattern', 1],
+  ['prevReduce', 'reduce', -1], ['nextReduce', 'reduce', 1]]) {
+  $(id).onclick = () => go(hj.navigate.eventIndex(run, current, event, direction));
+}
 $('zoomIn').onclick = () => zoom(1.5);
 $('zoomOut').onclick = () => zoom(1 / 1.5);
 $('whole').onclick = () => { $('follow').checked = false; view = { ...WHOLE }; drawPlane(); };
 $('follow').onchange = () => go(current);
+$('wholePath').onchange = () => { if (run) drawPlane(); };
 slider.addEventListener('input', () => go(Number(slider.value)));
 window.addEventListener('hashchange', fromAddress);
 
+// Keys by their physical place (event.code). Space plays and pauses wherever the focus is but in
+// a text field, and a focused button or box is not pressed by it too.
+const isText = (t) => (t instanceof HTMLInputElement && t.type === 'text') || t instanceof HTMLTextAreaElement;
 document.addEventListener('keydown', (e) => {
-  if (!run || e.target instanceof HTMLSelectElement || e.ctrlKey || e.altKey || e.metaKey) return;
-  if (e.target instanceof HTMLInputElement && e.target.type === 'text') return;
-  const panStep = 80;
-  let handled = true;
-  if (e.shiftKey && e.key === 'ArrowLeft') pan(panStep, 0);
-  else if (e.shiftKey && e.key === 'ArrowRight') pan(-panStep, 0);
-  else if (e.shiftKey && e.key === 'ArrowUp') pan(0, panStep);
-  else if (e.shiftKey && e.key === 'ArrowDown') pan(0, -panStep);
-  else if (e.key === 'ArrowLeft') go(current - 1);
-  else if (e.key === 'ArrowRight') go(current + 1);
-  else if (e.key === 'Home') go(0);
-  else if (e.key === 'End') go(run.K - 1);
-  else if (e.key === '+' || e.key === '=') zoom(1.5);
-  else if (e.key === '-' || e.key === '_') zoom(1 / 1.5);
-  else if (e.key === ' ' && !(e.target instanceof HTMLButtonElement || e.target instanceof HTMLInputElement)) play();
-  else handled = false;
-  if (handled) e.preventDefault();
+  if (!run || e.ctrlKey || e.altKey || e.metaKey || isText(e.target)) return;
+  const action = hj.navigate.keyAction(e.code, e.shiftKey);
+  if (!action) return;
+  if (e.target instanceof HTMLSelectElement && action[0] !== 'play') return;
+  e.preventDefault();
+  if (e.repeat && action[0] === 'play') return;
+  switch (action[0]) {
+    case 'pan': pan(action[1], action[2]); break;
+    case 'step': go(current + action[1]); break;
+    case 'first': go(0); break;
+    case 'last': go(run.K - 1); break;
+    case 'event': go(hj.navigate.eventIndex(run, current, action[1], action[2])); break;
+    case 'zoom': zoom(action[1]); break;
+    default: play();
+  }
+});
+document.addEventListener('keyup', (e) => {
+  if (e.code === 'Space' && !isText(e.target)) e.preventDefault();
 });
 
 plane.addEventListener('wheel', (e) => {
@@ -360,6 +422,8 @@ if (typeof WebAssembly !== 'object') {
   }
   made.then((m) => {
     engine = m;
+    problem = JSON.parse(m.UTF8ToString(m._hj_problem()));
+    $('problem').textContent = problemText();
     try {
       searcher = hj.worker.createSearcher($('hj-engine').textContent, hj.run.source);
     } catch (e) {
@@ -390,6 +454,10 @@ window.hjPage = {
   number: () => (run && run.K ? run.C.num[current] : undefined),
   view: () => ({ cx: view.cx, cy: view.cy, w: view.w, width: W, height: H }),
   point: () => [run.markX(current), run.markY(current)],
+  // What the plane draws now: the path up to which kept block, whether the point found, the base
+  // point and how many trials.
+  drawn: () => drawing.drawn(),
+  reading: (v) => reading(v),
   // The run shown as its texts: every kept block's lines, the report, the error and its
   // explanation.
   texts: () => {

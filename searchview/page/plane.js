@@ -49,20 +49,26 @@ function createPlane(canvas, run, W, H, dpr, previous) {
       });
       g.stroke(); g.setLineDash([]);
     }
-    if (K === 0) return;
+  }
 
-    // The path: probes from the point before, pattern moves from their base point, returns to base.
+  // The path from block `from` to block `to` (kept indices) on `g`, carrying on from `state`:
+  // probes from the point before, pattern moves from their base point, returns to base.
+  function drawPath(g, view, from, to, state) {
+    const sx = (x) => geo.sx(view, x), sy = (y) => geo.sy(view, y);
+    g.setTransform(dpr, 0, 0, dpr, 0, 0);
     const probes = new Path2D(), patterns = new Path2D(), returns = new Path2D();
-    let lastX = clampPx(sx(px(0))), lastY = clampPx(sy(py(0)));
+    if (from === 0) {
+      state.lastX = clampPx(sx(px(0))); state.lastY = clampPx(sy(py(0)));
+      state.dotX = NaN; state.dotY = NaN;
+    }
     // A long run comes back to nearly the same pixels again and again: a dot within half a pixel
     // of the last one drawn, and a segment within a quarter pixel, add nothing to the drawing.
-    let dotX = NaN, dotY = NaN;
     const tiny = (x0, y0, x1, y1) => Math.abs(x1 - x0) < 0.25 && Math.abs(y1 - y0) < 0.25;
     g.fillStyle = '#333';
-    for (let i = 0; i < K; i++) {
+    for (let i = from; i <= to; i++) {
       if (!hasPoint(i)) continue;
       const x = clampPx(sx(px(i))), y = clampPx(sy(py(i)));
-      const kind = C.kind[i];
+      const kind = C.kind[i], lastX = state.lastX, lastY = state.lastY;
       if (kind === PATTERN) {
         const x0 = clampPx(sx(bx(i))), y0 = clampPx(sy(by(i)));
         if (geo.segmentVisible(x0, y0, x, y)) {
@@ -82,40 +88,87 @@ function createPlane(canvas, run, W, H, dpr, previous) {
         probes.moveTo(lastX, lastY); probes.lineTo(x, y);
       }
       if (x >= -2 && x <= W + 2 && y >= -2 && y <= H + 2
-          && (Math.abs(x - dotX) >= 0.5 || Math.abs(y - dotY) >= 0.5)) {
+          && (Math.abs(x - state.dotX) >= 0.5 || Math.abs(y - state.dotY) >= 0.5)) {
         g.fillRect(x - 1.5, y - 1.5, 3, 3);
-        dotX = x; dotY = y;
+        state.dotX = x; state.dotY = y;
       }
-      lastX = x; lastY = y;
+      state.lastX = x; state.lastY = y;
     }
     g.lineWidth = 1; g.strokeStyle = '#666'; g.stroke(probes);
     g.lineWidth = 2; g.strokeStyle = '#e07b00'; g.stroke(patterns);
     g.lineWidth = 1.5; g.strokeStyle = '#7a3fc0'; g.setLineDash([5, 4]); g.stroke(returns);
     g.setLineDash([]);
-
-    const sX = sx(px(0)), sY = sy(py(0));
-    g.fillStyle = '#090'; g.fillRect(sX - 5, sY - 5, 10, 10);
-    const fX = sx(bx(K - 1)), fY = sy(by(K - 1));
-    g.strokeStyle = '#0050ff'; g.lineWidth = 2.5;
-    g.beginPath(); g.moveTo(fX, fY - 8); g.lineTo(fX + 8, fY); g.lineTo(fX, fY + 8);
-    g.lineTo(fX - 8, fY); g.closePath(); g.stroke();
   }
 
-  const layer = document.createElement('canvas');
-  layer.width = canvas.width; layer.height = canvas.height;
-  let layerView = null;
+  // The probe's trials of block i: a kept one as a filled ring, a rejected one as a cross, each
+  // with its value's reading form when `label` gives it.
+  function drawTrials(view, i, label) {
+    const trials = hj.explain ? hj.explain.trialsOf(run, i) : [];
+    g.font = '14px system-ui, sans-serif';
+    g.lineWidth = 2.5;
+    for (const t of trials) {
+      const X = geo.sx(view, t.x1), Y = geo.sy(view, t.x2);
+      if (!(X >= -20 && X <= W + 20 && Y >= -20 && Y <= H + 20)) continue;
+      if (t.kept) {
+        g.strokeStyle = '#006d2c'; g.fillStyle = '#41ab5d';
+        g.beginPath(); g.arc(X, Y, 6, 0, 2 * Math.PI); g.fill(); g.stroke();
+      } else {
+        g.strokeStyle = '#c51b7d';
+        g.beginPath(); g.moveTo(X - 6, Y - 6); g.lineTo(X + 6, Y + 6);
+        g.moveTo(X - 6, Y + 6); g.lineTo(X + 6, Y - 6); g.stroke();
+      }
+      if (label) {
+        const text = label(t);
+        g.lineWidth = 4; g.strokeStyle = '#ffffff'; g.fillStyle = t.kept ? '#00441b' : '#7a0a4b';
+        g.strokeText(text, X + 9, Y - 8); g.fillText(text, X + 9, Y - 8);
+        g.lineWidth = 2.5;
+      }
+    }
+  }
 
-  // The view's drawing, then the current block `current`: a red ring and, around it, the square
-  // the step spans.
-  function draw(view, current) {
+  const layer = document.createElement('canvas'), pathLayer = document.createElement('canvas');
+  layer.width = pathLayer.width = canvas.width; layer.height = pathLayer.height = canvas.height;
+  let layerView = null, pathTo = -1;
+  const pathState = {};
+  // What the last draw drew, for tools that inspect the page.
+  let drawn = { pathTo: -1, found: false, base: false, trials: 0 };
+
+  // The view's drawing with the path up to block `upTo`, then the marks of block `current`: the
+  // start, the point found when `found` says so, the base point, the probe's trials (labelled by
+  // `label`), and a red ring with, around it, the square the step spans.
+  function draw(view, current, upTo = current, found = false, label = null) {
     if (!layerView || layerView.cx !== view.cx || layerView.cy !== view.cy || layerView.w !== view.w) {
       drawStatic(layer.getContext('2d'), view);
       layerView = { ...view };
+      pathTo = -1;
     }
+    const pg = pathLayer.getContext('2d');
+    if (K > 0 && upTo < pathTo) pathTo = -1;
+    if (pathTo < 0) { pg.setTransform(1, 0, 0, 1, 0, 0); pg.clearRect(0, 0, pathLayer.width, pathLayer.height); }
+    if (K > 0 && upTo > pathTo) { drawPath(pg, view, pathTo + 1, upTo, pathState); pathTo = upTo; }
     g.setTransform(1, 0, 0, 1, 0, 0);
     g.drawImage(layer, 0, 0);
+    g.drawImage(pathLayer, 0, 0);
     g.setTransform(dpr, 0, 0, dpr, 0, 0);
+    drawn = { pathTo, found: false, base: false, trials: 0 };
     if (K === 0) return;
+    const sX = geo.sx(view, px(0)), sY = geo.sy(view, py(0));
+    g.fillStyle = '#090'; g.fillRect(sX - 5, sY - 5, 10, 10);
+    if (found) {
+      const fX = geo.sx(view, bx(K - 1)), fY = geo.sy(view, by(K - 1));
+      g.strokeStyle = '#0050ff'; g.lineWidth = 2.5;
+      g.beginPath(); g.moveTo(fX, fY - 8); g.lineTo(fX + 8, fY); g.lineTo(fX, fY + 8);
+      g.lineTo(fX - 8, fY); g.closePath(); g.stroke();
+      drawn.found = true;
+    }
+    const bX = geo.sx(view, bx(current)), bY = geo.sy(view, by(current));
+    g.strokeStyle = '#08306b'; g.lineWidth = 2;
+    g.strokeRect(bX - 6, bY - 6, 12, 12);
+    drawn.base = true;
+    if (C.kind[current] === PROBE) {
+      drawTrials(view, current, label);
+      drawn.trials = hj.explain ? hj.explain.trialsOf(run, current).length : 0;
+    }
     const cX = geo.sx(view, markX(current)), cY = geo.sy(view, markY(current));
     const half = Math.abs(C.step[current]) * W / view.w;
     if (half >= 3 && half < LIMIT) {
@@ -128,7 +181,7 @@ function createPlane(canvas, run, W, H, dpr, previous) {
     g.beginPath(); g.arc(cX, cY, 8, 0, 2 * Math.PI); g.stroke();
   }
 
-  return { draw };
+  return { draw, drawn: () => drawn };
 }
 
 hj.plane = { createPlane };

@@ -7,6 +7,7 @@
 const START = 0, PROBE = 1, PATTERN = 2, RETURN = 3, REDUCE = 4;
 const PENALTY_FROM = 1e38;
 const STOPPED = -1;
+const DETAIL = 12, TRIALS = 5;
 
 // The engine's text at `pointer`.
 const text = (m, pointer) => m.UTF8ToString(pointer);
@@ -37,6 +38,9 @@ function runSearch(m, inputs, lastBlock = -1, withLines = false) {
     step: new Float64Array(K), val: new Float64Array(K), bval: new Float64Array(K),
     x: Array.from({ length: N }, () => new Float64Array(K)),
     b: Array.from({ length: N }, () => new Float64Array(K)),
+    // What each block did (DETAIL doubles a block, the engine's) and its trials (count, then
+    // coordinate and value of each, TRIALS doubles a block).
+    det: new Float64Array(K * DETAIL), tri: new Float64Array(K * TRIALS),
   };
   for (let i = 0; i < K; i++) {
     const p = m._hj_block(i) / 8, h = m.HEAPF64;
@@ -44,6 +48,10 @@ function runSearch(m, inputs, lastBlock = -1, withLines = false) {
     C.mode[i] = h[p + 4]; C.ev[i] = h[p + 6]; C.step[i] = h[p + 7]; C.val[i] = h[p + 8];
     C.bval[i] = h[p + 9];
     for (let k = 0; k < N; k++) { C.x[k][i] = h[p + 10 + k]; C.b[k][i] = h[p + 10 + N + k]; }
+    const d = m._hj_block_detail(i) / 8;
+    C.det.set(m.HEAPF64.subarray(d, d + DETAIL), i * DETAIL);
+    const t = m._hj_trials(i) / 8, count = m.HEAPF64[t];
+    C.tri.set(m.HEAPF64.subarray(t, t + 1 + 2 * count), i * TRIALS);
   }
   const inputsRead = N > 0 ? doubles(m, m._hj_inputs(), 2 + N) : new Float64Array(0);
   const view = doubles(m, m._hj_path_view(800, 600), 3);
@@ -65,6 +73,7 @@ function runSearch(m, inputs, lastBlock = -1, withLines = false) {
     total: m._hj_total_blocks(), stride: m._hj_middle_stride(),
     message: text(m, m._hj_error_message()), explanation: text(m, m._hj_explanation()),
     report: text(m, m._hj_report()), head: text(m, m._hj_transcript_head()), inputsRead,
+    feasible: m._hj_result_feasible(), distance: Array.from(doubles(m, m._hj_result_distance(), 3)),
     wholeView: { cx: view[0], cy: view[1], w: view[2] },
   };
 }
@@ -153,6 +162,10 @@ function endingText(run, ending) {
     if (ending === 'stopped') return 'Прогон остановлен' + after + '; показано всё до остановки.';
     return 'Прогон прерван пользователем (Ctrl-C)' + after + '; показано всё до прерывания.';
   }
+  if (run.feasible === 0) {
+    return 'Поиск завершён, но допустимая точка не найдена: точка, на которой он остановился,' +
+      ' лежит вне области, и её значение — штраф.';
+  }
   return 'Поиск завершён: минимум найден.';
 }
 
@@ -174,7 +187,7 @@ function sameAsStored(run, stored) {
 hj.run = {
   // This script's text, for a worker that runs the search with it.
   source: typeof document !== 'undefined' && document.currentScript ? document.currentScript.textContent : '',
-  START, PROBE, PATTERN, RETURN, REDUCE, PENALTY_FROM, STOPPED,
+  START, PROBE, PATTERN, RETURN, REDUCE, PENALTY_FROM, STOPPED, DETAIL, TRIALS,
   typedLines, runSearch, readRun, parseGeometry, endingText, thinningText, sameAsStored,
 };
 if (typeof module !== 'undefined') module.exports = hj.run;
