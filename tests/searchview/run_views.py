@@ -1,5 +1,6 @@
-"""What the page tests share: the transcript's blocks, the page's data read back in Python, and
-runs of the program.
+"""What the page tests share: runs of the program that write a page and a picture, and the
+page's blocks made by the engine it embeds. The transcript's blocks and the page's data are read
+by tests/support/hjtest.py, whose names are kept here for the page tests.
 
 The page's blocks are made here as the page makes them, apart from the page's own scripts: the
 engine the page embeds runs the run its data names, under node, so that the tests compare the

@@ -213,6 +213,7 @@ def random_views(rng, count):
 
 
 def table_number_text(rng):
+    """A coordinate for table_input: whole, with decimals, with an exponent, or near overflow."""
     form = rng.random()
     if form < 0.45:
         return str(rng.randint(-10, 40))
@@ -238,15 +239,14 @@ def table_input(rng):
 
 def page_inputs(rng):
     """The typed lines of a small run for the page tests: whole numbers and three decimals."""
-
     n = rng.choice([1, 2, 2, 2, 2, 3, 4])
+
     def coordinate():
         if rng.random() < 0.5:
             return str(rng.randint(-10, 25))
         return "%s%d.%0*d" % (rng.choice(["", "-"]), rng.randint(0, 30), 3, rng.randint(0, 999))
     step = rng.choice(["1", "2", "0.5", "3", "0.25", "10", "1.5", "-2", "0.1", "6"])
     return [str(n)] + [coordinate() for _ in range(n)] + [step]
-
 
 
 # ---- readers of what a run writes -------------------------------------------------------------
@@ -312,11 +312,11 @@ def real_of_double(d):
 
 
 def page_json(html):
+    """The data a page holds, from the page's text."""
     start = html.index('<script type="application/json" id="hj-data">')
     start = html.index(">", start) + 1
     end = html.index("</script>", start)
     return json.loads(html[start:end])
-
 
 
 # The table's header, the same for every run.
@@ -345,4 +345,5 @@ def page_total(data):
 
 
 def picture_whole(data):
+    """Whether the picture's bytes are a whole SVG document."""
     return data.startswith(b"<?xml") and data.rstrip(b"\n").endswith(b"</svg>")
