@@ -26,44 +26,18 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "searchview"))
-import run_views  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import hjtest  # noqa: E402
 
 LONG_RUN = b"2\n53\n83\n13.1899\n"
 SHORT_RUN = b"2\n5\n5\n2\n"
 TARGETS = ("run.html", "run.svg", "run.csv")
 OLD = b"old contents\n"
-HEADER = b"block,kind,coordinate,outcome,step,evaluations,value,x1,x2\n"
 SIGNALS = (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)
 
 
 class Broken(Exception):
     pass
-
-
-def table_rows(data):
-    """The table's rows when it is whole (header, rows numbered from 1, each ended), else None."""
-    if not data.startswith(HEADER) or not data.endswith(b"\n"):
-        return None
-    rows = data[len(HEADER):].split(b"\n")[:-1]
-    for number, row in enumerate(rows, 1):
-        if not row.startswith(b"%d," % number) or row.count(b",") != 8:
-            return None
-    return len(rows)
-
-
-def page_total(data):
-    """The count of blocks the page's run ended after, when it is a whole page, else None."""
-    if not data.endswith(b"</html>\n"):
-        return None
-    try:
-        return run_views.page_json(data.decode("utf-8"))["ending"]["blocks"]
-    except (ValueError, KeyError):
-        return None
-
-
-def picture_whole(data):
-    return data.startswith(b"<?xml") and data.rstrip(b"\n").endswith(b"</svg>")
 
 
 def read(path):
@@ -118,9 +92,9 @@ def check_signalled(folder, existing, sig, code, errors):
     if sig == signal.SIGINT:
         if all_untouched:
             return "before the search"
-        rows = table_rows(files["run.csv"] or b"")
-        total = page_total(files["run.html"] or b"")
-        if rows is None or total is None or not picture_whole(files["run.svg"] or b""):
+        rows = hjtest.table_rows(files["run.csv"] or b"")
+        total = hjtest.page_total(files["run.html"] or b"")
+        if rows is None or total is None or not hjtest.picture_whole(files["run.svg"] or b""):
             raise Broken("Ctrl-C left an incomplete file")
         if rows != total:
             raise Broken("the table has %d rows, the page %d blocks" % (rows, total))
@@ -130,7 +104,7 @@ def check_signalled(folder, existing, sig, code, errors):
             raise Broken("%s changed by a terminating signal" % name)
     if untouched(files["run.csv"], existing):
         return "before the search"
-    if table_rows(files["run.csv"]) is None:
+    if hjtest.table_rows(files["run.csv"]) is None:
         raise Broken("the table holds a part of a row")
     return "in the search"
 
@@ -141,9 +115,9 @@ def check_killed(binary, folder, existing):
     for name, data in files.items():
         if untouched(data, existing):
             continue
-        complete = {"run.html": lambda d: page_total(d) is not None,
-                    "run.svg": picture_whole,
-                    "run.csv": lambda d: table_rows(d) is not None}[name]
+        complete = {"run.html": lambda d: hjtest.page_total(d) is not None,
+                    "run.svg": hjtest.picture_whole,
+                    "run.csv": lambda d: hjtest.table_rows(d) is not None}[name]
         if not complete(data):
             raise Broken("%s neither as it was nor complete after SIGKILL" % name)
     left = temporaries(folder)

@@ -13,7 +13,6 @@ the report's. Runs that end in error 205 leave the rows of the blocks written so
 
 import argparse
 import csv
-import math
 import os
 import random
 import subprocess
@@ -22,6 +21,8 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "reference"))
 import run_model  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import hjtest  # noqa: E402
 
 TITLES = [
     ("Начальное значение функции", "start"),
@@ -32,39 +33,6 @@ TITLES = [
 REDUCE = "Уменьшить длину шага"
 LIMIT = 20 << 20  # longer transcripts are skipped
 STATS = {}  # tables checked by exit code, and rows
-
-
-def number_text(rng):
-    form = rng.random()
-    if form < 0.45:
-        return str(rng.randint(-10, 40))
-    if form < 0.8:
-        return "%.*f" % (rng.randint(1, 5), rng.uniform(-20, 60))
-    if form < 0.9:
-        return "%.3gE%d" % (rng.uniform(1, 9.9), rng.randint(-12, 3))
-    return "%dE%d" % (rng.randint(1, 9), rng.randint(17, 19))  # may overflow in the search
-
-
-def random_input(rng):
-    if rng.random() < 0.1:
-        # Near the top of the Real's range: the search may overflow after some blocks (205).
-        huge = ["%s%.2fE18" % (rng.choice(["", "-"]), rng.uniform(1, 9)) for _ in range(3)]
-        return 2, "2\n%s\n%s\n%s\n" % (huge[0], huge[1], huge[2].lstrip("-"))
-    n = rng.choice([1, 2, 2, 2, 3, 4])
-    point = [number_text(rng) for _ in range(n)]
-    step = rng.choice(["0", "0.5", "1", "2", "3", "0.01", "%.4f" % rng.uniform(0.05, 20)])
-    return n, "\n".join([str(n)] + point + [step]) + "\n"
-
-
-def real_of_double(d):
-    """The model's Real that is exactly this double, or None when no Real is."""
-    if d == 0:
-        return run_model.ZERO
-    m, e = math.frexp(abs(d))
-    significand = m * (1 << 40)
-    if significand != int(significand) or not 1 <= e + 128 <= 255:
-        return None
-    return (d < 0, e + 128, int(significand))
 
 
 def transcript_blocks(text):
@@ -145,7 +113,7 @@ def check_run(binary, data, n, folder):
             continue
         if (kind == "probe") != (row[2] != "") or (kind == "probe") != (row[3] in ("+", "-", "0")):
             problems.append("%s: coordinate and outcome %r" % (where, row[2:4]))
-        step = real_of_double(float(row[4]))
+        step = hjtest.real_of_double(float(row[4]))
         if step is None or float(row[4]) < 0:
             problems.append("%s: step %s is no Real" % (where, row[4]))
         if int(row[5]) < evaluations:
@@ -167,7 +135,7 @@ def check_run(binary, data, n, folder):
                 problems.append("%s: a reduce row with numbers" % where)
             continue
         for field, expected in zip(row[6:], texts):
-            real = real_of_double(float(field))
+            real = hjtest.real_of_double(float(field))
             if real is None:
                 problems.append("%s: %s is no Real" % (where, field))
             elif run_model.format_real(real, 3) != expected:
@@ -188,7 +156,7 @@ def main():
     skipped = 0
     with tempfile.TemporaryDirectory() as folder:
         for _ in range(args.runs):
-            n, data = random_input(rng)
+            n, data = hjtest.table_input(rng)
             try:
                 problems = check_run(args.binary, data, n, folder)
             except subprocess.TimeoutExpired:

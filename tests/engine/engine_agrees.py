@@ -19,8 +19,8 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "reference"))
-import compare_runs  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import hjtest  # noqa: E402
 
 FIRST_TRACE_LINE = "Начальное значение функции".encode("utf-8")
 ERROR = re.compile(rb"Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$")
@@ -38,46 +38,9 @@ EXAMPLES = [
 LONG_RUNS = ["2\n53\n83\n13.1899\n"]
 
 
-def random_input(rng):
-    """The typed lines of a run: number texts of every form the program reads or refuses, with
-    blanks and other words around them, empty lines between, and now and then an early end."""
-    count_text = compare_runs.integer_text(rng)
-    count = compare_runs.run_model.parse_integer(count_text)
-    n = count if count is not None and 1 <= count <= 10 else rng.randint(1, 3)
-    texts = [count_text] + [compare_runs.real_text(rng, "point") for _ in range(n)]
-    texts.append(compare_runs.real_text(rng, "step"))
-    lines = []
-    for text in texts:
-        r = rng.random()
-        if r < 0.1:
-            text = rng.choice([" ", "  ", " \t "]) + text
-        elif r < 0.2:
-            text += " " + rng.choice(["junk", "1", "2,3", "Ж"])
-        elif r < 0.23:
-            text = rng.choice(["Ж", "€", "x"]) + text
-        if rng.random() < 0.05:
-            lines.append(rng.choice(["", "  "]))
-        lines.append(text[:120])
-    if rng.random() < 0.05:
-        lines = lines[: rng.randint(0, len(lines))]
-    data = "\n".join(lines)
-    return data + ("\n" if rng.random() < 0.9 and data else "")
-
-
 # A random run whose transcript passes this many bytes is left out: the engine keeps its trace
 # whole for the comparison (a ten-variable run with a tiny step writes 750 MB).
 RANDOM_LIMIT = 16 << 20
-
-
-def random_views(rng, count):
-    """Views of several sizes, near the path and far from it, from wide to a billionth wide."""
-    views = [[3, 1, 1e-9, 800, 600, 44], [2, 2, 8, 800, 600, -1], [4, 44, 100, 320, 240, 44],
-             [1e6, -1e6, 1e-3, 1200, 700, 0], [0, 0, 1e30, 800, 600, 48]]
-    for _ in range(count):
-        views.append([rng.uniform(-10, 20), rng.uniform(-10, 20), 10 ** rng.uniform(-9, 4),
-                      rng.choice([800, 320, 1200, 57]), rng.choice([600, 240, 700, 33]),
-                      rng.choice([44, 48, -1, rng.uniform(0, 500)])])
-    return views
 
 
 def native_views(view_dump, views):
@@ -154,7 +117,7 @@ def main():
 
     rng = random.Random(args.seed)
     # More random inputs than asked for, so that as many are left after the largest are left out.
-    randoms = [random_input(rng) for _ in range(args.runs + args.runs // 10 + 20)]
+    randoms = [hjtest.engine_input(rng) for _ in range(args.runs + args.runs // 10 + 20)]
     runs = [{"input": t, "digest": False, "limit": 1 << 30} for t in EXAMPLES] + \
         [{"input": t, "digest": True, "limit": 1 << 30} for t in LONG_RUNS] + \
         [{"input": t, "digest": False, "limit": RANDOM_LIMIT, "random": True} for t in randoms]
@@ -168,7 +131,7 @@ def main():
         print("too few runs to compare: %d random of %d" % (len(random_kept), args.runs))
         return 1
     runs, natives = zip(*(fixed + random_kept))
-    views = random_views(rng, args.views)
+    views = hjtest.random_views(rng, args.views)
     view_runs = [{"view": v} for v in views]
     with tempfile.TemporaryDirectory() as folder:
         runs_path = os.path.join(folder, "runs.json")

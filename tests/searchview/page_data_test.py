@@ -19,6 +19,8 @@ import time
 import xml.etree.ElementTree as ElementTree
 
 import run_views
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import hjtest  # noqa: E402
 
 FIXED = [
     ["2", "5", "5", "2"],
@@ -28,16 +30,6 @@ FIXED = [
     ["2", "3", "1", "0"],  # a zero step: one reduction ends the search
     ["4", "10", "0", "2.5", "7", "3.3333333333333"],
 ]
-
-
-def random_inputs(rng):
-    n = rng.choice([1, 2, 2, 2, 2, 3, 4])
-    def coordinate():
-        if rng.random() < 0.5:
-            return str(rng.randint(-10, 25))
-        return "%s%d.%0*d" % (rng.choice(["", "-"]), rng.randint(0, 30), 3, rng.randint(0, 999))
-    step = rng.choice(["1", "2", "0.5", "3", "0.25", "10", "1.5", "-2", "0.1", "6"])
-    return [str(n)] + [coordinate() for _ in range(n)] + [step]
 
 
 def check_run(args, inputs, folder):
@@ -158,7 +150,7 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
     rng = random.Random(args.seed)
-    cases = FIXED + [random_inputs(rng) for _ in range(args.runs)]
+    cases = FIXED + [hjtest.page_inputs(rng) for _ in range(args.runs)]
     results = {}
     with tempfile.TemporaryDirectory() as folder:
         result = check_closed_output(args, folder)
