@@ -16,6 +16,17 @@ import zlib
 
 SKIP = 77  # the exit code ctest is told means "skipped"
 
+# The failed checks of the test that runs, each told as it fails; the test ends 1 when any did.
+failures = []
+
+
+def check(condition, text):
+    """Keeps `text` among the failures, and says it, when `condition` is false; gives it back."""
+    if not condition:
+        failures.append(text)
+        print("FAIL", text)
+    return condition
+
 
 def find_chromium():
     for name in ("chromium", "chromium-browser", "google-chrome"):

@@ -20,7 +20,7 @@ import urllib.parse
 import browser
 import run_views
 
-failures = []
+from browser import check, failures  # noqa: E402
 BINARY = None
 
 CASES = [
@@ -34,13 +34,6 @@ CASES = [
     ["2", "1E38", "1E38", "1"],       # an overflow at the start: 205
     ["2", "5E18", "0", "1E19"],       # an overflow after the first block: 205
 ]
-
-
-def check(condition, text):
-    if not condition:
-        failures.append(text)
-        print("FAIL", text)
-    return condition
 
 
 def native(binary, inputs):

@@ -23,14 +23,7 @@ import run_views
 SMALL = ["2", "5", "5", "2"]
 LONG = ["2", "53", "83", "13.1899"]
 
-failures = []
-
-
-def check(condition, text):
-    if not condition:
-        failures.append(text)
-        print("FAIL", text)
-    return condition
+from browser import check, failures  # noqa: E402
 
 
 def shown(b):

@@ -20,14 +20,7 @@ import tempfile
 import browser
 import run_views
 
-failures = []
-
-
-def check(condition, text):
-    if not condition:
-        failures.append(text)
-        print("FAIL", text)
-    return condition
+from browser import check, failures  # noqa: E402
 
 
 def source(text):
