@@ -107,8 +107,8 @@ async function show(made, typed, block, named) {
   $('error').textContent = run.code > 0 ? run.message : '';
   $('explanation').textContent = run.explanation;
   $('report').textContent = run.report;
-  $('typed').textContent = typedText(fields);
-  $('distance').textContent = distanceText(run);
+  $('typed').textContent = hj.panel.typedText(fields);
+  $('distance').textContent = hj.panel.distanceText(run, reading, problem);
   if (own && D.stored && !hj.run.sameAsStored(run, D.stored)) {
     $('error').textContent = 'Движок прочёл ввод не так, как программа: страница неверна.';
   }
@@ -153,54 +153,8 @@ function drawPlane() {
   $('scale').textContent = 'ширина вида по x1: ' + view.w.toExponential(2);
 }
 
-// The start and the step as they were typed.
-function typedText(fields) {
-  return 'Число переменных: ' + fields.count + '; начальная точка: ' + fields.coordinates.join('; ') + '; длина шага: ' + fields.step +
-    ' (как введены).';
-}
-
-// The problem as the engine states it.
-function problemText() {
-  return 'Задача: минимум f(x) = ' + problem.value + ' при ограничениях ' +
-    problem.constraints.join(', ') + '; вне области значение функции — штраф ' + problem.penaltyText +
-    '; порог сравнения ' + problem.thresholdText + '.';
-}
-
-// How far the point found is from the problem's constrained minimum (the engine's numbers).
-function distanceText(r) {
-  if (r.code !== 0) return '';
-  const [known, distance, difference] = r.distance;
-  const minimum = '(' + problem.minimum.join(', ') + ')';
-  // Outside the region the value is the penalty, and f − 44 says nothing.
-  let t = known ? '|x − ' + minimum + '| = ' + reading(distance) : '';
-  if (known && r.feasible !== 0) t += ', f − ' + problem.minimumValue + ' = ' + reading(difference);
-  if (r.feasible === 0) t = 'Допустимая точка не найдена: найденная точка лежит вне области.' + (t ? ' ' + t : '');
-  return t;
-}
-
 function showBlock(requested) {
-  const i = current;
-  $('result').hidden = !(run.code === 0 && i === run.K - 1);
-  $('blockTitle').textContent = hj.block.blockTitle(run, i, requested);
-  $('trace').textContent = run.traceLines(i).join('\n');
-  const said = hj.explain.decision(run, i, reading, problem.thresholdText);
-  $('decision').textContent = said.text;
-  $('decision').title = 'точно: ' + said.exact;
-  $('trials').replaceChildren(...hj.explain.trialsOf(run, i).map((t) => {
-    const li = document.createElement('li');
-    li.className = t.kept ? 'kept' : 'rejected';
-    li.textContent = (t.sign === '+' ? '+шаг: ' : '−шаг: ') + hj.explain.trialText(run, i, t, reading);
-    li.title = 'точно: x = ' + String(t.coordinate) + ', f = ' + String(t.value);
-    return li;
-  }));
-  $('cost').textContent = hj.explain.costText(run, i);
-  $('values').replaceChildren(...hj.block.blockRows(run, i).map(([name, text]) => {
-    const tr = document.createElement('tr');
-    for (const t of [name, text]) {
-      const td = document.createElement('td'); td.textContent = t; tr.appendChild(td);
-    }
-    return tr;
-  }));
+  hj.panel.showBlock(run, current, requested, reading, problem);
 }
 
 // The address: the block alone for the page's own run, else the run and the block.
@@ -273,45 +227,8 @@ function runForm() {
 $('lab').addEventListener('submit', (e) => { e.preventDefault(); runForm(); });
 $('stop').onclick = () => { if (searcher) searcher.stop(); };
 
-// Saves `text` as a file named `name`.
-function save(name, text, type) {
-  const a = document.createElement('a');
-  a.href = URL.createObjectURL(new Blob([text], { type }));
-  a.download = name;
-  a.click();
-  setTimeout(() => URL.revokeObjectURL(a.href), 10000);
-}
-// The picture of the run shown, as --svg draws it: the search is made again by a worker.
-$('savePicture').onclick = () => {
-  if (!run || (run.code > 0 && run.code !== 205)) return;
-  const stopAt = run.code === hj.run.STOPPED ? run.total : -1;
-  const kinds = { interrupted: 2, outputClosed: 3, stopped: 2 };
-  const ending = run.code === 205 ? 1 : run.code === hj.run.STOPPED ? kinds[run.cause] || 2 : 0;
-  pictureDone = (searcher ? searcher.picture(inputs, stopAt, ending)
-    : Promise.resolve().then(() => {
-      hj.run.runSearch(engine, inputs, stopAt);
-      return engine.UTF8ToString(engine._hj_picture(ending));
-    })).then((text) => { if (text) save('hjsearch.svg', text, 'image/svg+xml'); });
-};
-let pictureDone = Promise.resolve();
-// The table of the run shown, as --csv writes it: every block, so not for a thinned run; the
-// search is made again by a worker.
-$('saveTable').onclick = () => {
-  if (!run || run.stride > 1 || (run.code > 0 && run.code !== 205)) return;
-  const stopAt = run.code === hj.run.STOPPED ? run.total : -1;
-  tableDone = (searcher ? searcher.table(inputs, stopAt)
-    : Promise.resolve().then(() => {
-      engine._hj_make_table(1);
-      hj.run.runSearch(engine, inputs, stopAt);
-      engine._hj_make_table(0);
-      return engine.UTF8ToString(engine._hj_table());
-    })).then((text) => { if (text) save('hjsearch.csv', text, 'text/csv;charset=utf-8'); });
-};
-let tableDone = Promise.resolve();
-$('saveTranscript').onclick = () => {
-  const text = run && run.transcript();
-  if (text !== null && text !== undefined) save('hjsearch.txt', text, 'text/plain;charset=utf-8');
-};
+const saved = hj.downloads.wire({ run: () => run, inputs: () => inputs, engine: () => engine,
+  searcher: () => searcher });
 
 // A click at pixel (x, y) of the plane starts the run there: x1 and x2 as three-decimal texts
 // (x1 alone for one variable; the other coordinates kept).
@@ -423,7 +340,7 @@ if (typeof WebAssembly !== 'object') {
   made.then((m) => {
     engine = m;
     problem = JSON.parse(m.UTF8ToString(m._hj_problem()));
-    $('problem').textContent = problemText();
+    $('problem').textContent = hj.panel.problemText(problem);
     try {
       searcher = hj.worker.createSearcher($('hj-engine').textContent, hj.run.source);
     } catch (e) {
@@ -447,8 +364,8 @@ window.hjPage = {
   // The run asked for last, once it is shown.
   whenShown: () => shown,
   transcript: () => run.transcript(),
-  whenPictureSaved: () => pictureDone,
-  whenTableSaved: () => tableDone,
+  whenPictureSaved: () => saved.picture(),
+  whenTableSaved: () => saved.table(),
   run: () => ({ total: run.total, kept: run.K, code: run.code }),
   index: () => current,
   number: () => (run && run.K ? run.C.num[current] : undefined),
