@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "blocktable/table_writer.h"
 #include "console/console.h"
 #include "console/quoting.h"
 #include "outfile/output_file.h"
 #include "searchview/block_record.h"
 #include "searchview/page.h"
 #include "searchview/picture.h"
-#include "searchview/table.h"
 
 namespace hj {
 namespace {

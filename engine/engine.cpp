@@ -59,6 +59,7 @@ int HostDoubleText(double value, char* out) {
 #include <utility>
 #include <vector>
 
+#include "blocktable/table_writer.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/explanation.h"
 #include "dialogue/run_errors.h"
@@ -69,7 +70,6 @@ int HostDoubleText(double value, char* out) {
 #include "searchview/block_record.h"
 #include "searchview/picture.h"
 #include "searchview/plane.h"
-#include "searchview/table.h"
 #include "tracetext/trace_text.h"
 
 namespace hj {

@@ -1,4 +1,4 @@
-#include "searchview/table.h"
+#include "blocktable/table_writer.h"
 
 #include <fcntl.h>
 #include <limits.h>
