@@ -293,7 +293,8 @@ int hj_run_until(const char* lines, int length, int keepTrace, double lastBlock)
   current->lastBlock = lastBlock >= 0 ? static_cast<int64_t>(lastBlock) : -1;
   SetRealOverflowHandler([](RealOperation operation, Real a, Real b) {
     current->error = kErrorRealOverflow;
-    current->explanation = ExplainOverflow(current->data.part, operation, a, b, current->dialogue);
+    current->explanation =
+        ExplainOverflow(current->data.activity, operation, a, b, current->dialogue);
     longjmp(runEnd, 1);
   });
   const int code = RunFromTexts(*current);
