@@ -24,18 +24,18 @@ namespace hj {
 namespace {
 
 // The run state: all zero at start, and alive for the whole run.
-SearchData Run;
+SearchData RunState;
 Real InitialStep;
 
 // Every console statement is followed by the check for a pending input error.
-void WriteLine(std::string_view text) {
+void WriteLineAndCheck(std::string_view text) {
   console::WriteText(text);
   console::WriteLineEnd();
   CheckIoError();
 }
 
-void WriteEmptyLine() {
-  WriteLine({});
+void WriteEmptyLineAndCheck() {
+  WriteLineAndCheck({});
 }
 
 // The search's trace goes to the console, each line followed by the check. A block's lines are
@@ -89,9 +89,9 @@ void ShowTitle() {
   console::ClearScreen();
   for (const TitleLine& line : kTitle) {
     console::SetCursor(line.column, line.row);
-    WriteLine(line.text);
+    WriteLineAndCheck(line.text);
   }
-  WriteEmptyLine();
+  WriteEmptyLineAndCheck();
 }
 
 // The dialogue's lines go to the console, each followed by the check for a pending input
@@ -99,7 +99,7 @@ void ShowTitle() {
 // dialogue's statement that refused it.
 class ConsoleDialogue final : public DialogueHost {
  public:
-  void Line(std::string_view text) override { WriteLine(text); }
+  void Line(std::string_view text) override { WriteLineAndCheck(text); }
   [[noreturn, gnu::noinline]] void Refuse(int errorNumber, std::string explanation) override {
     SetFailureExplanation(std::move(explanation));
     AbortWithRunErrorFrom(errorNumber, __builtin_return_address(0));
@@ -144,11 +144,11 @@ void RunProgram(const CommandLine& line) {
   console::Init();
   SetRealOverflowHandler([](RealOperation operation, Real a, Real b) {
     ConsoleDialogue dialogue;
-    SetFailureExplanation(ExplainOverflow(Run.part, operation, a, b, dialogue));
+    SetFailureExplanation(ExplainOverflow(RunState.activity, operation, a, b, dialogue));
     // The files are completed for the blocks so far; their failures are told once the terminal
     // is given back, before the run's message.
     UnicodeTexts unicode;
-    SetViewFilesExplanation(ExplainOverflow(Run.part, operation, a, b, unicode));
+    SetViewFilesExplanation(ExplainOverflow(RunState.activity, operation, a, b, unicode));
     FinishViewFiles({RunEnding::Kind::kRunError, kErrorRealOverflow});
     TellViewFileFailures();
     AbortWithRunError(kErrorRealOverflow);
@@ -159,16 +159,16 @@ void RunProgram(const CommandLine& line) {
   {
     ConsoleLines lines;
     NumberReader reader(lines);
-    ReadRunInputs(reader, dialogue, Run, InitialStep);
+    ReadRunInputs(reader, dialogue, RunState, InitialStep);
   }
 
-  Run.step = InitialStep;
+  RunState.step = InitialStep;
   {
     PageRun page;
     page.typed = std::move(dialogue.typed);
-    page.variableCount = Run.variableCount;
-    for (int i = 1; i <= Run.variableCount; ++i)
-      page.start.push_back(RealToDouble(Run.trialPoint[i]));
+    page.variableCount = RunState.variableCount;
+    for (int i = 1; i <= RunState.variableCount; ++i)
+      page.start.push_back(RealToDouble(RunState.trialPoint[i]));
     page.step = RealToDouble(InitialStep);
     SetPageRun(std::move(page));
   }
@@ -176,12 +176,12 @@ void RunProgram(const CommandLine& line) {
   // Ctrl-C or meet a closed output and end the run, and the files then hold that block too.
   ConsoleTrace trace;
   FanOutListener listeners;
-  StartViewFiles(listeners, Run);
+  StartViewFiles(listeners, RunState);
   listeners.Add(trace);
-  RunSearch(Run, listeners.Target());
+  RunSearch(RunState, listeners.Target());
   FinishViewFiles({});
 
-  WriteReport(Run, dialogue);
+  WriteReport(RunState, dialogue);
   console::WaitForKey();
   // A file that failed is told at the end, and the run ends 1.
   if (TellViewFileFailures()) EndRun(1);

@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "blocktable/table_writer.h"
 #include "console/console.h"
 #include "console/quoting.h"
 #include "outfile/output_file.h"
 #include "searchview/block_record.h"
 #include "searchview/page.h"
 #include "searchview/picture.h"
-#include "searchview/table.h"
 
 namespace hj {
 namespace {
@@ -29,6 +29,7 @@ class BlockCounter final : public SearchListener {
   int64_t count = 0;
 };
 
+// The view files of the run and what writes each; the flags are read by a signal's handler.
 struct ViewFiles {
   std::string htmlPath, svgPath, csvPath;
   OutputFile html, svg, csv;
@@ -44,7 +45,7 @@ struct ViewFiles {
   volatile sig_atomic_t finished = 0;
 };
 
-ViewFiles Files;
+ViewFiles Views;
 
 // A line on standard error; `text` is in the locale's character set (its words converted, the
 // file's name escaped, the system's reason as strerror gives it).
@@ -57,7 +58,7 @@ void Open(OutputFile& file, const std::string& path) {
   if (path.empty()) return;
   std::string error;
   if (!file.Open(error))
-    Files.errors.push_back(console::ToLocaleText("не удалось создать ") + error);
+    Views.errors.push_back(console::ToLocaleText("не удалось создать ") + error);
 }
 
 bool IsOpen(const OutputFile& file) {
@@ -67,12 +68,12 @@ bool IsOpen(const OutputFile& file) {
 void Commit(OutputFile& file) {
   std::string error;
   if (!file.Commit(error))
-    Files.errors.push_back(console::ToLocaleText("не удалось записать ") + error);
+    Views.errors.push_back(console::ToLocaleText("не удалось записать ") + error);
 }
 
 void WriteFailed(OutputFile& file, int error) {
   file.Discard();
-  Files.errors.push_back(console::ToLocaleText("не удалось записать ") +
+  Views.errors.push_back(console::ToLocaleText("не удалось записать ") +
                          console::QuoteForLocale(file.Target()) + ": " + std::strerror(error));
 }
 
@@ -95,11 +96,11 @@ void WriteView(OutputFile& file, const std::function<bool(std::FILE*)>& write) {
 }  // namespace
 
 bool CheckViewFiles(const CommandLine& line) {
-  Files.htmlPath = line.htmlPath;
-  Files.svgPath = line.svgPath;
-  Files.csvPath = line.csvPath;
+  Views.htmlPath = line.htmlPath;
+  Views.svgPath = line.svgPath;
+  Views.csvPath = line.csvPath;
   const std::pair<OutputFile*, const std::string*> files[] = {
-      {&Files.html, &line.htmlPath}, {&Files.svg, &line.svgPath}, {&Files.csv, &line.csvPath}};
+      {&Views.html, &line.htmlPath}, {&Views.svg, &line.svgPath}, {&Views.csv, &line.csvPath}};
   for (const auto& [file, path] : files) {
     if (path->empty()) continue;
     std::string error;
@@ -117,62 +118,62 @@ bool CheckViewFiles(const CommandLine& line) {
 
 void SetPageRun(PageRun run) {
   run.version = HJ_VERSION;
-  Files.pageRun = std::move(run);
+  Views.pageRun = std::move(run);
 }
 
 void StartViewFiles(FanOutListener& listeners, const SearchData& start) {
   const int variableCount = start.variableCount;
-  Files.start.variableCount = variableCount;
-  Files.start.start = start.trialPoint;
-  Files.start.step = start.step;
-  Open(Files.csv, Files.csvPath);
-  Open(Files.html, Files.htmlPath);
-  Open(Files.svg, Files.svgPath);
-  if (IsOpen(Files.csv)) {
-    Files.table = std::make_unique<TableWriter>(Files.csv.Fd(), variableCount);
-    Files.tableReady = 1;
-    listeners.Add(*Files.table);
+  Views.start.variableCount = variableCount;
+  Views.start.start = start.trialPoint;
+  Views.start.step = start.step;
+  Open(Views.csv, Views.csvPath);
+  Open(Views.html, Views.htmlPath);
+  Open(Views.svg, Views.svgPath);
+  if (IsOpen(Views.csv)) {
+    Views.table = std::make_unique<TableWriter>(Views.csv.Fd(), variableCount);
+    Views.tableReady = 1;
+    listeners.Add(*Views.table);
   }
   // The page carries the run, not its blocks: it needs their count only.
-  if (IsOpen(Files.html)) listeners.Add(Files.blocks);
-  if (IsOpen(Files.svg)) {
-    Files.record = std::make_unique<BlockRecord>();
-    listeners.Add(*Files.record);
+  if (IsOpen(Views.html)) listeners.Add(Views.blocks);
+  if (IsOpen(Views.svg)) {
+    Views.record = std::make_unique<BlockRecord>();
+    listeners.Add(*Views.record);
   }
-  Files.started = 1;
+  Views.started = 1;
 }
 
 void SetViewFilesExplanation(std::string explanation) {
-  Files.start.explanation = std::move(explanation);
+  Views.start.explanation = std::move(explanation);
 }
 
 void FinishViewFiles(const RunEnding& ending) {
-  if (!Files.started || Files.finished) return;
-  Files.finished = 1;
-  if (Files.table != nullptr && IsOpen(Files.csv)) {
-    if (Files.table->Finish()) {
-      Commit(Files.csv);
+  if (!Views.started || Views.finished) return;
+  Views.finished = 1;
+  if (Views.table != nullptr && IsOpen(Views.csv)) {
+    if (Views.table->Finish()) {
+      Commit(Views.csv);
     } else {
-      WriteFailed(Files.csv, Files.table->Error());
+      WriteFailed(Views.csv, Views.table->Error());
     }
   }
-  WriteView(Files.html, [&](std::FILE* out) {
-    return WritePage(Files.pageRun, ending, Files.blocks.count, out);
+  WriteView(Views.html, [&](std::FILE* out) {
+    return WritePage(Views.pageRun, ending, Views.blocks.count, out);
   });
-  WriteView(Files.svg,
-            [&](std::FILE* out) { return WritePicture(*Files.record, ending, Files.start, out); });
+  WriteView(Views.svg,
+            [&](std::FILE* out) { return WritePicture(*Views.record, ending, Views.start, out); });
 }
 
 bool ViewFilesFailed() {
-  return !Files.errors.empty();
+  return !Views.errors.empty();
 }
 
 bool ReportViewFileErrors() {
-  if (!Files.reported) {
-    Files.reported = true;
-    for (const std::string& error : Files.errors) WriteError(error);
+  if (!Views.reported) {
+    Views.reported = true;
+    for (const std::string& error : Views.errors) WriteError(error);
   }
-  return !Files.errors.empty();
+  return !Views.errors.empty();
 }
 
 void EndViewFiles(console::EndCause cause) {
@@ -181,10 +182,10 @@ void EndViewFiles(console::EndCause cause) {
       // In the signal handler, at any moment: the table's whole rows are kept once its writer
       // exists, the page and the picture go, also while they are being completed (a file
       // already renamed stays). Before the search every temporary goes.
-      if (Files.tableReady && Files.table->FlushFromSignal()) Files.csv.CommitFromSignal();
-      Files.csv.DiscardFromSignal();
-      Files.html.DiscardFromSignal();
-      Files.svg.DiscardFromSignal();
+      if (Views.tableReady && Views.table->FlushFromSignal()) Views.csv.CommitFromSignal();
+      Views.csv.DiscardFromSignal();
+      Views.html.DiscardFromSignal();
+      Views.svg.DiscardFromSignal();
       return;
     case console::EndCause::kInterrupted:
       FinishViewFiles({RunEnding::Kind::kInterrupted, 0});

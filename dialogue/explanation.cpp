@@ -26,18 +26,18 @@ std::string InputName(DialogueInput input, int coordinate) {
   return "длина шага";
 }
 
-// The part of the search as words that follow "переполнение", with a blank in front.
-std::string_view PartName(SearchPart part) {
-  switch (part) {
-    case SearchPart::kNone:
+// The activity of the search as words that follow "переполнение", with a blank in front.
+std::string_view ActivityWords(SearchActivity activity) {
+  switch (activity) {
+    case SearchActivity::kNone:
       break;
-    case SearchPart::kEvaluation:
+    case SearchActivity::kEvaluation:
       return " при вычислении функции";
-    case SearchPart::kProbe:
+    case SearchActivity::kProbe:
       return " в пробном шаге";
-    case SearchPart::kPatternMove:
+    case SearchActivity::kPatternMove:
       return " в поиске по образцу";
-    case SearchPart::kStepReduction:
+    case SearchActivity::kStepReduction:
       return " при уменьшении длины шага";
   }
   return {};
@@ -124,12 +124,12 @@ std::string ExplainCountOutOfRange(std::string_view text, int value, DialogueHos
                        host);
 }
 
-std::string ExplainOverflow(SearchPart part, RealOperation operation, Real a, Real b,
+std::string ExplainOverflow(SearchActivity activity, RealOperation operation, Real a, Real b,
                             DialogueHost& host) {
   const bool zeroDivisor = operation == RealOperation::kDivide && b.IsZero();
   std::string text(kProgram);
   text += zeroDivisor ? "деление на ноль" : "переполнение";
-  text += PartName(part);
+  text += ActivityWords(activity);
   text += ": ";
   text += ShortestText(RealToDouble(a));
   // In the order of RealOperation.

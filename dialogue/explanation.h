@@ -21,8 +21,8 @@ std::string ExplainBadInput(DialogueInput input, int coordinate, std::string_vie
                             DialogueHost& host);
 // A variable count outside 1 to kMaxVariables: its text and the value it was read as.
 std::string ExplainCountOutOfRange(std::string_view text, int value, DialogueHost& host);
-// An overflow of `a operation b` in that part of the search.
-std::string ExplainOverflow(SearchPart part, RealOperation operation, Real a, Real b,
+// An overflow of `a operation b` in that activity of the search.
+std::string ExplainOverflow(SearchActivity activity, RealOperation operation, Real a, Real b,
                             DialogueHost& host);
 
 // The shortest decimal text that reads back as the same double, in fixed notation or with an

@@ -59,6 +59,7 @@ int HostDoubleText(double value, char* out) {
 #include <utility>
 #include <vector>
 
+#include "blocktable/table_writer.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/explanation.h"
 #include "dialogue/run_errors.h"
@@ -69,7 +70,6 @@ int HostDoubleText(double value, char* out) {
 #include "searchview/block_record.h"
 #include "searchview/picture.h"
 #include "searchview/plane.h"
-#include "searchview/table.h"
 #include "tracetext/trace_text.h"
 
 namespace hj {
@@ -265,8 +265,8 @@ const double* Handed(std::vector<double> values) {
   return numbers.data();
 }
 
-SearchBlock KeptBlock(int index, Point& point, Point& base) {
-  return current->record.Block(static_cast<size_t>(index), point, base);
+BlockSnapshot KeptBlock(int index) {
+  return current->record.Block(static_cast<size_t>(index));
 }
 
 bool Kept(int index) {
@@ -293,7 +293,8 @@ int hj_run_until(const char* lines, int length, int keepTrace, double lastBlock)
   current->lastBlock = lastBlock >= 0 ? static_cast<int64_t>(lastBlock) : -1;
   SetRealOverflowHandler([](RealOperation operation, Real a, Real b) {
     current->error = kErrorRealOverflow;
-    current->explanation = ExplainOverflow(current->data.part, operation, a, b, current->dialogue);
+    current->explanation =
+        ExplainOverflow(current->data.activity, operation, a, b, current->dialogue);
     longjmp(runEnd, 1);
   });
   const int code = RunFromTexts(*current);
@@ -351,8 +352,9 @@ double hj_middle_stride(void) {
 
 const double* hj_block(int index) {
   if (!Kept(index)) return Handed(std::vector<double>{});
-  Point point, base;
-  const SearchBlock block = KeptBlock(index, point, base);
+  const BlockSnapshot kept = KeptBlock(index);
+  const SearchBlock& block = kept.event;
+  const Point &point = kept.point, &base = kept.basePoint;
   std::vector<double> out = {
       static_cast<double>(current->record.Number(static_cast<size_t>(index))),
       static_cast<double>(block.kind),
@@ -372,18 +374,15 @@ const double* hj_block(int index) {
 
 const char* hj_block_lines(int index) {
   if (!Kept(index)) return Handed(std::string());
-  Point point, base;
-  const SearchBlock block = KeptBlock(index, point, base);
   TraceTextWriter writer;
   TraceText lines;
-  writer.Write(block, lines);
+  writer.Write(KeptBlock(index).event, lines);
   return Handed(std::move(lines.text));
 }
 
 const double* hj_trials(int index) {
   if (!Kept(index)) return Handed(std::vector<double>{0});
-  Point point, base;
-  const ProbeTrials trials = TrialsOf(KeptBlock(index, point, base));
+  const ProbeTrials trials = TrialsOf(KeptBlock(index).event);
   std::vector<double> out = {static_cast<double>(trials.count)};
   for (int t = 0; t < trials.count; ++t) {
     out.push_back(RealToDouble(trials.coordinate[t]));
@@ -394,8 +393,9 @@ const double* hj_trials(int index) {
 
 const double* hj_block_detail(int index) {
   if (!Kept(index)) return Handed(std::vector<double>{});
-  Point point, base;
-  const SearchBlock block = KeptBlock(index, point, base);
+  const BlockSnapshot kept = KeptBlock(index);
+  const SearchBlock& block = kept.event;
+  const Point &point = kept.point, &base = kept.basePoint;
   auto feasible = [](const Point& p) { return problem::Feasible(p) ? 1.0 : 0.0; };
   std::vector<double> out = {static_cast<double>(block.evaluationsBefore),
                              static_cast<double>(block.evaluations),

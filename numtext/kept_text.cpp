@@ -71,13 +71,13 @@ bool FormatRealKept(Real value, int decimals, KeptRealText& kept) {
   const int d = numtext::ShownDecimals(decimals);
   const Digits scaled = numtext::ScaledDigits(value, d);
   if (scaled.exponent == kept.exponent && d == kept.decimals && value.Negative() == kept.negative &&
-      scaled.digits - kept.low < kept.width) {
+      scaled.digits - kept.digitsFrom < kept.digitsSpan) {
     return false;
   }
   kept.length = static_cast<uint8_t>(numtext::WriteDigits(scaled, value.Negative(), d, kept.text));
   const ShownUnit& unit = kShownUnits[static_cast<size_t>(ShownDigits(scaled, d))];
-  kept.low = DivideByUnit(scaled.digits, unit) * unit.unit;
-  kept.width = unit.unit;
+  kept.digitsFrom = DivideByUnit(scaled.digits, unit) * unit.unit;
+  kept.digitsSpan = unit.unit;
   kept.exponent = scaled.exponent;
   kept.decimals = d;
   kept.negative = value.Negative();

@@ -60,7 +60,8 @@ size_t FormatRealTo(Real value, int decimals, char* out);
 // A text of FormatRealTo kept with what fixes it, so that a value of the same text, such as a
 // value that changed only below the places shown, is known without writing it again.
 struct KeptRealText {
-  uint64_t low = 0, width = 0;  // the digits that give the text: low to low + width - 1
+  // The scaled digits that give this text: digitsFrom to digitsFrom + digitsSpan - 1.
+  uint64_t digitsFrom = 0, digitsSpan = 0;
   int exponent = 0;
   int decimals = -1;  // none kept yet
   bool negative = false;

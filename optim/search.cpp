@@ -30,12 +30,12 @@ struct Search {
   // block carries another's numbers and a probe writes only its own.
   SearchBlock block_;
 
-  // An evaluation inside another part of the search, which goes on after it.
+  // An evaluation inside another activity of the search, which goes on after it.
   void Evaluate() {
-    const SearchPart outer = data.part;
-    data.part = SearchPart::kEvaluation;
+    const SearchActivity outer = data.activity;
+    data.activity = SearchActivity::kEvaluation;
     EvaluateTestProblem(data);
-    data.part = outer;
+    data.activity = outer;
   }
 
   // An evaluation whose value is already known: it counts, and sets functionValue, as a fresh
@@ -80,7 +80,7 @@ struct Search {
   // the coordinate stays. The trial points are still formed, so every Real operation of the
   // search is still made.
   void ProbeCoordinate() {
-    data.part = SearchPart::kProbe;
+    data.activity = SearchActivity::kProbe;
     const int k = coordinateIndex;
     const Real origin = currentPoint[k];
     const bool changesValue = problem::ValueReads(k);
@@ -116,7 +116,7 @@ struct Search {
   }
 
   void PatternMove(SearchBlock& block) {
-    data.part = SearchPart::kPatternMove;
+    data.activity = SearchActivity::kPatternMove;
     for (int i = 1; i <= n; ++i) {
       data.patternPoint[i] = kTwo * currentPoint[i] - basePoint[i];
       basePoint[i] = currentPoint[i];
@@ -134,7 +134,7 @@ struct Search {
 
   // Returns true when the step has fallen below kEpsilon and the search is over.
   bool ReduceStep(SearchBlock& block) {
-    data.part = SearchPart::kStepReduction;
+    data.activity = SearchActivity::kStepReduction;
     data.step = data.step / kStepDivisor;
     Report(block, BlockKind::kStepReduction);
     return data.step < kEpsilon;
@@ -218,7 +218,7 @@ ProbeTrials TrialsOf(const SearchBlock& probe) {
 void RunSearch(SearchData& data, SearchListener& listener) {
   Search search(data, listener);
   search.Run();
-  data.part = SearchPart::kNone;
+  data.activity = SearchActivity::kNone;
 }
 
 }  // namespace hj

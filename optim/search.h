@@ -19,10 +19,10 @@ namespace hj {
 // The Real read from "1E-8".
 constexpr Real kEpsilon = Real::FromParts(false, 102, 737869762948);
 
-// The part of the search whose arithmetic is under way, for the explanation of an overflow: an
-// evaluation of the test problem (also inside the others), the step of a probe, the point of a
-// pattern move, or the step reduction.
-enum class SearchPart : uint8_t { kNone, kEvaluation, kProbe, kPatternMove, kStepReduction };
+// What the search is computing, for the explanation of an overflow: an evaluation of the test
+// problem (also inside the others), the step of a probe, the point of a pattern move, or the step
+// reduction.
+enum class SearchActivity : uint8_t { kNone, kEvaluation, kProbe, kPatternMove, kStepReduction };
 
 // What the dialogue hands to the search and the report reads back.
 struct SearchData {
@@ -30,10 +30,10 @@ struct SearchData {
   Point trialPoint{};  // the start point on entry
   Real step;           // the initial step on entry
   Real functionValue;
-  int64_t evaluationCount = 0;          // a true count: it never wraps
-  Point patternPoint{};                 // the point found, on return
-  Real baseValue;                       // its value, on return
-  SearchPart part = SearchPart::kNone;  // kNone outside RunSearch
+  int64_t evaluationCount = 0;                      // a true count: it never wraps
+  Point patternPoint{};                             // the point found, on return
+  Real baseValue;                                   // its value, on return
+  SearchActivity activity = SearchActivity::kNone;  // kNone outside RunSearch
 };
 
 // Sets functionValue to the test problem's value at trialPoint and counts the evaluation.

@@ -4,40 +4,40 @@
 
 namespace hj {
 
-void BlockRecord::Append(Segment& segment, const Entry& entry, const Real* coordinates) {
-  segment.entries.push_back(entry);
+void BlockRecord::Append(Segment& segment, const PackedBlock& packed, const Real* coordinates) {
+  segment.blocks.push_back(packed);
   segment.coordinates.insert(segment.coordinates.end(), coordinates, coordinates + 2 * n_);
 }
 
 // The block is written straight into its place: the ring's slots are overwritten in place,
 // field by field, without a copy through a temporary.
-void BlockRecord::Store(const SearchBlock& block, Entry& entry, Real* coordinates) const {
-  entry.number = total_;
-  entry.evaluations = block.evaluations;
-  entry.step = block.step;
-  entry.value = block.value;
-  entry.baseValue = block.baseValue;
-  entry.origin = block.origin;
-  entry.evaluationsMade = static_cast<uint8_t>(block.evaluations - block.evaluationsBefore);
-  entry.trialCount = static_cast<uint8_t>(block.trialCount);
+void BlockRecord::Store(const SearchBlock& block, PackedBlock& packed, Real* coordinates) const {
+  packed.number = total_;
+  packed.evaluations = block.evaluations;
+  packed.step = block.step;
+  packed.value = block.value;
+  packed.baseValue = block.baseValue;
+  packed.origin = block.origin;
+  packed.evaluationsMade = static_cast<uint8_t>(block.evaluations - block.evaluationsBefore);
+  packed.trialCount = static_cast<uint8_t>(block.trialCount);
   if (block.kind == BlockKind::kProbe) {
     for (int t = 0; t < 2; ++t) {  // the trials past the count mean nothing: kept as zero
-      entry.detail[t] = t < block.trialCount ? block.trialCoordinate[t] : Real();
-      entry.detail[2 + t] = t < block.trialCount ? block.trialValue[t] : Real();
+      packed.detail[t] = t < block.trialCount ? block.trialCoordinate[t] : Real();
+      packed.detail[2 + t] = t < block.trialCount ? block.trialValue[t] : Real();
     }
-    entry.detail[4] = block.startValue;
+    packed.detail[4] = block.startValue;
   } else {
-    entry.detail[0] = block.decisionBase;
-    entry.detail[1] = block.margin;
-    entry.detail[2] = block.sweepValue;
-    entry.detail[3] = block.stepBefore;
-    entry.detail[4] = Real();
+    packed.detail[0] = block.decisionBase;
+    packed.detail[1] = block.margin;
+    packed.detail[2] = block.sweepValue;
+    packed.detail[3] = block.stepBefore;
+    packed.detail[4] = Real();
   }
-  entry.kind = block.kind;
-  entry.outcome = block.outcome;
-  entry.coordinate = static_cast<uint8_t>(block.coordinate);
-  entry.patternMode = block.patternMode;
-  entry.hasPoint = block.point != nullptr;
+  packed.kind = block.kind;
+  packed.outcome = block.outcome;
+  packed.coordinate = static_cast<uint8_t>(block.coordinate);
+  packed.patternMode = block.patternMode;
+  packed.hasPoint = block.point != nullptr;
   for (int i = 1; i <= n_; ++i) {
     coordinates[i - 1] = block.point ? (*block.point)[i] : Real();
     coordinates[n_ + i - 1] = block.basePoint ? (*block.basePoint)[i] : Real();
@@ -45,9 +45,9 @@ void BlockRecord::Store(const SearchBlock& block, Entry& entry, Real* coordinate
 }
 
 void BlockRecord::StoreAtEnd(const SearchBlock& block, Segment& segment) {
-  segment.entries.emplace_back();
+  segment.blocks.emplace_back();
   segment.coordinates.resize(segment.coordinates.size() + 2 * n_);
-  Store(block, segment.entries.back(),
+  Store(block, segment.blocks.back(),
         segment.coordinates.data() + segment.coordinates.size() - 2 * n_);
 }
 
@@ -58,9 +58,9 @@ void BlockRecord::OnBlock(const SearchBlock& block) {
     StoreAtEnd(block, head_);
     return;
   }
-  if (ring_.entries.size() < static_cast<size_t>(kTailBlocks)) {
-    if (ring_.entries.empty()) {
-      ring_.entries.reserve(kTailBlocks);
+  if (ring_.blocks.size() < static_cast<size_t>(kTailBlocks)) {
+    if (ring_.blocks.empty()) {
+      ring_.blocks.reserve(kTailBlocks);
       ring_.coordinates.reserve(kTailBlocks * 2 * n_);
     }
     StoreAtEnd(block, ring_);
@@ -68,7 +68,7 @@ void BlockRecord::OnBlock(const SearchBlock& block) {
   }
   // The ring is full: its oldest block leaves the tail for the middle, or is dropped.
   KeepInMiddle(ringStart_);
-  Store(block, ring_.entries[ringStart_], ring_.coordinates.data() + ringStart_ * 2 * n_);
+  Store(block, ring_.blocks[ringStart_], ring_.coordinates.data() + ringStart_ * 2 * n_);
   ringStart_ = (ringStart_ + 1) % kTailBlocks;
 }
 
@@ -76,95 +76,93 @@ void BlockRecord::OnBlock(const SearchBlock& block) {
 // those whose offset is a multiple of the stride. The stride is a power of two, so a multiple is
 // told by its low bits.
 void BlockRecord::KeepInMiddle(size_t ringSlot) {
-  const Entry& entry = ring_.entries[ringSlot];
-  const int64_t offset = entry.number - kHeadBlocks - 1;
+  const PackedBlock& packed = ring_.blocks[ringSlot];
+  const int64_t offset = packed.number - kHeadBlocks - 1;
   if ((offset & (stride_ - 1)) != 0) return;
-  if (middle_.entries.size() == static_cast<size_t>(kMiddleBlocks)) {
+  if (middle_.blocks.size() == static_cast<size_t>(kMiddleBlocks)) {
     DoubleStride();
     if ((offset & (stride_ - 1)) != 0) return;
   }
-  Append(middle_, entry, ring_.coordinates.data() + ringSlot * 2 * n_);
+  Append(middle_, packed, ring_.coordinates.data() + ringSlot * 2 * n_);
 }
 
 void BlockRecord::DoubleStride() {
   stride_ *= 2;
   const size_t width = 2 * n_;
   size_t kept = 0;
-  for (size_t i = 0; i < middle_.entries.size(); ++i) {
-    if (((middle_.entries[i].number - kHeadBlocks - 1) & (stride_ - 1)) != 0) continue;
-    middle_.entries[kept] = middle_.entries[i];
+  for (size_t i = 0; i < middle_.blocks.size(); ++i) {
+    if (((middle_.blocks[i].number - kHeadBlocks - 1) & (stride_ - 1)) != 0) continue;
+    middle_.blocks[kept] = middle_.blocks[i];
     std::copy_n(middle_.coordinates.begin() + i * width, width,
                 middle_.coordinates.begin() + kept * width);
     ++kept;
   }
-  middle_.entries.resize(kept);
+  middle_.blocks.resize(kept);
   middle_.coordinates.resize(kept * width);
 }
 
 size_t BlockRecord::KeptCount() const {
-  return head_.entries.size() + middle_.entries.size() + ring_.entries.size();
+  return head_.blocks.size() + middle_.blocks.size() + ring_.blocks.size();
 }
 
 const BlockRecord::Segment& BlockRecord::Locate(size_t index, size_t& place) const {
-  if (index < head_.entries.size()) {
+  if (index < head_.blocks.size()) {
     place = index;
     return head_;
   }
-  index -= head_.entries.size();
-  if (index < middle_.entries.size()) {
+  index -= head_.blocks.size();
+  if (index < middle_.blocks.size()) {
     place = index;
     return middle_;
   }
-  index -= middle_.entries.size();
-  place = (ringStart_ + index) % ring_.entries.size();
+  index -= middle_.blocks.size();
+  place = (ringStart_ + index) % ring_.blocks.size();
   return ring_;
 }
 
 int64_t BlockRecord::Number(size_t index) const {
   size_t place = 0;
-  return Locate(index, place).entries[place].number;
+  return Locate(index, place).blocks[place].number;
 }
 
-SearchBlock BlockRecord::Block(size_t index, Point& point, Point& basePoint) const {
+BlockSnapshot BlockRecord::Block(size_t index) const {
   size_t place = 0;
   const Segment& segment = Locate(index, place);
-  const Entry& entry = segment.entries[place];
+  const PackedBlock& packed = segment.blocks[place];
   const Real* coordinates = segment.coordinates.data() + place * 2 * n_;
-  point = Point{};
-  basePoint = Point{};
+  BlockSnapshot snapshot;
   for (int i = 1; i <= n_; ++i) {
-    point[i] = coordinates[i - 1];
-    basePoint[i] = coordinates[n_ + i - 1];
+    snapshot.point[i] = coordinates[i - 1];
+    snapshot.basePoint[i] = coordinates[n_ + i - 1];
   }
-  SearchBlock block;
-  block.kind = entry.kind;
-  block.coordinate = entry.coordinate;
-  block.outcome = entry.outcome;
-  block.patternMode = entry.patternMode;
+  SearchBlock& block = snapshot.event;
+  block.kind = packed.kind;
+  block.coordinate = packed.coordinate;
+  block.outcome = packed.outcome;
+  block.patternMode = packed.patternMode;
   block.variableCount = n_;
-  block.step = entry.step;
-  block.evaluations = entry.evaluations;
-  block.origin = entry.origin;
-  block.value = entry.value;
-  block.point = entry.hasPoint ? &point : nullptr;
-  block.basePoint = &basePoint;
-  block.baseValue = entry.baseValue;
-  block.evaluationsBefore = entry.evaluations - entry.evaluationsMade;
-  block.trialCount = entry.trialCount;
-  if (entry.kind == BlockKind::kProbe) {
-    block.stepBefore = entry.step;
+  block.step = packed.step;
+  block.evaluations = packed.evaluations;
+  block.origin = packed.origin;
+  block.value = packed.value;
+  snapshot.SetHasPoint(packed.hasPoint);
+  block.baseValue = packed.baseValue;
+  block.evaluationsBefore = packed.evaluations - packed.evaluationsMade;
+  block.trialCount = packed.trialCount;
+  if (packed.kind == BlockKind::kProbe) {
+    block.stepBefore = packed.step;
     for (int t = 0; t < 2; ++t) {
-      block.trialCoordinate[t] = entry.detail[t];
-      block.trialValue[t] = entry.detail[2 + t];
+      block.trialCoordinate[t] = packed.detail[t];
+      block.trialValue[t] = packed.detail[2 + t];
     }
-    block.startValue = entry.detail[4];
+    block.startValue = packed.detail[4];
   } else {
-    block.decisionBase = entry.detail[0];
-    block.margin = entry.detail[1];
-    block.sweepValue = entry.detail[2];
-    block.stepBefore = entry.detail[3];
+    block.decisionBase = packed.detail[0];
+    block.margin = packed.detail[1];
+    block.sweepValue = packed.detail[2];
+    block.stepBefore = packed.detail[3];
   }
-  return block;
+  return snapshot;
 }
 
 }  // namespace hj

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "optim/block_snapshot.h"
 #include "optim/search_events.h"
 
 namespace hj {
@@ -31,12 +32,15 @@ class BlockRecord final : public SearchListener {
   // The kept blocks in run order, index 0 to KeptCount() - 1.
   size_t KeptCount() const;
   int64_t Number(size_t index) const;
-  // The kept block at `index`; its point and base point are copied to the caller's `point` and
-  // `basePoint`, to which the returned block refers.
-  SearchBlock Block(size_t index, Point& point, Point& basePoint) const;
+  // The kept block at `index`, as the listeners saw it.
+  BlockSnapshot Block(size_t index) const;
 
  private:
-  struct Entry {
+  // A block's snapshot packed for keeping: its number, and the event's numbers without those
+  // that follow from the rest, with its points beside it in 2n Reals. For two variables that is
+  // under two fifths of a snapshot's size (its points are whole Points): with 200,000 blocks kept,
+  // 26 MB and not 67 MB.
+  struct PackedBlock {
     int64_t number = 0;
     int64_t evaluations = 0;
     Real step;
@@ -56,15 +60,16 @@ class BlockRecord final : public SearchListener {
     bool patternMode = false;
     bool hasPoint = false;
   };
-  // Entries with their coordinates beside them: 2n Reals each, the point, then the base point.
+  // Packed blocks with their coordinates beside them: 2n Reals each, the point, then the base
+  // point.
   struct Segment {
-    std::vector<Entry> entries;
+    std::vector<PackedBlock> blocks;
     std::vector<Real> coordinates;
   };
 
-  void Store(const SearchBlock& block, Entry& entry, Real* coordinates) const;
+  void Store(const SearchBlock& block, PackedBlock& packed, Real* coordinates) const;
   void StoreAtEnd(const SearchBlock& block, Segment& segment);
-  void Append(Segment& segment, const Entry& entry, const Real* coordinates);
+  void Append(Segment& segment, const PackedBlock& packed, const Real* coordinates);
   void KeepInMiddle(size_t ringSlot);
   void DoubleStride();
   // Where index `index` of the kept blocks lies: a segment and the place in it.

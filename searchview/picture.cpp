@@ -253,20 +253,18 @@ struct Mapping {
 
 std::string Picture(const BlockRecord& record, const RunEnding& ending, PictureRun start) {
   const size_t kept = record.KeptCount();
-  Point point, base;
   if (start.variableCount == 0 && kept > 0) {
-    const SearchBlock first = record.Block(0, point, base);
+    const BlockSnapshot first = record.Block(0);
     start.variableCount = record.VariableCount();
-    start.start = point;
-    start.step = first.step;
+    start.start = first.point;
+    start.step = first.event.step;
   }
   const int n = start.variableCount;
   const bool finished = ending.kind == RunEnding::Kind::kFinished && kept > 0;
-  SearchBlock last;
-  Point foundPoint{};
-  if (kept > 0) {
-    last = record.Block(kept - 1, point, foundPoint);
-  }
+  // After the last block its base point is the point found.
+  const BlockSnapshot lastBlock = kept > 0 ? record.Block(kept - 1) : BlockSnapshot();
+  const SearchBlock& last = lastBlock.event;
+  const Point& foundPoint = lastBlock.basePoint;
   const bool feasible = finished && problem::Feasible(foundPoint);
 
   Mapping map;
@@ -403,13 +401,15 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending, PictureR
   std::string dotPath;
   double startX = 0, startY = 0;
   if (kept > 0) {
-    record.Block(0, point, base);
-    startX = map.X(RealToDouble(point[1]));
-    startY = map.Y(point);
+    const Point startPoint = record.Block(0).point;
+    startX = map.X(RealToDouble(startPoint[1]));
+    startY = map.Y(startPoint);
     double lastX = startX, lastY = startY;
     for (size_t i = 0; i < kept; ++i) {
-      const SearchBlock block = record.Block(i, point, base);
+      const BlockSnapshot snapshot = record.Block(i);
+      const SearchBlock& block = snapshot.event;
       if (!block.point) continue;
+      const Point &point = snapshot.point, &base = snapshot.basePoint;
       const double px = map.X(RealToDouble(point[1])), py = map.Y(point);
       if (block.kind == BlockKind::kPatternMove) {
         const double bx = map.X(RealToDouble(base[1])), by = map.Y(base);

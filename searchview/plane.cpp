@@ -33,7 +33,6 @@ double RoundSpacing(double raw) {
 View WholePathView(const BlockRecord& record, int pixelsWide, int pixelsHigh) {
   double lo1 = 0, hi1 = 0, lo2 = 0, hi2 = 0;
   bool any = false;
-  Point point, base;
   auto take = [&](const Point& p) {
     const double x1 = RealToDouble(p[1]);
     const double x2 = record.VariableCount() >= 2 ? RealToDouble(p[2]) : 0.0;
@@ -48,9 +47,9 @@ View WholePathView(const BlockRecord& record, int pixelsWide, int pixelsHigh) {
     hi2 = std::max(hi2, x2);
   };
   for (size_t i = 0; i < record.KeptCount(); ++i) {
-    const SearchBlock block = record.Block(i, point, base);
-    if (block.point) take(point);
-    take(base);
+    const BlockSnapshot block = record.Block(i);
+    if (block.HasPoint()) take(block.point);
+    take(block.basePoint);
   }
   View view;
   view.pixelsWide = pixelsWide;
@@ -64,8 +63,7 @@ View WholePathView(const BlockRecord& record, int pixelsWide, int pixelsHigh) {
   view.cy = lo2 / 2 + hi2 / 2;
   // Wide enough for the path, and for eight steps of the first block, so that a search that
   // never leaves its start still shows the probes' neighbourhood.
-  Point first, firstBase;
-  const double step = std::abs(RealToDouble(record.Block(0, first, firstBase).step));
+  const double step = std::abs(RealToDouble(record.Block(0).event.step));
   const double span = std::max(hi1 - lo1, (hi2 - lo2) * pixelsWide / pixelsHigh) * 1.15;
   view.width = std::max(span, 8 * step);
   if (!(view.width > 0) || !std::isfinite(view.width)) {

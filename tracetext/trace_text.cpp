@@ -30,11 +30,12 @@ void TraceLineSink::Lines(std::string_view text, size_t, size_t) {
 
 static_assert(kMaxRealText <= UINT8_MAX);
 
-// The number of UTF-8 characters: the bytes that do not continue one.
-constexpr size_t Utf8Chars(std::string_view text) {
-  size_t chars = 0;
-  for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return chars;
+// The columns a title takes: one for each UTF-8 character (the bytes that do not continue one),
+// as the titles hold no wide characters.
+constexpr size_t TitleColumns(std::string_view text) {
+  size_t columns = 0;
+  for (const char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return columns;
 }
 
 static_assert([] {
@@ -50,7 +51,7 @@ TraceTextWriter::TraceTextWriter() : titles_{} {
     Title& title = titles_[k];
     std::memcpy(title.bytes, text.data(), text.size());
     title.length = static_cast<uint8_t>(text.size());
-    title.chars = static_cast<uint8_t>(Utf8Chars(text));
+    title.columns = static_cast<uint8_t>(TitleColumns(text));
   }
 }
 
@@ -98,12 +99,12 @@ void TraceTextWriter::Write(const SearchBlock& block, TraceLineSink& sink) {
   char* end = start + title.length;
   if (block.kind == BlockKind::kStepReduction) {
     *end++ = '\n';
-    sink.Lines(std::string_view(start, static_cast<size_t>(end - start)), 1, title.chars);
+    sink.Lines(std::string_view(start, static_cast<size_t>(end - start)), 1, title.columns);
     return;
   }
   size_t widest = 0;
   end = AppendNumber(block.value, value_, end, widest);
-  widest += title.chars;
+  widest += title.columns;
   for (int i = 1; i <= block.variableCount; ++i) {
     end = AppendNumber((*block.point)[i], coordinates_[static_cast<size_t>(i)], end, widest);
   }

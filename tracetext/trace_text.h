@@ -59,12 +59,12 @@ class TraceTextWriter {
       kMaxTitle + (1 + kMaxVariables) * (kMaxRealText + 1) + kCopyPiece;
 
  private:
-  // A title in a fixed room, so that it is copied in whole pieces, with its length in bytes and in
-  // characters.
+  // A title in a fixed room, so that it is copied in whole pieces, with its length in bytes and
+  // the columns it takes (as many in every character set).
   struct Title {
     char bytes[kMaxTitle];
     uint8_t length;
-    uint8_t chars;
+    uint8_t columns;
   };
   struct NumberText {
     Real value;

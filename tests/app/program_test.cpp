@@ -261,7 +261,7 @@ TEST_P(Failures, MessageAfterTheTextWrittenSoFarAndTheExplanationOnStandardError
 
 // The shortest decimal that reads back as the double that is exactly this Real, the Real's exact
 // value taken from the reference model.
-std::string Shortest(Real value) {
+std::string ExactShortestText(Real value) {
   char text[32];
   const double exact = reference::ExactValue(value).get_d();
   return std::string(text, std::to_chars(text, text + sizeof text, exact).ptr);
@@ -322,11 +322,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The first evaluation squares x1; a negative right operand is put in parentheses.
         FailureCase{"HugeFirstCoordinate", "2\n1E20\n0\n1\n",
                     kUpToPoint + "1E20\n0\n\n" + kAskStep + "1\n\n", 205,
-                    kInEvaluation + Shortest(Read("1E20")) + " * " + Shortest(Read("1E20"))},
-        FailureCase{
-            "HugeNegativeSecondCoordinate", "2\n0\n-1E20\n1\n",
-            kUpToPoint + "0\n-1E20\n\n" + kAskStep + "1\n\n", 205,
-            kInEvaluation + Shortest(Read("-1E20")) + " * (" + Shortest(Read("-1E20")) + ")"},
+                    kInEvaluation + ExactShortestText(Read("1E20")) + " * " +
+                        ExactShortestText(Read("1E20"))},
+        FailureCase{"HugeNegativeSecondCoordinate", "2\n0\n-1E20\n1\n",
+                    kUpToPoint + "0\n-1E20\n\n" + kAskStep + "1\n\n", 205,
+                    kInEvaluation + ExactShortestText(Read("-1E20")) + " * (" +
+                        ExactShortestText(Read("-1E20")) + ")"},
         FailureCase{"ReadingOverflowIsNotAnOverflow", "2\n1.8E38\n", kUpToPoint + "1.8E38\n", 106,
                     "координата x1: \"1.8E38\"" + kNotANumber}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
@@ -337,7 +338,7 @@ TEST(Failures, OverflowDuringTheSearchKeepsTheTrace) {
   EXPECT_EQ(run.exitCode, 205);
   const Real probe = *reference::ExactSum(Read("4E18"), Read("4E18"));
   EXPECT_EQ(run.errors, "hjsearch: " + kInEvaluation +
-                            Shortest(*reference::ExactProduct(probe, probe)) + " * 3\n");
+                            ExactShortestText(*reference::ExactProduct(probe, probe)) + " * 3\n");
   const Failure failure = SplitFailure(run.output);
   EXPECT_EQ(failure.number, 205);
   const std::string dialogue =
@@ -358,8 +359,8 @@ TEST(Failures, OverflowInAPatternMoveNamesIt) {
   EXPECT_TRUE(EndsWith(failure.before, "Пробный шаг  108.000\n3.000\n3.000\n" +
                                            reference::ModelFormatReal(Read("1E38"), 2, 3) + "\n"))
       << failure.before;
-  EXPECT_EQ(run.errors,
-            "hjsearch: переполнение в поиске по образцу: 2 * " + Shortest(Read("1E38")) + "\n");
+  EXPECT_EQ(run.errors, "hjsearch: переполнение в поиске по образцу: 2 * " +
+                            ExactShortestText(Read("1E38")) + "\n");
 }
 
 // UTF-8 text in a single-byte character set, by iconv.
@@ -522,7 +523,7 @@ int RunWithFiles(const std::vector<std::string>& args, const std::string& input,
 }
 
 const std::string kOverflowExplanation =
-    "hjsearch: переполнение в поиске по образцу: 2 * " + Shortest(Read("8.6E37")) + "\n";
+    "hjsearch: переполнение в поиске по образцу: 2 * " + ExactShortestText(Read("8.6E37")) + "\n";
 
 // Into a file, into a pipe read as fast as it comes, and into a pipe read now and then (the
 // output waits on a full pipe again and again): the same bytes as the model's, in order.

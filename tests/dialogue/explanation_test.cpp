@@ -1,4 +1,4 @@
-// The explanations' texts for what no whole run reaches: every part of the search, every
+// The explanations' texts for what no whole run reaches: every activity of the search, every
 // operation, and a zero divisor; and the shortest text of a number, against std::to_chars.
 #include "dialogue/explanation.h"
 
@@ -36,29 +36,30 @@ TEST(Explanations, OverflowNamesThePartTheOperationAndBothOperands) {
   const Real big = Real::FromParts(false, 250, uint64_t{3} << 38);  // 1.5 * 2^121
   const std::string bigText = "3.9876839873547476e+36";             // Python's repr of 1.5 * 2**121
   const struct {
-    SearchPart part;
+    SearchActivity activity;
     RealOperation operation;
     Real a, b;
     std::string text;
   } cases[] = {
-      {SearchPart::kEvaluation, RealOperation::kMultiply, big, big,
+      {SearchActivity::kEvaluation, RealOperation::kMultiply, big, big,
        "переполнение при вычислении функции: " + bigText + " * " + bigText},
-      {SearchPart::kProbe, RealOperation::kAdd, big, RealFromInt(3),
+      {SearchActivity::kProbe, RealOperation::kAdd, big, RealFromInt(3),
        "переполнение в пробном шаге: " + bigText + " + 3"},
-      {SearchPart::kProbe, RealOperation::kSubtract, -big, big,
+      {SearchActivity::kProbe, RealOperation::kSubtract, -big, big,
        "переполнение в пробном шаге: -" + bigText + " - " + bigText},
-      {SearchPart::kPatternMove, RealOperation::kSubtract, big, -big,
+      {SearchActivity::kPatternMove, RealOperation::kSubtract, big, -big,
        "переполнение в поиске по образцу: " + bigText + " - (-" + bigText + ")"},
-      {SearchPart::kStepReduction, RealOperation::kDivide, big, RealFromInt(-1) / RealFromInt(8),
+      {SearchActivity::kStepReduction, RealOperation::kDivide, big,
+       RealFromInt(-1) / RealFromInt(8),
        "переполнение при уменьшении длины шага: " + bigText + " / (-0.125)"},
-      {SearchPart::kStepReduction, RealOperation::kDivide, RealFromInt(1), Real(),
+      {SearchActivity::kStepReduction, RealOperation::kDivide, RealFromInt(1), Real(),
        "деление на ноль при уменьшении длины шага: 1 / 0"},
-      {SearchPart::kNone, RealOperation::kAdd, big, big,
+      {SearchActivity::kNone, RealOperation::kAdd, big, big,
        "переполнение: " + bigText + " + " + bigText},
   };
   for (const auto& c : cases) {
     Utf8Host host;
-    EXPECT_EQ(ExplainOverflow(c.part, c.operation, c.a, c.b, host), "hjsearch: " + c.text);
+    EXPECT_EQ(ExplainOverflow(c.activity, c.operation, c.a, c.b, host), "hjsearch: " + c.text);
   }
 }
 

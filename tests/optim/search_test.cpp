@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "numtext/numtext.h"
+#include "optim/block_snapshot.h"
 
 namespace hj {
 namespace {
@@ -242,27 +243,17 @@ TEST(TestProblem, ValueMatchesTheOperatorsAtRandomPoints) {
   }
 }
 
-// A block as the listener saw it, with its points copied.
-struct Block {
-  SearchBlock event;
-  Point point{};
-  Point basePoint{};
-};
-
 class RecordingListener final : public SearchListener {
  public:
   void OnBlock(const SearchBlock& block) override {
-    Block copy{block};
     EXPECT_NE(block.basePoint, nullptr);
-    if (block.basePoint != nullptr) copy.basePoint = *block.basePoint;
-    if (block.point != nullptr) copy.point = *block.point;
-    blocks.push_back(copy);
+    blocks.emplace_back(block);
   }
-  std::vector<Block> blocks;
+  std::vector<BlockSnapshot> blocks;
 };
 
 struct Outcome {
-  std::vector<Block> blocks;
+  std::vector<BlockSnapshot> blocks;
   SearchData data;
 };
 
@@ -277,9 +268,9 @@ Outcome Search(std::vector<const char*> start, const char* step) {
   return outcome;
 }
 
-std::map<BlockKind, int> BlockCounts(const std::vector<Block>& blocks) {
+std::map<BlockKind, int> BlockCounts(const std::vector<BlockSnapshot>& blocks) {
   std::map<BlockKind, int> counts;
-  for (const Block& block : blocks) ++counts[block.event.kind];
+  for (const BlockSnapshot& block : blocks) ++counts[block.event.kind];
   return counts;
 }
 
@@ -296,7 +287,7 @@ TEST(Search, BlocksAndEvaluationsOfTheWorkedExample) {
   EXPECT_EQ(outcome.data.patternPoint[2], R("1"));
   EXPECT_EQ(outcome.data.baseValue, R("44"));
   ASSERT_FALSE(outcome.blocks.empty());
-  const Block& last = outcome.blocks.back();
+  const BlockSnapshot& last = outcome.blocks.back();
   EXPECT_EQ(last.event.kind, BlockKind::kStepReduction);
   EXPECT_EQ(last.event.evaluations, 74);
   // After the last reduction the base point is the point found.
@@ -331,7 +322,7 @@ TEST(Search, FirstBlocksOfTheWorkedExample) {
   for (size_t i = 0; i < std::size(expected); ++i) {
     SCOPED_TRACE(i);
     const Expected& e = expected[i];
-    const Block& b = outcome.blocks[i];
+    const BlockSnapshot& b = outcome.blocks[i];
     EXPECT_EQ(b.event.kind, e.kind);
     EXPECT_EQ(b.event.coordinate, e.coordinate);
     EXPECT_EQ(b.event.outcome, e.outcome);
@@ -469,8 +460,8 @@ TEST(SearchEvents, EveryBlockCarriesItsOwnComparison) {
     Real currentValue = baseValue;  // the value of the last block with a point
     for (size_t i = 1; i < outcome.blocks.size(); ++i) {
       SCOPED_TRACE(i);
-      const Block& previous = outcome.blocks[i - 1];
-      const Block& b = outcome.blocks[i];
+      const BlockSnapshot& previous = outcome.blocks[i - 1];
+      const BlockSnapshot& b = outcome.blocks[i];
       const SearchBlock& block = b.event;
       ASSERT_EQ(block.evaluationsBefore, previous.event.evaluations);
       if (block.kind == BlockKind::kStepReduction) {
@@ -567,7 +558,7 @@ class PlainSearch {
  public:
   explicit PlainSearch(SearchData& data) : data_(data), n_(data.variableCount) {}
 
-  void Run(std::vector<Block>& blocks) {
+  void Run(std::vector<BlockSnapshot>& blocks) {
     blocks_ = &blocks;
     data_.evaluationCount = 0;
     Point current = data_.trialPoint, base = data_.trialPoint;
@@ -625,25 +616,25 @@ class PlainSearch {
 
  private:
   void Record(BlockKind kind, int k, ProbeOutcome outcome, bool patternMode, const Point& base) {
-    Block block;
-    block.event.kind = kind;
-    block.event.coordinate = k;
-    block.event.outcome = outcome;
-    block.event.patternMode = patternMode;
-    block.event.variableCount = n_;
-    block.event.step = data_.step;
-    block.event.evaluations = data_.evaluationCount;
+    SearchBlock block;
+    block.kind = kind;
+    block.coordinate = k;
+    block.outcome = outcome;
+    block.patternMode = patternMode;
+    block.variableCount = n_;
+    block.step = data_.step;
+    block.evaluations = data_.evaluationCount;
     if (kind != BlockKind::kStepReduction) {
-      block.event.value = data_.functionValue;
-      block.point = data_.trialPoint;
+      block.value = data_.functionValue;
+      block.point = &data_.trialPoint;
     }
-    block.basePoint = base;
-    blocks_->push_back(block);
+    block.basePoint = &base;
+    blocks_->emplace_back(block);
   }
 
   SearchData& data_;
   int n_;
-  std::vector<Block>* blocks_ = nullptr;
+  std::vector<BlockSnapshot>* blocks_ = nullptr;
 };
 
 struct Overflowed {};
@@ -651,7 +642,7 @@ struct Overflowed {};
 // A run of either search to its end or to an overflow; the blocks reported before it, and the
 // evaluation count at the end or at the overflow.
 struct SearchRun {
-  std::vector<Block> blocks;
+  std::vector<BlockSnapshot> blocks;
   SearchData data;
   bool overflowed = false;
 };
@@ -670,7 +661,8 @@ SearchRun RunUntilOverflow(const SearchData& start, Searcher search) {
   return run;
 }
 
-void ExpectSameBlocks(const std::vector<Block>& actual, const std::vector<Block>& expected) {
+void ExpectSameBlocks(const std::vector<BlockSnapshot>& actual,
+                      const std::vector<BlockSnapshot>& expected) {
   ASSERT_EQ(actual.size(), expected.size());
   for (size_t i = 0; i < actual.size(); ++i) {
     SCOPED_TRACE(i);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "optim/block_snapshot.h"
 #include "optim/search.h"
 
 namespace hj {
@@ -104,8 +105,7 @@ TEST(TestProblem, StatedMinimumIsTheMinimum) {
 class Probes final : public SearchListener {
  public:
   struct Kept {
-    SearchBlock block;
-    Point point;
+    BlockSnapshot block;
     ProbeTrials trials;
   };
   std::vector<Kept> probes;
@@ -114,7 +114,7 @@ class Probes final : public SearchListener {
       EXPECT_EQ(TrialsOf(block).count, 0);
       return;
     }
-    probes.push_back({block, *block.point, TrialsOf(block)});
+    probes.push_back({BlockSnapshot(block), TrialsOf(block)});
   }
 };
 
@@ -141,23 +141,23 @@ TEST(ProbeTrials, AreTheSearchsTrials) {
   // Every probe: the trial the coordinate moved to is the block's point and value; a trial that
   // failed is not below the value the probe ended with.
   for (const Probes::Kept& p : listener.probes) {
-    const int k = p.block.coordinate;
-    switch (p.block.outcome) {
+    const int k = p.block.event.coordinate;
+    switch (p.block.event.outcome) {
       case ProbeOutcome::kPlus:
         ASSERT_EQ(p.trials.count, 1);
-        EXPECT_EQ(p.trials.coordinate[0], p.point[k]);
-        EXPECT_EQ(p.trials.value[0], p.block.value);
+        EXPECT_EQ(p.trials.coordinate[0], p.block.point[k]);
+        EXPECT_EQ(p.trials.value[0], p.block.event.value);
         break;
       case ProbeOutcome::kMinus:
         ASSERT_EQ(p.trials.count, 2);
-        EXPECT_EQ(p.trials.coordinate[1], p.point[k]);
-        EXPECT_EQ(p.trials.value[1], p.block.value);
-        EXPECT_GT(p.trials.value[0], p.block.value);
+        EXPECT_EQ(p.trials.coordinate[1], p.block.point[k]);
+        EXPECT_EQ(p.trials.value[1], p.block.event.value);
+        EXPECT_GT(p.trials.value[0], p.block.event.value);
         break;
       default:
         ASSERT_EQ(p.trials.count, 2);
-        EXPECT_GE(p.trials.value[0], p.block.value);
-        EXPECT_GE(p.trials.value[1], p.block.value);
+        EXPECT_GE(p.trials.value[0], p.block.event.value);
+        EXPECT_GE(p.trials.value[1], p.block.event.value);
     }
   }
 }

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "console/write_all.h"
 #include "tests/support/harness.h"
 
 namespace hj {
@@ -33,8 +34,9 @@ std::set<std::string> Names(const std::string& folder) {
   return names;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  return write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+// The whole of `text` written to `fd` by the program's own writer.
+bool WriteText(int fd, const std::string& text) {
+  return console::WriteAll(fd, text.data(), text.size()) == 0;
 }
 
 // The two ways a file is made: unnamed (where the file system can), or under its temporary name.
@@ -62,7 +64,7 @@ TEST_P(BothWays, NoNameButTheTargetsUntilCommitted) {
   ASSERT_TRUE(file.Check(folder.File("run.csv"), error)) << error;
   EXPECT_EQ(Names(folder.path()), std::set<std::string>{"run.csv"});  // the check leaves nothing
   ASSERT_TRUE(file.Open(error)) << error;
-  ASSERT_TRUE(WriteAll(file.Fd(), "new"));
+  ASSERT_TRUE(WriteText(file.Fd(), "new"));
   const std::set<std::string> writing = Names(folder.path());
   if (named()) {
     ASSERT_EQ(writing.size(), 2u);
@@ -84,7 +86,7 @@ TEST_P(BothWays, DiscardAndCommitFromASignal) {
     std::string error;
     ASSERT_TRUE(file.Check(folder.File("run.csv"), error));
     ASSERT_TRUE(file.Open(error));
-    ASSERT_TRUE(WriteAll(file.Fd(), "rows\n"));
+    ASSERT_TRUE(WriteText(file.Fd(), "rows\n"));
     if (commit) {
       file.CommitFromSignal();
     } else {
@@ -112,7 +114,7 @@ TEST_P(BothWays, ReplacedFileIsANewFileWithTheOldOwnerAndMode) {
   std::string error;
   ASSERT_TRUE(file.Check(target, error)) << error;
   ASSERT_TRUE(file.Open(error)) << error;
-  ASSERT_TRUE(WriteAll(file.Fd(), "new"));
+  ASSERT_TRUE(WriteText(file.Fd(), "new"));
   ASSERT_TRUE(file.Commit(error)) << error;
   struct stat after {};
   ASSERT_EQ(stat(target.c_str(), &after), 0);
@@ -135,7 +137,7 @@ pid_t WritingChild(const std::string& target) {
     close(ready[0]);
     OutputFile file;
     std::string error;
-    if (file.Check(target, error) && file.Open(error) && WriteAll(file.Fd(), "half")) {
+    if (file.Check(target, error) && file.Open(error) && WriteText(file.Fd(), "half")) {
       [[maybe_unused]] const ssize_t ignored = write(ready[1], "r", 1);
     }
     for (;;) pause();
@@ -190,7 +192,7 @@ TEST(OutputFile, NameAtTheLimitStillGetsATemporary) {
   std::string error;
   ASSERT_TRUE(file.Check(folder.File(name), error)) << error;
   ASSERT_TRUE(file.Open(error)) << error;
-  ASSERT_TRUE(WriteAll(file.Fd(), "x"));
+  ASSERT_TRUE(WriteText(file.Fd(), "x"));
   ASSERT_TRUE(file.Commit(error)) << error;
   EXPECT_EQ(ReadFile(folder.File(name)), "x");
 }
@@ -205,7 +207,7 @@ TEST(OutputFile, FifoIsWrittenDirectly) {
   std::string error;
   ASSERT_TRUE(file.Check(fifo, error)) << error;
   ASSERT_TRUE(file.Open(error)) << error;
-  ASSERT_TRUE(WriteAll(file.Fd(), "through"));
+  ASSERT_TRUE(WriteText(file.Fd(), "through"));
   ASSERT_TRUE(file.Commit(error)) << error;
   char buffer[16] = {};
   EXPECT_EQ(read(reader, buffer, sizeof buffer), 7);

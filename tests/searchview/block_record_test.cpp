@@ -74,16 +74,16 @@ TEST(BlockRecord, KeptBlocksComeBackWithTheirNumbers) {
   for (int32_t number = 1; number <= 250000; ++number) {
     record.OnBlock(Synthetic(number, point, base));
   }
-  Point p, b;
   for (size_t i = 0; i < record.KeptCount(); i += 997) {
     const int32_t number = static_cast<int32_t>(record.Number(i));
     Point ep{}, eb{};
     const SearchBlock expected = Synthetic(number, ep, eb);
-    const SearchBlock block = record.Block(i, p, b);
-    ASSERT_EQ(block.point, &p);
-    ASSERT_EQ(block.basePoint, &b);
-    EXPECT_EQ(p, ep) << number;
-    EXPECT_EQ(b, eb) << number;
+    const BlockSnapshot kept = record.Block(i);
+    const SearchBlock& block = kept.event;
+    ASSERT_EQ(block.point, &kept.point);
+    ASSERT_EQ(block.basePoint, &kept.basePoint);
+    EXPECT_EQ(kept.point, ep) << number;
+    EXPECT_EQ(kept.basePoint, eb) << number;
     EXPECT_EQ(block.evaluations, expected.evaluations);
     EXPECT_EQ(block.step, expected.step);
     EXPECT_EQ(block.value, expected.value);
@@ -145,8 +145,8 @@ TEST(BlockRecord, EveryFieldOfEveryKindSurvives) {
   EXPECT_EQ(record.VariableCount(), 3);
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
-    Point p, b;
-    const SearchBlock block = record.Block(i, p, b);
+    const BlockSnapshot kept = record.Block(i);
+    const SearchBlock& block = kept.event;
     EXPECT_EQ(record.Number(i), static_cast<int64_t>(i) + 1);
     EXPECT_EQ(block.kind, cases[i].kind);
     EXPECT_EQ(block.coordinate, cases[i].coordinate);
@@ -155,7 +155,7 @@ TEST(BlockRecord, EveryFieldOfEveryKindSurvives) {
     EXPECT_EQ(block.variableCount, 3);
     EXPECT_EQ(block.step, RealFromInt(static_cast<int32_t>(i) - 2));
     EXPECT_EQ(block.evaluations, static_cast<int64_t>(i) << 33);
-    EXPECT_EQ(b, base);
+    EXPECT_EQ(kept.basePoint, base);
     const auto own = [&](int field) { return RealFromInt(100 * static_cast<int32_t>(i) + field); };
     EXPECT_EQ(block.evaluationsBefore, (static_cast<int64_t>(i) << 33) - 3);
     EXPECT_EQ(block.trialCount, cases[i].kind == BlockKind::kProbe ? 2 : 0);
@@ -174,7 +174,7 @@ TEST(BlockRecord, EveryFieldOfEveryKindSurvives) {
     if (cases[i].kind == BlockKind::kStepReduction) {
       EXPECT_EQ(block.point, nullptr);
     } else {
-      EXPECT_EQ(p, point);
+      EXPECT_EQ(kept.point, point);
       EXPECT_EQ(block.value, RealFromInt(static_cast<int32_t>(i) * 11));
     }
   }

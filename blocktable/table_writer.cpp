@@ -1,4 +1,4 @@
-#include "searchview/table.h"
+#include "blocktable/table_writer.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -38,7 +38,7 @@ struct KindName {
   size_t length;
 };
 
-KindName NameOf(BlockKind kind) {
+KindName KindNameOf(BlockKind kind) {
   switch (kind) {
     case BlockKind::kStart:
       return {"start", 5};
@@ -168,7 +168,7 @@ void TableWriter::OnBlock(const SearchBlock& block) {
   char* const end = start + blockSize_;
   out = AppendCount(out, blockNumber_, blockNumber_.value + 1);
   *out++ = ',';
-  const KindName kind = NameOf(block.kind);
+  const KindName kind = KindNameOf(block.kind);
   std::memcpy(out, kind.text, sizeof kind.text);
   out += kind.length;
   *out++ = ',';

@@ -1,5 +1,5 @@
 // The table's rows for blocks given directly: fields, numbers, buffering and failures.
-#include "searchview/table.h"
+#include "blocktable/table_writer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
