@@ -196,6 +196,9 @@ def ten_variables(b, url, folder, binary, shots):
     check(strip_exact == panel, "x7's trials %r, the panel's %r" % (strip_exact, panel))
     check(state(b)["drawn"]["strip"]["current"] == 7, "the strip's current row %r"
           % state(b)["drawn"]["strip"])
+    if shots:
+        b.evaluate("document.getElementById('blockTitle').scrollIntoView(), 0")
+        b.screenshot(os.path.join(shots, "ten-variables.png"))
     # After the sweep, every row tried; the kept trials moved x1 and x2 only.
     after = next(n for n in sorted(transcript) if transcript[n][0] != 1 and n > x7)
     b.open(url("ten") + "#block=%d" % after)
@@ -214,9 +217,6 @@ def ten_variables(b, url, folder, binary, shots):
                   .filter((x) => x < 16).length}; })()""")
     check(fit["width"] <= fit["side"] and fit["height"] < 360 and fit["small"] == 0,
           "the strip does not fit: %r" % fit)
-    if shots:
-        b.evaluate("document.getElementById('blockTitle').scrollIntoView(), 0")
-        b.screenshot(os.path.join(shots, "ten-variables.png"))
     # Three variables: one coordinate outside f, said so.
     run_views.run_program(binary, ["3", "1", "9", "-4", "0.5"], os.path.join(folder, "three.html"),
                           os.path.join(folder, "three.svg"))
