@@ -74,10 +74,11 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
       c.fillRect(x - 0.5, H - 8, 1, 8);
       if (x > 40 && x < W - 40) halo(c, run.tickText(v, shapes.ticks.x1Spacing), x, H - 9);
     }
-    c.textBaseline = 'middle'; c.textAlign = 'left';
+    // A value's label stands on its tick, so that the tick does not read as a minus.
+    c.textBaseline = 'bottom'; c.textAlign = 'left';
     for (const [y, v] of shapes.ticks.values) {
-      c.fillRect(0, y - 0.5, 8, 1);
-      if (y > 24 && y < H - 40) halo(c, run.tickText(v, shapes.ticks.valueSpacing), 11, y);
+      c.fillRect(0, y - 0.5, 10, 1);
+      if (y > 40 && y < H - 40) halo(c, run.tickText(v, shapes.ticks.valueSpacing), 3, y - 2);
     }
     c.font = 'italic 18px system-ui, sans-serif';
     c.textAlign = 'right'; c.textBaseline = 'bottom'; halo(c, 'x1', W - 6, H - 28);
