@@ -9,7 +9,8 @@
 // It draws as the plane does: draw(view, current, upTo, found, label), drawn().
 function createMap(canvas, box, run, W, H, dpr, previous, reading, problem) {
   const line = run.N === 1, reads = problem.valueCoordinates;
-  for (const e of document.querySelectorAll('[data-map]')) e.hidden = e.dataset.map !== (line ? 'line' : 'plane');
+  const kind = line ? 'line' : 'plane';
+  for (const e of document.querySelectorAll('[data-map]')) e.hidden = e.dataset.map !== kind;
   if (!line) canvas.setAttribute('aria-label', 'Плоскость x1, x2');
   const map = (line ? hj.lineplot.createLinePlot : hj.plane.createPlane)(canvas, run, W, H, dpr, previous);
   const strip = run.N > reads ? hj.strip.createStrip(box, run, reading, reads) : null;

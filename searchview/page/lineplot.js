@@ -131,7 +131,10 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
     }
     const pg = pathLayer.getContext('2d');
     if (upTo < pathTo) pathTo = -1;
-    if (pathTo < 0) { pg.setTransform(1, 0, 0, 1, 0, 0); pg.clearRect(0, 0, pathLayer.width, pathLayer.height); }
+    if (pathTo < 0) {
+      pg.setTransform(1, 0, 0, 1, 0, 0);
+      pg.clearRect(0, 0, pathLayer.width, pathLayer.height);
+    }
     if (K > 0 && upTo > pathTo) { drawPath(pg, view, pathTo + 1, upTo, pathState); pathTo = upTo; }
     g.setTransform(1, 0, 0, 1, 0, 0);
     g.drawImage(layer, 0, 0);

@@ -72,7 +72,10 @@ function createStrip(box, run, reading, reads) {
       const i = probeOf.get(index + 1), cells = row.cells;
       row.className = i === current ? 'current' : i === undefined ? 'pending' : '';
       if (i === undefined) {
-        for (let c = 1; c <= 4; c++) { cells[c].replaceChildren('·'); cells[c].title = 'в этом проходе ещё не пробовалась'; }
+        for (let c = 1; c <= 4; c++) {
+          cells[c].replaceChildren('·');
+          cells[c].title = 'в этом проходе ещё не пробовалась';
+        }
         return;
       }
       const trials = hj.explain.trialsOf(run, i), det = hj.explain.detailOf(run, i);

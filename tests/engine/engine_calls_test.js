@@ -144,7 +144,10 @@ test('the graph of one variable is the picture\'s: its curve, shading, ticks and
   const curve = /id="curve"[^>]* d="([^"]*)"/.exec(svg)[1].match(/-?[\d.]+ -?[\d.]+/g)
     .map((p) => p.split(' ').map(Number));
   assert.equal(curve.length, shapes.curve.length);
-  curve.forEach(([x, y], i) => { near(x, shapes.curve[i][0], 'x'); near(y, shapes.curve[i][1], `y at ${x}`); });
+  curve.forEach(([x, y], i) => {
+    near(x, shapes.curve[i][0], 'x');
+    near(y, shapes.curve[i][1], `y at ${x}`);
+  });
   // Outside the region: x1 < 4, from the left edge to the region's white.
   assert.equal(shapes.outside.length, 1);
   assert.equal(shapes.outside[0][0], 0);

@@ -142,6 +142,11 @@ def one_variable(b, url, folder, binary, shots):
     check(abs(s["view"]["w"] - before["view"]["w"] / 2.25) < 1e-9 * before["view"]["w"],
           "zoom: the width %r after %r" % (s["view"]["w"], before["view"]["w"]))
     on_curve(s, "zoomed in")
+    b.key("ArrowLeft", "ArrowLeft", 37, shift=True)
+    panned = state(b)
+    check(abs(panned["view"]["cx"] - (s["view"]["cx"] - 80 * s["view"]["w"] / s["view"]["width"]))
+          < 1e-9 * s["view"]["w"], "Shift+← moved the view to %r from %r" % (panned["view"], s["view"]))
+    on_curve(panned, "panned")
     b.evaluate("document.getElementById('follow').click(), document.getElementById('next').click(), 0")
     s = state(b)
     current = s["drawn"]["marks"]["current"]
@@ -213,7 +218,8 @@ def ten_variables(b, url, folder, binary, shots):
         const t = s.querySelector('table'), side = document.getElementById('side');
         return {height: t.getBoundingClientRect().height, width: t.getBoundingClientRect().width,
                 side: side.getBoundingClientRect().width,
-                small: Array.from(s.querySelectorAll('*')).map((e) => parseFloat(getComputedStyle(e).fontSize))
+                small: Array.from(s.querySelectorAll('*'))
+                  .map((e) => parseFloat(getComputedStyle(e).fontSize))
                   .filter((x) => x < 16).length}; })()""")
     check(fit["width"] <= fit["side"] and fit["height"] < 360 and fit["small"] == 0,
           "the strip does not fit: %r" % fit)
@@ -237,7 +243,8 @@ def two_variables(b, url, folder, binary):
         s = state(b)
         shown = b.evaluate("""({strip: document.getElementById('strip').hidden,
             label: document.getElementById('plane').getAttribute('aria-label'),
-            legend: Array.from(document.querySelectorAll('[data-map]'), (e) => [e.dataset.map, e.hidden])})""")
+            legend: Array.from(document.querySelectorAll('[data-map]'),
+                               (e) => [e.dataset.map, e.hidden])})""")
         check(not s["drawn"].get("line") and s["drawn"]["strip"] is None and shown["strip"]
               and shown["label"] == "Плоскость x1, x2"
               and all(hidden == (kind != "plane") for kind, hidden in shown["legend"]),
