@@ -7,8 +7,11 @@
 #
 # The HTML holds four marks, each once: @POLICY@ (the content security policy's text), @STYLE@
 # (the style element's text), @DATA@ (where the writer puts the run's data) and @SCRIPTS@ (one script
-# element per script file). The policy allows the style and each script by the SHA-256 of its
-# element's text, so the page runs only the texts it was built with. The text before @DATA@ and
+# element per script file). The page's scripts go without their comment lines, the lines whose
+# first text is "//", and without their lines' leading blanks (so no template literal may span
+# lines). The policy allows the style
+# and each script by the SHA-256 of its element's text, so the page runs only the texts it was
+# built with. The text before @DATA@ and
 # the text after it become kHead and kTail, each a list of raw string literals cut at line ends.
 cmake_minimum_required(VERSION 3.25)
 
@@ -143,6 +146,12 @@ foreach(file IN LISTS script_files)
   file(READ "${file}" script)
   check_text("${script}" "${file}")
   set(element_text "\n${script}")
+  # Without its comment lines and its lines' leading blanks, a quarter of its bytes; a "//" after
+  # code on its line stays, as it may be in a string.
+  if(NOT (DEFINED ENGINE AND file STREQUAL ENGINE))
+    string(REGEX REPLACE "\n[ \t]*//[^\n]*" "" element_text "${element_text}")
+    string(REGEX REPLACE "\n[ \t]+" "\n" element_text "${element_text}")
+  endif()
   hash_source("${element_text}" source)
   string(APPEND script_sources " ${source}")
   if(script_elements)

@@ -68,6 +68,7 @@ int HostDoubleText(double value, char* out) {
 #include "optim/search.h"
 #include "optim/test_problem.h"
 #include "searchview/block_record.h"
+#include "searchview/line_plot.h"
 #include "searchview/picture.h"
 #include "searchview/plane.h"
 #include "tracetext/trace_text.h"
@@ -499,6 +500,19 @@ int hj_view(double cx, double cy, double width, int pixelsWide, int pixelsHigh, 
   }
   Handed(std::move(out));
   return static_cast<int>(numbers.size());
+}
+
+int hj_line_view(double cx, double width, int pixelsWide, int pixelsHigh) {
+  Handed(line::Shapes(line::Fitted(cx, width, pixelsWide, pixelsHigh)));
+  return static_cast<int>(numbers.size());
+}
+
+double hj_line_y(double cx, double width, int pixelsWide, int pixelsHigh, double x1) {
+  return line::YAlong(line::Fitted(cx, width, pixelsWide, pixelsHigh), x1);
+}
+
+const char* hj_tick_text(double value, double spacing) {
+  return Handed(line::TickText(value, spacing));
 }
 
 const char* hj_picture(int endingKind) {

@@ -109,6 +109,22 @@ const double* hj_view_data(void);
 // then each value (for labels; the value `extraLevel` as it was given).
 const double* hj_contour_levels(void);
 
+// The graph of f along x1, as a run of one variable is drawn, in a view of x1 (its centre and
+// width) of that size in pixels, its range of values fitted to the curve there: the number of
+// doubles, written at hj_view_data(), which hold in turn
+//   the values at the bottom and at the top edge;
+//   the curve's vertex count and 2 doubles (x, y) each;
+//   the count of the stretches outside the region and 2 doubles (x0, x1) each;
+//   the count of the region's edges in the view and the x of each;
+//   the x1 ticks' spacing, their count and 2 doubles (x, value) each; the same for the ticks of
+//   the values (y, value).
+// Pixels count from the top left corner; x1 maps onto the columns as on the plane.
+int hj_line_view(double cx, double width, int pixelsWide, int pixelsHigh);
+// The pixel row of the graph's point at x1 in that view.
+double hj_line_y(double cx, double width, int pixelsWide, int pixelsHigh, double x1);
+// A tick's label: its value with the digits its spacing needs ("4.00005", "2.5E-7").
+const char* hj_tick_text(double value, double spacing);
+
 // The picture of the run, as --svg writes it, for a run that ended so (0 finished, 1 run-time
 // error, 2 interrupted, 3 output closed); "" when it could not be made.
 const char* hj_picture(int endingKind);

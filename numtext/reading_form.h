@@ -9,6 +9,8 @@
 namespace hj {
 
 std::string ReadingForm(double value);
+// The same with `digits` significant digits (1 to 17) instead of four.
+std::string ReadingForm(double value, int digits);
 // The Real's exact value in the same form.
 std::string ReadingForm(Real value);
 

@@ -17,6 +17,7 @@
 #include "numtext/reading_form.h"
 #include "optim/search.h"
 #include "optim/test_problem.h"
+#include "searchview/line_plot.h"
 #include "searchview/plane.h"
 #include "searchview/view_text.h"
 
@@ -235,18 +236,14 @@ std::string LineMark(const char* colour, const char* width, const char* dashes =
 }
 
 // How the plane maps a point of the run: the plane of x1 and x2, or with one variable the graph
-// of f along x1 (x2 = 0), its values from `fLow` at the bottom to `fHigh` at the top.
+// of f along x1 (x2 = 0) over the same width of x1.
 struct Mapping {
   plane::View view;
   bool graph = false;
-  double fLow = 0, fHigh = 1;
+  line::View line;
   double X(double x1) const { return Clamp(view.X(x1)); }
-  double YOfValue(double f) const {
-    return plane::kHeight - (f - fLow) / (fHigh - fLow) * plane::kHeight;
-  }
   double Y(const Point& p) const {
-    const double x1 = RealToDouble(p[1]);
-    if (graph) return Clamp(YOfValue(problem::ValueAt(x1, 0)));
+    if (graph) return line::YAlong(line, RealToDouble(p[1]));
     return Clamp(view.Y(RealToDouble(p[2])));
   }
 };
@@ -271,18 +268,7 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending, PictureR
   map.view = plane::WholePathView(record);
   map.graph = n == 1;
   if (map.graph) {
-    // f along x1 over the view's width: its least and greatest value there, with a margin.
-    const double lo1 = map.view.cx - map.view.width / 2, hi1 = map.view.cx + map.view.width / 2;
-    const double least =
-        lo1 <= 0 && hi1 >= 0 ? 0 : std::min(problem::ValueAt(lo1, 0), problem::ValueAt(hi1, 0));
-    const double most = std::max(problem::ValueAt(lo1, 0), problem::ValueAt(hi1, 0));
-    const double margin = std::max((most - least) * 0.06, 1e-300);
-    map.fLow = least - margin;
-    map.fHigh = most + margin;
-    if (!(map.fHigh > map.fLow) || !std::isfinite(map.fHigh - map.fLow)) {
-      map.fLow = least - 1;
-      map.fHigh = least + 1;
-    }
+    map.line = line::Fitted(map.view.cx, map.view.width, plane::kWidth, plane::kHeight);
   }
 
   const std::string title = "Модифицированный метод Хука-Дживса: путь поиска";
@@ -317,31 +303,25 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending, PictureR
          std::to_string(plane::kHeight) + "\" fill=\"url(#hatch)\"/>\n";
   int labelledContours = 0;
   if (map.graph) {
-    // On the line x2 = 0 the region is x1 >= the greatest of the constraints' bounds there: the
-    // part to its left is shaded.
-    double lowest = -INFINITY;
-    for (const problem::Constraint& c : problem::kConstraints) {
-      if (c.a1 > 0) lowest = std::max(lowest, c.bound / c.a1);
+    // On the line x2 = 0 the region is a stretch of x1: white, the rest left hatched.
+    const line::Outside outside = line::OutsideRegion(map.line);
+    if (outside.inside[1] > outside.inside[0]) {
+      out += "<rect id=\"region\" fill=\"#ffffff\" x=\"" + Number(outside.inside[0]) +
+             "\" width=\"" + Number(outside.inside[1] - outside.inside[0]) + "\" height=\"" +
+             std::to_string(plane::kHeight) + "\"/>\n";
     }
-    const double edge = std::clamp(map.X(lowest), 0.0, static_cast<double>(plane::kWidth));
-    out += "<rect id=\"region\" fill=\"#ffffff\" x=\"" + Number(edge) + "\" width=\"" +
-           Number(plane::kWidth - edge) + "\" height=\"" + std::to_string(plane::kHeight) +
-           "\"/>\n";
     PathData curve;
-    double px = 0, py = 0;
-    for (int i = 0; i <= plane::kWidth; i += 2) {
-      const double x1 = map.view.cx + (i - plane::kWidth / 2.0) * map.view.width / plane::kWidth;
-      const double y = Clamp(map.YOfValue(problem::ValueAt(x1, 0)));
-      if (i > 0) curve.Segment(px, py, i, y);
-      px = i;
-      py = y;
+    const std::vector<std::array<double, 2>> vertices = line::Curve(map.line);
+    for (size_t i = 1; i < vertices.size(); ++i) {
+      curve.Segment(vertices[i - 1][0], vertices[i - 1][1], vertices[i][0], vertices[i][1]);
     }
     out += "<path id=\"curve\" fill=\"none\" stroke=\"" + std::string(kCurve) +
            "\" stroke-width=\"1.5\" d=\"" + curve.Text() + "\"/>\n";
-    if (edge > 0 && edge < plane::kWidth) {
+    PathData edges;
+    for (const double x : outside.edges) edges.Segment(x, 0, x, plane::kHeight);
+    if (!edges.Empty()) {
       out += "<path id=\"boundaries\" fill=\"none\" stroke=\"" + std::string(kBoundary) +
-             "\" stroke-width=\"1.5\" d=\"M" + Number(edge) + " 0V" +
-             std::to_string(plane::kHeight) + "\"/>\n";
+             "\" stroke-width=\"1.5\" d=\"" + edges.Text() + "\"/>\n";
     }
   } else {
     const plane::Region region = plane::FeasibleRegion(map.view);
@@ -468,11 +448,8 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending, PictureR
   }
   std::vector<std::pair<double, double>> leftTicks;  // (pixel, value)
   if (map.graph) {
-    const double spacing = plane::RoundSpacing((map.fHigh - map.fLow) / 6);
-    for (double k = std::ceil(map.fLow / spacing);
-         k <= std::floor(map.fHigh / spacing) && leftTicks.size() < 40; ++k) {
-      leftTicks.emplace_back(map.YOfValue(k * spacing), k * spacing);
-    }
+    for (const auto& [y, value] : line::AxisTicks(map.line).values)
+      leftTicks.emplace_back(y, value);
   } else {
     for (const double t : ticks.x2) leftTicks.emplace_back(map.view.Y(t), t);
   }
@@ -538,9 +515,11 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending, PictureR
     column.Line("Точка минимума не найдена.");
   }
   if (n > problem::kValueCoordinates) {
-    column.Line("Переменные x" + std::to_string(problem::kValueCoordinates + 1) +
-                (n > problem::kValueCoordinates + 1 ? " … x" + std::to_string(n) : "") +
-                " не входят в f; на рисунке — только x1 и x2.");
+    const std::string first = "x" + std::to_string(problem::kValueCoordinates + 1);
+    column.Line(n == problem::kValueCoordinates + 1
+                    ? "Переменная " + first + " не входит в f; на рисунке — только x1 и x2."
+                    : "Переменные " + first + " … x" + std::to_string(n) +
+                          " не входят в f; на рисунке — только x1 и x2.");
   }
   if (record.Thinned()) column.Line(view_text::Thinning(record));
 

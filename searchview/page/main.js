@@ -84,7 +84,7 @@ async function show(made, typed, block, named) {
   $('count').value = fields.count;
   $('start').value = fields.coordinates.join(',');
   $('step').value = fields.step;
-  drawing = hj.plane.createPlane(plane, run, W, H, dpr, previous);
+  drawing = hj.fitted.createMap(plane, $('strip'), run, W, H, dpr, previous, reading, problem);
   WHOLE = { ...run.wholeView };
   view = { ...WHOLE };
   current = 0;

@@ -123,6 +123,14 @@ function readRun(m, made) {
   return {
     ...made, hasPoint, px, py, bx, by, markX, markY, traceLines, nearestIndex, found, transcript,
     geometry: (view, W, H) => viewGeometry(m, view, W, H, found),
+    // The graph of f along x1 in a view (the engine's doubles, as hj_line_view gives them), the
+    // pixel row of its point at x1, and a tick's label.
+    lineShapes: (view, W, H) => {
+      const count = m._hj_line_view(view.cx, view.w, W, H);
+      return doubles(m, m._hj_view_data(), count);
+    },
+    lineY: (view, W, H, x1) => m._hj_line_y(view.cx, view.w, W, H, x1),
+    tickText: (value, spacing) => text(m, m._hj_tick_text(value, spacing)),
   };
 }
 

@@ -130,3 +130,47 @@ test('the contours of a view come with their values', async () => {
     assert.ok(Math.abs(levels[i] - levels[i - 1] - spacing) < 1e-9 * levels[i], `level ${i}`);
   }
 });
+
+test('the graph of one variable is the picture\'s: its curve, shading, ticks and path', async () => {
+  const m = await engine;
+  const { parseShapes } = require('../../searchview/page/lineplot.js');
+  assert.equal(run(m, '1\n7\n1\n'), 0);
+  const [cx, , w] = doubles(m, m._hj_path_view(800, 600), 3);
+  const count = m._hj_line_view(cx, w, 800, 600);
+  const shapes = parseShapes(Float64Array.from(doubles(m, m._hj_view_data(), count)));
+  const svg = m.UTF8ToString(m._hj_picture(0));
+  const near = (a, b, what) => assert.ok(Math.abs(a - b) <= 0.006, `${what}: ${a} against ${b}`);
+  // The picture writes pixels to a hundredth.
+  const curve = /id="curve"[^>]* d="([^"]*)"/.exec(svg)[1].match(/-?[\d.]+ -?[\d.]+/g)
+    .map((p) => p.split(' ').map(Number));
+  assert.equal(curve.length, shapes.curve.length);
+  curve.forEach(([x, y], i) => {
+    near(x, shapes.curve[i][0], 'x');
+    near(y, shapes.curve[i][1], `y at ${x}`);
+  });
+  // Outside the region: x1 < 4, from the left edge to the region's white.
+  assert.equal(shapes.outside.length, 1);
+  assert.equal(shapes.outside[0][0], 0);
+  near(Number(/id="region"[^>]* x="([\d.]+)"/.exec(svg)[1]), shapes.outside[0][1], 'the region');
+  assert.deepEqual(shapes.edges, [shapes.outside[0][1]]);
+  near(shapes.edges[0], 400 + (4 - cx) * 800 / w, 'the edge at x1 = 4');
+  // The ticks of the values where the picture has them, each read by the engine's tick text.
+  const axes = /<g id="axes"[^]*?<\/g>/.exec(svg)[0];
+  const rows = [...axes.matchAll(/M0 ([\d.-]+)h-6/g)].map((r) => Number(r[1]));
+  assert.deepEqual(rows.length, shapes.ticks.values.length);
+  rows.forEach((y, i) => near(y, shapes.ticks.values[i][0], 'a tick'));
+  const labels = [...axes.matchAll(/text-anchor="end">([^<]*)</g)].map((r) => r[1]);
+  shapes.ticks.values.forEach(([, value], i) => assert.equal(
+    m.UTF8ToString(m._hj_tick_text(value, shapes.ticks.valueSpacing)), labels[i]));
+  // Every point of the path on the curve, as the picture draws it.
+  const dots = new Set(/id="points"[^>]* d="([^"]*)"/.exec(svg)[1].match(/M-?[\d.]+ -?[\d.]+/g));
+  const mine = new Set();
+  for (let i = 0; i < m._hj_kept_blocks(); i++) {
+    const b = block(m, i);
+    if (!b[5]) continue;
+    const x = 400 + (b[10] - cx) * 800 / w, y = m._hj_line_y(cx, w, 800, 600, b[10]);
+    mine.add('M' + (x - 1.5).toFixed(2) + ' ' + (y - 1.5).toFixed(2));
+  }
+  assert.deepEqual([...mine].sort(), [...dots].sort());
+  assert.ok(dots.size >= 4, `${dots.size} points`);
+});

@@ -61,6 +61,24 @@ TEST(ReadingForm, Table) {
   }
 }
 
+// More digits where they are asked for, rounded half up as the four are, in the same forms (4.00005
+// is a double a little below it).
+TEST(ReadingForm, MoreDigits) {
+  struct Case {
+    double value;
+    int digits;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {4.00005, 6, "4.00005"}, {2.03125, 5, "2.0313"},
+      {4.00005, 4, "4"},       {2000400, 5, "2.0004E6"},
+      {0.375, 2, "0.38"},      {999.96, 5, "999.96"},
+      {999.96, 4, "1000"},     {0.1, 17, "0.10000000000000001"},
+      {123456, 1, "100000"},   {7, 0, "7"},  // below one digit: one
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadingForm(c.value, c.digits), c.text) << c.value;
+}
+
 // A Real reads as its exact value: 0.2, 1E-8 and 1.7E38 as read by the program, a step divided
 // by ten many times, and a Real just below a new power.
 TEST(ReadingForm, RealsReadAsTheyWereTyped) {

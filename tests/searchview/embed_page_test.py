@@ -61,9 +61,13 @@ def parts(source_bytes, name):
 def good_pages(args, folder):
     long_line = "const s = '" + "я" * 9000 + "ю" * 9000 + "';\n"    # 36,000 bytes in one line
     ascii_line = "const t = '" + "A" * 40000 + "';\n"
-    many_lines = "".join("// line %d of a script with many lines\n" % i for i in range(2000))
+    many_lines = "".join("x = %d;  // line %d of a script with many lines\n" % (i, i)
+                         for i in range(2000))
+    commented = ("// What a does.\nlet a = 1;\n  // a comment line, indented\n"
+                 "const u = 'http://www.w3.org/2000/svg';  // kept\n\t//\nif (a) {\n\t  a++;\n}\n")
     cases = [
         ("small", "body { color: #222; }\n", [("a.js", "let a = 1;\n"), ("b.js", "a++;\n")]),
+        ("comment lines", "p { margin: 0; }\n", [("c.js", commented)]),
         ("long lines", "p { margin: 0; }\n", [("long.js", long_line), ("ascii.js", ascii_line)]),
         ("many lines", "p { margin: 0; }\n", [("many.js", many_lines), ("b.js", "x;\n")]),
     ]
@@ -71,7 +75,13 @@ def good_pages(args, folder):
         code, messages, written = embed(args, folder, HTML, style, scripts)
         if not check(code == 0 and written, "%s: the script failed: %s" % (name, messages)):
             continue
-        elements = ["\n" + text for _, text in scripts]
+        # The scripts go without their comment lines and their lines' leading blanks.
+        elements = [re.sub(r"\n[ \t]+", "\n", re.sub(r"\n[ \t]*//[^\n]*", "", "\n" + text))
+                    for _, text in scripts]
+        if name == "comment lines":
+            check(elements == ["\nlet a = 1;\nconst u = 'http://www.w3.org/2000/svg';  // kept\nif (a)"
+                               " {\na++;\n}\n"],
+                  "the comment lines are kept as %r" % elements)
         policy = ("default-src 'none'; script-src %s 'wasm-unsafe-eval'; style-src %s; worker-src blob:"
                   % (" ".join(source(e) for e in elements), source("\n" + style)))
         page = (HTML.replace("@POLICY@", policy).replace("@STYLE@", "\n" + style)

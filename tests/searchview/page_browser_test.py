@@ -46,6 +46,9 @@ def check_highlight(b, state, n, where):
     x2 = float(values[prefix + "x2"]) if n >= 2 else 0.0
     px = view["width"] / 2 + (x1 - view["cx"]) * view["width"] / view["w"]
     py = view["height"] / 2 - (x2 - view["cy"]) * view["width"] / view["w"]
+    if n == 1:  # the graph of f = 3·x1² along x1, over the range of values the page drew
+        drawn = b.evaluate("hjPage.drawn()")
+        py = view["height"] * (1 - (3 * x1 * x1 - drawn["low"]) / (drawn["high"] - drawn["low"]))
     if not (12 <= px <= view["width"] - 12 and 12 <= py <= view["height"] - 12):
         return  # near the edge the ring is cut off
     red = b.evaluate("""(() => {
@@ -251,8 +254,8 @@ def small_run(b, args, folder):
 
 
 def other_dimensions(b, args, folder):
-    """One variable and three: the plane shows x1 and x2 (x2 is 0 for one variable), the block
-    view all n, and the trace all n + 1 lines."""
+    """One variable and three: the map shows the graph of f along x1 for one, x1 and x2 for
+    three, the block view all n, and the trace all n + 1 lines."""
     for inputs in [["1", "7", "1"], ["3", "1", "9", "-4", "0.5"]]:
         n = int(inputs[0])
         page, picture = os.path.join(folder, "n.html"), os.path.join(folder, "n.svg")

@@ -1,0 +1,28 @@
+// The map fitted to the count of variables: with one, the graph of f along x1; with two, the
+// plane; with more, the plane of x1 and x2 and beside it the strip of every coordinate's probes.
+// The legend's entries marked data-map="plane" or "line" name what is drawn.
+(function (hj) {
+'use strict';
+
+// The map of `run` on `canvas`, W × H CSS pixels at the pixel ratio `dpr`, with the path of the
+// run before (`previous`); the strip goes in `box`. `reading` and `problem` are the engine's.
+// It draws as the plane does: draw(view, current, upTo, found, label), drawn().
+function createMap(canvas, box, run, W, H, dpr, previous, reading, problem) {
+  const line = run.N === 1, reads = problem.valueCoordinates;
+  const kind = line ? 'line' : 'plane';
+  for (const e of document.querySelectorAll('[data-map]')) e.hidden = e.dataset.map !== kind;
+  if (!line) canvas.setAttribute('aria-label', 'Плоскость x1, x2');
+  const map = (line ? hj.lineplot.createLinePlot : hj.plane.createPlane)(canvas, run, W, H, dpr, previous);
+  const strip = run.N > reads ? hj.strip.createStrip(box, run, reading, reads) : null;
+  if (!strip) box.hidden = true;
+  return {
+    draw(view, current, upTo, found, label) {
+      map.draw(view, current, upTo, found, label);
+      if (strip && run.K) strip.draw(current, label);
+    },
+    drawn: () => ({ ...map.drawn(), strip: strip && strip.drawn() }),
+  };
+}
+
+hj.fitted = { createMap };
+})(globalThis.hjsearch);

@@ -1,0 +1,96 @@
+// The strip of a run of three or more variables: a row for each coordinate with the probe of it
+// in the sweep shown (the sweep of the current block, or the one before it): the value the trials
+// had to fall below, each trial's value, kept or rejected, and what became of the coordinate. So
+// the class sees x3 … xn tried on both sides with f unchanged, and left where they are. The
+// numbers are the engine's, in its reading form.
+(function (hj) {
+'use strict';
+const data = hj.run || require('./run.js');
+
+// The kept indices [first, last] of the sweep shown at block j: the probes, by rising
+// coordinate, that end at the last probe up to j; null before the first probe.
+function sweepOf(run, j) {
+  const { C } = run;
+  let last = j;
+  while (last >= 0 && C.kind[last] !== data.PROBE) last--;
+  if (last < 0) return null;
+  let first = last;
+  while (first > 0 && C.kind[first - 1] === data.PROBE && C.coord[first - 1] < C.coord[first]) first--;
+  return [first, last];
+}
+
+// The strip in `box`; `reading` gives a number's reading form, `reads` is the count of the
+// coordinates the value reads (the problem's).
+function createStrip(box, run, reading, reads) {
+  const { N, C } = run;
+  const $ = (tag, text, className) => {
+    const e = document.createElement(tag);
+    if (text !== undefined) e.textContent = text;
+    if (className) e.className = className;
+    return e;
+  };
+  const note = $('p', (N === reads + 1 ? 'Переменная x' + N + ' не входит'
+    : 'Переменные x' + (reads + 1) + ' … x' + N + ' не входят') +
+    ' в f; на плоскости — только x1' + (reads > 1 ? ' и x2' : '') + '.', 'note');
+  const caption = $('p');
+  const table = $('table');
+  const head = table.createTHead().insertRow();
+  for (const t of ['', 'f до пробы', '+шаг', '−шаг', 'после пробы']) head.appendChild($('th', t));
+  const body = table.createTBody();
+  const rows = [];
+  for (let k = 1; k <= N; k++) {
+    const row = body.insertRow();
+    row.appendChild($('th', 'x' + k));
+    for (let c = 0; c < 4; c++) row.insertCell();
+    rows.push(row);
+  }
+  box.replaceChildren(note, caption, table);
+  box.hidden = false;
+  let drawn = { rows: N, sweep: null, probed: 0, current: 0 };
+
+  // A trial's cell: its mark and its value (or the penalty).
+  function trialCell(cell, t, label) {
+    cell.replaceChildren();
+    if (!t) { cell.textContent = '—'; cell.title = 'не понадобилась: +шаг принят'; return; }
+    cell.append($('i', undefined, 'swatch ' + (t.kept ? 'kept' : 'rejected')),
+      t.feasible ? reading(t.value) : label(t));
+    cell.title = (t.kept ? 'принят' : 'отвергнут') + '; точно: x = ' + String(t.coordinate) +
+      ', f = ' + String(t.value);
+  }
+
+  // The strip at kept block `current`; `label` is the trials' label of the plane.
+  function draw(current, label) {
+    const sweep = sweepOf(run, current);
+    const probeOf = new Map();
+    if (sweep) for (let i = sweep[0]; i <= sweep[1]; i++) probeOf.set(C.coord[i], i);
+    caption.textContent = !sweep ? 'Пробы по переменным начнутся со следующего блока.'
+      : 'Пробы по каждой переменной в проходе, блоки ' + C.num[sweep[0]] + '–' + C.num[sweep[1]] +
+        (sweep[1] === current ? '' : ' (проход перед этим блоком)') + ':';
+    drawn = { rows: N, sweep: sweep && [C.num[sweep[0]], C.num[sweep[1]]], probed: probeOf.size,
+      current: C.kind[current] === data.PROBE ? C.coord[current] : 0 };
+    rows.forEach((row, index) => {
+      const i = probeOf.get(index + 1), cells = row.cells;
+      row.className = i === current ? 'current' : i === undefined ? 'pending' : '';
+      if (i === undefined) {
+        for (let c = 1; c <= 4; c++) {
+          cells[c].replaceChildren('·');
+          cells[c].title = 'в этом проходе ещё не пробовалась';
+        }
+        return;
+      }
+      const trials = hj.explain.trialsOf(run, i), det = hj.explain.detailOf(run, i);
+      cells[1].textContent = reading(det[4]);
+      trialCell(cells[2], trials[0], label);
+      trialCell(cells[3], trials[1], label);
+      const kept = trials.find((t) => t.kept);
+      cells[4].textContent = reading(C.x[index][i]) + (kept ? ' (' + kept.sign + 'шаг)' : ', не меняется');
+      cells[4].title = '';
+    });
+  }
+
+  return { draw, drawn: () => drawn };
+}
+
+hj.strip = { sweepOf, createStrip };
+if (typeof module !== 'undefined') module.exports = hj.strip;
+})(globalThis.hjsearch = globalThis.hjsearch || {});
