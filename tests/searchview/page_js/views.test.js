@@ -29,7 +29,8 @@ test('each kind of block is named, a probe with its coordinate and outcome', () 
 test('the title names the block shown, and a block asked for that was thinned out', () => {
   assert.equal(block.blockTitle(run, 3), 'Блок 7 из 12');
   assert.equal(block.blockTitle(run, 3, 7), 'Блок 7 из 12');
-  assert.equal(block.blockTitle(run, 3, 6), 'Блок 7 из 12 (блок 6 не сохранён, показан ближайший)');
+  assert.equal(block.blockTitle(run, 3, 6),
+    'Блока 6 из 12 на странице нет (прогон прорежен); показан ближайший сохранённый — блок 7');
 });
 
 test('the values table: the point for a block that has one, the base point always, at full precision', () => {
