@@ -103,7 +103,7 @@ function createCharts(run, canvases, options = {}) {
     const cg = c.getContext('2d');
     const at = bands(c.height);
     const [a, b] = visible(run, state.from, state.to);
-    const drawn = { plotted: 0, marks: {}, bar: null };
+    const drawn = { plotted: 0, marks: {}, marked: {}, bar: null };
     cg.fillStyle = '#fff'; cg.fillRect(0, 0, c.width, c.height);
     const special = (i) => specials.find((s) => s.pick(i));
     cg.save();
@@ -138,9 +138,10 @@ function createCharts(run, canvases, options = {}) {
     for (const s of specials) {
       cg.fillStyle = s.color;
       let lastMark = -1, count = 0;
+      const marked = drawn.marked[s.name] = [];  // the first blocks marked, for a look
       for (let i = a; i <= b; i++) {
         if (special(i) !== s) continue;
-        count++;
+        if (count++ < 100) marked.push(C.num[i]);
         const xi = Math.round(x(c, C.num[i]));
         if (xi === lastMark) continue;
         lastMark = xi;
@@ -186,7 +187,7 @@ function createCharts(run, canvases, options = {}) {
       const y = (i) => scaled(Math.log10(g[2 * i]), lo, hi, at.top, at.bottom);
       return renderChart(canvas, y, [
         { ...penalty, pick: (i) => g[2 * i + 1] === GAP_PENALTY },
-        { name: 'zero', y: below, color: ZERO, note: '0: как в последнем', below: true,
+        { name: 'zero', y: below, color: ZERO, note: '0 — как в последнем блоке', below: true,
           pick: (i) => g[2 * i + 1] === GAP_ZERO },
         { name: 'below', y: below, color: BELOW, note: 'ниже последнего', below: true,
           pick: (i) => g[2 * i + 1] === GAP_BELOW },

@@ -123,7 +123,7 @@ function wire(page) {
     const v = c.view();
     range.textContent = 'показаны блоки ' + v.from + ' … ' + v.to + ' из ' + r.total;
     reset.disabled = v.from === 1 && v.to === Math.max(r.total, 1);
-    heading.textContent = v.log ? 'f − f(последнего блока) в базисной точке, логарифмическая шкала'
+    heading.textContent = v.log ? 'Значение в базисной точке минус значение в последнем блоке, логарифмическая шкала'
       : plainHeading;
   }
   function setView(view) {
@@ -192,6 +192,8 @@ function wire(page) {
     showRange();
   }
 
+  // For tools that inspect the page: what the charts show.
+  hj.longrun.shown = () => (page.charts() ? page.charts().shown() : null);
   return { show };
 }
 
