@@ -21,9 +21,9 @@ function kindText(run, i) {
 // run, the title says so and names the block shown instead).
 function blockTitle(run, i, requested) {
   const { C } = run;
-  if (requested === undefined || requested === null || requested === C.num[i]) {
-    return 'Блок ' + C.num[i] + ' из ' + run.total;
-  }
+  const title = 'Блок ' + C.num[i] + ' из ' + run.total;
+  if (requested === undefined || requested === null || requested === C.num[i]) return title;
+  if (!(requested >= 1 && requested <= run.total)) return title + ' (блока ' + requested + ' в прогоне нет)';
   return 'Блока ' + requested + ' из ' + run.total + ' на странице нет (прогон прорежен);' +
     ' показан ближайший сохранённый — блок ' + C.num[i];
 }

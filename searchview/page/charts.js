@@ -1,8 +1,7 @@
-// The charts beside the plane: the base value (or, on a log scale, how far it lies above the last
-// block's), |step| on a log scale and the evaluation count, block by block over a range of block
-// numbers (the whole run until it is zoomed), each with a red line at the current block. A value
-// that a scale cannot draw (the penalty, a zero step, a difference of zero) is a mark on a band
-// above or below the chart; where a thinned run left blocks out, a bar runs under the chart.
+// The charts beside the plane: the base value (or on a log scale f − f(last block)), |step| on a
+// log scale and the evaluation count over a range of block numbers, with a red line at the
+// current block. What a scale cannot draw (the penalty, a zero step, a difference of zero) is a
+// mark on a band above or below; a bar under the chart marks where a thinned run left blocks out.
 (function (hj) {
 'use strict';
 const data = hj.run || require('./run.js');
@@ -10,17 +9,16 @@ const data = hj.run || require('./run.js');
 const CHART_PAD = 6;
 const FONT = '16px sans-serif';
 const LINE = '#17803d', PENALTY = '#c00', ZERO = '#00c', BELOW = '#806', THINNED = '#a35200';
-// What a difference from the last block's value is (the engine's): to scale, zero, the penalty,
-// below it.
+// The engine's kinds of difference from the last block's value.
 const GAP = 0, GAP_ZERO = 1, GAP_PENALTY = 2, GAP_BELOW = 3;
 
-// The x of block `number` on a chart `width` pixels wide that shows the blocks `from` to `to`.
+// The x of block `number` on a chart `width` pixels wide of the blocks from … to.
 function chartX(width, to, number, from = 1) {
   const span = Math.max(to - from, 1);
   return CHART_PAD + (number - from) / span * (width - 2 * CHART_PAD);
 }
 
-// The block number at pixel x of such a chart, within from … to.
+// The block at pixel x of such a chart.
 function blockAt(width, from, to, x) {
   const n = Math.round(from + (x - CHART_PAD) / (width - 2 * CHART_PAD) * (to - from));
   return Math.max(from, Math.min(to, n));
@@ -41,22 +39,20 @@ function visible(run, from, to) {
   return [a, b - 1];
 }
 
-// The least and the greatest of the values `value(i)` over the kept blocks a … b whose value
-// `counts`, and their texts `text(i)` (empty when none counts).
+// The least and the greatest value(i) over the kept blocks a … b that count, with their texts.
 function range(a, b, value, text, counts) {
-  let lo = Infinity, hi = -Infinity, loText = '', hiText = '';
+  let lo = Infinity, hi = -Infinity, loAt = -1, hiAt = -1;
   for (let i = a; i <= b; i++) {
     if (!counts(i)) continue;
     const v = value(i);
-    if (v < lo) { lo = v; loText = text(i); }
-    if (v > hi) { hi = v; hiText = text(i); }
+    if (v < lo) { lo = v; loAt = i; }
+    if (v > hi) { hi = v; hiAt = i; }
   }
-  return { lo, hi, loText, hiText };
+  return { lo, hi, loText: loAt < 0 ? '' : text(loAt), hiText: hiAt < 0 ? '' : text(hiAt) };
 }
 
-// The base values that are drawn to scale (an infeasible one is not); |step| in powers of ten (a
-// zero step is not); the differences from the last block's value in powers of ten (only those
-// above zero, and not the penalty's); each with the texts of its ends, over the kept blocks a … b.
+// The ranges drawn to scale: base values but the penalty, |step| but zero in powers of ten, the
+// differences above zero in powers of ten.
 function valueRange(run, a = 0, b = run.K - 1, text = String) {
   const { C } = run;
   return range(a, b, (i) => C.bval[i], (i) => text(C.bval[i]), (i) => C.bval[i] < data.PENALTY_FROM);
@@ -76,28 +72,25 @@ function scaled(v, lo, hi, top, bottom) {
   return hi > lo ? bottom - (v - lo) / (hi - lo) * (bottom - top) : (top + bottom) / 2;
 }
 
-// Where the parts of a chart `h` pixels high lie: the plot between top and bottom, the bands of
-// the marks above and below it, the bar of the thinned stretch, the lines of text.
+// The rows of a chart `h` pixels high: the plot, the bands of marks, the bar, the texts.
 function bands(h) {
   return { top: 30, bottom: h - 50, above: 23, below: h - 45, bar: h - 39, lowText: h - 18, numbers: h - 2 };
 }
 
-// The charts of `run` on the canvases `value`, `step` and `evaluations`. `options.reading` makes
-// the texts of numbers (the engine's reading form); `options.penaltyText` is the penalty's.
+// The charts on the canvases value, step and evaluations; options.reading makes the texts of
+// numbers, options.penaltyText is the penalty's.
 function createCharts(run, canvases, options = {}) {
   const { K, C } = run;
   const reading = options.reading || String;
   const penaltyText = options.penaltyText || '1.7E38';
   const [, firstOut, lastOut, stride] = run.leftOut || [0, 0, 0, 1];
-  // The blocks shown and the value chart's scale.
   const state = { from: 1, to: Math.max(run.total, 1), log: false };
   const x = (c, number) => chartX(c.width, state.to, number, state.from);
   let current = 0;
 
-  // Draws y(i) for every shown block i, but for those a special picks out, which get a mark on
-  // its band and, when there are any, its note; with the thinned stretch's bar. Returns the image
-  // and what it drew.
-  function renderChart(canvas, y, specials, labelTop, labelBottom) {
+  // Draws y(i) for the blocks shown, but for those that mark(i) gives a special's index, which get
+  // a mark on its band and its note; gives the image and what it drew.
+  function renderChart(canvas, y, specials, mark, labelTop, labelBottom) {
     const c = document.createElement('canvas');
     c.width = canvas.width; c.height = canvas.height;
     const cg = c.getContext('2d');
@@ -105,13 +98,14 @@ function createCharts(run, canvases, options = {}) {
     const [a, b] = visible(run, state.from, state.to);
     const drawn = { plotted: 0, marks: {}, marked: {}, bar: null };
     cg.fillStyle = '#fff'; cg.fillRect(0, 0, c.width, c.height);
-    const special = (i) => specials.find((s) => s.pick(i));
+    const scale = (c.width - 2 * CHART_PAD) / Math.max(state.to - state.from, 1);
+    const xOf = (i) => CHART_PAD + (C.num[i] - state.from) * scale;
     cg.save();
     cg.beginPath(); cg.rect(CHART_PAD, 0, c.width - 2 * CHART_PAD, c.height); cg.clip();
     cg.strokeStyle = LINE; cg.lineWidth = 1.5;
     cg.beginPath();
-    // With several blocks to a pixel column, a column is drawn as its least, greatest and last
-    // value. The blocks just outside the range carry the line to the edges.
+    // Several blocks to a pixel column are drawn as its least, greatest and last value; the
+    // blocks just outside the range carry the line to the edges.
     const columns = b - a + 1 > 4 * c.width;
     let drawing = false, column = null;
     const flush = () => {
@@ -120,9 +114,9 @@ function createCharts(run, canvases, options = {}) {
       column = null;
     };
     for (let i = Math.max(a - 1, 0); i <= Math.min(b + 1, K - 1); i++) {
-      if (special(i)) { flush(); drawing = false; continue; }
+      if (mark(i) >= 0) { flush(); drawing = false; continue; }
       if (i >= a && i <= b) drawn.plotted++;
-      const xi = x(c, C.num[i]), v = y(i);
+      const xi = xOf(i), v = y(i);
       if (!drawing) { cg.moveTo(xi, v); drawing = true; continue; }
       if (!columns) { cg.lineTo(xi, v); continue; }
       const px = Math.round(xi);
@@ -135,21 +129,19 @@ function createCharts(run, canvases, options = {}) {
     }
     flush();
     cg.stroke();
-    for (const s of specials) {
+    const lastMark = specials.map(() => -1);
+    for (const s of specials) { drawn.marks[s.name] = 0; drawn.marked[s.name] = []; }
+    for (let i = a; i <= b; i++) {
+      const k = mark(i);
+      if (k < 0) continue;
+      const s = specials[k];
+      if (drawn.marks[s.name]++ < 100) drawn.marked[s.name].push(C.num[i]);  // the first 100
+      const xi = Math.round(xOf(i));
+      if (xi === lastMark[k]) continue;
+      lastMark[k] = xi;
       cg.fillStyle = s.color;
-      let lastMark = -1, count = 0;
-      const marked = drawn.marked[s.name] = [];  // the first blocks marked, for a look
-      for (let i = a; i <= b; i++) {
-        if (special(i) !== s) continue;
-        if (count++ < 100) marked.push(C.num[i]);
-        const xi = Math.round(x(c, C.num[i]));
-        if (xi === lastMark) continue;
-        lastMark = xi;
-        cg.fillRect(xi - 1, s.y(at) - 3, 3, 6);
-      }
-      drawn.marks[s.name] = count;
+      cg.fillRect(xi - 1, s.y(at) - 3, 3, 6);
     }
-    // The stretch where blocks were left out, as a bar under the plot.
     if (firstOut > 0 && firstOut <= state.to && lastOut >= state.from) {
       const x0 = x(c, Math.max(firstOut, state.from)), x1 = x(c, Math.min(lastOut, state.to));
       cg.fillStyle = THINNED;
@@ -159,7 +151,6 @@ function createCharts(run, canvases, options = {}) {
     cg.restore();
     cg.font = FONT;
     const right = (t, baseline) => cg.fillText(t, c.width - CHART_PAD - cg.measureText(t).width, baseline);
-    // The notes of the specials there are, each beside its band.
     for (const s of specials) {
       if (!drawn.marks[s.name]) continue;
       cg.fillStyle = s.color;
@@ -168,7 +159,6 @@ function createCharts(run, canvases, options = {}) {
     cg.fillStyle = '#444';
     cg.fillText(labelTop, CHART_PAD + 2, 16);
     cg.fillText(labelBottom, CHART_PAD + 2, at.lowText);
-    // The block numbers at the ends of the axis.
     cg.fillText('блок ' + state.from, CHART_PAD, at.numbers);
     right('блок ' + state.to, at.numbers);
     return { image: c, drawn };
@@ -181,33 +171,29 @@ function createCharts(run, canvases, options = {}) {
     const at = bands(canvas.height);
     const [a, b] = visible(run, state.from, state.to);
     if (state.log) {
-      // The differences above zero on a log scale; zero and the penalty are marks.
       const g = run.gaps;
       const { lo, hi, loText, hiText } = gapRange(run, a, b, reading);
       const y = (i) => scaled(Math.log10(g[2 * i]), lo, hi, at.top, at.bottom);
-      return renderChart(canvas, y, [
-        { ...penalty, pick: (i) => g[2 * i + 1] === GAP_PENALTY },
-        { name: 'zero', y: below, color: ZERO, note: '0 — как в последнем блоке', below: true,
-          pick: (i) => g[2 * i + 1] === GAP_ZERO },
-        { name: 'below', y: below, color: BELOW, note: 'ниже последнего', below: true,
-          pick: (i) => g[2 * i + 1] === GAP_BELOW },
-      ], hiText ? 'до ' + hiText : '', loText ? 'от ' + loText : '');
+      const specials = [penalty,
+        { name: 'zero', y: below, color: ZERO, note: '0 — как в последнем блоке', below: true },
+        { name: 'below', y: below, color: BELOW, note: 'ниже последнего', below: true }];
+      const which = [-1, 1, 0, 2];  // of the engine's kinds of difference
+      return renderChart(canvas, y, specials, (i) => which[g[2 * i + 1]],
+        hiText ? 'до ' + hiText : '', loText ? 'от ' + loText : '');
     }
-    // The base value; an infeasible value is marked on the top band, not drawn to scale.
     const { lo, hi, loText, hiText } = valueRange(run, a, b, reading);
     const y = (i) => scaled(C.bval[i], lo, hi, at.top, at.bottom);
-    return renderChart(canvas, y, [{ ...penalty, pick: (i) => C.bval[i] >= data.PENALTY_FROM }],
+    return renderChart(canvas, y, [penalty], (i) => (C.bval[i] >= data.PENALTY_FROM ? 0 : -1),
       hiText ? 'наибольшее ' + hiText : '', loText ? 'наименьшее ' + loText : '');
   }
   function stepChart() {
-    // |Step| on a log scale; a zero step is marked on the bottom band.
     const canvas = canvases.step;
     const at = bands(canvas.height);
     const [a, b] = visible(run, state.from, state.to);
     const { lo, hi, loText, hiText } = stepRange(run, a, b, reading);
     const y = (i) => scaled(Math.log10(Math.abs(C.step[i])), lo, hi, at.top, at.bottom);
     return renderChart(canvas, y, [{ name: 'zero', y: below, color: ZERO, note: 'шаг равен нулю',
-      below: true, pick: (i) => C.step[i] === 0 }], hiText, loText);
+      below: true }], (i) => (C.step[i] === 0 ? 0 : -1), hiText, loText);
   }
   function evaluationsChart() {
     const canvas = canvases.evaluations;
@@ -215,7 +201,7 @@ function createCharts(run, canvases, options = {}) {
     const [a, b] = visible(run, state.from, state.to);
     const first = a <= b ? C.ev[Math.max(a - 1, 0)] : 0, last = a <= b ? C.ev[b] : 0;
     const y = (i) => scaled(C.ev[i], a > 0 ? first : 0, last, at.top, at.bottom);
-    return renderChart(canvas, y, [], String(last), String(a > 0 ? first : 0));
+    return renderChart(canvas, y, [], () => -1, String(last), String(a > 0 ? first : 0));
   }
 
   // The charts' images, each made by its builder; the page calls them one by one, so that no
@@ -245,15 +231,15 @@ function createCharts(run, canvases, options = {}) {
     }
   }
 
-  // Shows the blocks from … to, the value chart on a log scale or not: the images made again.
+  // Shows other blocks (from, to) or scale (log): the images made again.
   function setView(view) {
     Object.assign(state, view);
-    builders.forEach((build) => build());
+    // The scale is the value chart's alone.
+    (Object.keys(view).join() === 'log' ? builders.slice(0, 1) : builders).forEach((build) => build());
     draw();
   }
 
-  // What the charts show: the blocks, the scale, and for each chart how many blocks it drew as
-  // points, how many as marks of each kind, and the bar's ends.
+  // What the charts show: the range, the scale, what each drew.
   const shown = () => ({ ...state, charts: charts.map(([canvas, made]) => ({ id: canvas.id, ...made.drawn })) });
 
   return { draw, builders, setView, shown, view: () => ({ ...state }) };

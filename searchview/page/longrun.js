@@ -1,8 +1,6 @@
-// A long run on the page: the slider goes by block number, with the stretch where a thinned run
-// left blocks out marked under it; the event keys go from the block number shown; the charts
-// zoom together (the wheel or a drag on a chart, a click goes to a block, «Все блоки» shows the
-// whole run again) and the value chart switches to a log scale of f − f(last block); the blocks
-// are counted by kind. Every number is the engine's.
+// A long run: the slider by block number, the stretch a thinned run left out marked under it,
+// the event keys from the block number shown, the charts zoomed together (wheel, drag, click to a
+// block, «Все блоки»), the log scale's switch and the blocks by kind. The numbers are the engine's.
 (function (hj) {
 'use strict';
 const data = hj.run || require('./run.js');
@@ -12,8 +10,7 @@ const charts = hj.charts || require('./charts.js');
 // The fewest blocks a zoomed chart shows.
 const LEAST_SPAN = 10;
 
-// The blocks from … to after zooming by `factor` (below 1 in, above 1 out) about block `at`, in
-// a run of `total` blocks: at stays where it was on the chart.
+// The blocks from … to zoomed by `factor` (below 1 in) about block `at`, which stays in place.
 function zoomRange(from, to, total, factor, at) {
   const whole = Math.max(total, 1);
   if (whole - 1 <= LEAST_SPAN) return { from: 1, to: whole };
@@ -24,8 +21,7 @@ function zoomRange(from, to, total, factor, at) {
   return { from: start, to: start + span };
 }
 
-// The blocks between two pixels of a chart `width` wide that shows from … to; null when they are
-// too close to be a choice.
+// The blocks between pixels x0 and x1 of a chart; null for a click.
 function dragRange(width, from, to, x0, x1) {
   if (Math.abs(x1 - x0) < 4) return null;
   const a = charts.blockAt(width, from, to, Math.min(x0, x1));
@@ -33,12 +29,10 @@ function dragRange(width, from, to, x0, x1) {
   return b - a >= 1 ? { from: a, to: b } : null;
 }
 
-// The kept index of the nearest block after (direction 1) or before (-1) block `number` that
-// begins an event of this kind ('sweep', 'pattern', 'reduce'); when there is none, the kept block
-// nearest to `number`.
+// The kept index of the next (direction 1) or previous (-1) block after block `number` that begins
+// the event ('sweep', 'pattern', 'reduce'); without one, the kept block nearest to `number`.
 function eventFrom(run, number, event, direction) {
   const near = run.nearestIndex(number);
-  // The first kept block past `number` in the direction asked.
   let j = near;
   if (direction > 0 ? run.C.num[j] <= number : run.C.num[j] >= number) j += direction;
   for (; j >= 0 && j < run.K; j += direction) {
@@ -47,7 +41,7 @@ function eventFrom(run, number, event, direction) {
   return near;
 }
 
-// The blocks by kind in words, with the names the table and the legend use.
+// The blocks by kind, named as the legend and the table name them.
 function kindCountsText(kinds) {
   const names = ['начальная точка', 'пробные шаги', 'поиск по образцу', 'возврат к базисной точке',
     'уменьшение длины шага'];
@@ -56,7 +50,7 @@ function kindCountsText(kinds) {
     '; всего ' + total + '.';
 }
 
-// Where blocks were left out, in words; '' when none was.
+// Where blocks were left out; '' when none was.
 function leftOutText(leftOut) {
   const [count, first, last, stride] = leftOut;
   if (!count) return '';
@@ -64,32 +58,28 @@ function leftOutText(leftOut) {
     '-й, не сохранено ' + count + ' блоков';
 }
 
-// The share of the slider's track at which block `number` of `total` lies.
+// Where block `number` of `total` lies on the slider's track, from 0 to 1.
 function sliderShare(total, number) {
   return total > 1 ? (number - 1) / (total - 1) : 0;
 }
 
-// ---- on the page ---------------------------------------------------------------------------
-// Wires the slider, the charts and their controls; `page.run()` and `page.charts()` give the
-// run and the charts shown, `page.go(index, number)` shows a kept block for a block number.
+// Wires the slider and the charts' controls; page.run(), page.charts() are those shown and
+// page.go(index, number) shows a kept block for a block number.
 function wire(page) {
   const $ = (id) => document.getElementById(id);
   const slider = $('slider');
   const canvases = ['chartValue', 'chartStep', 'chartEval'].map($);
   const element = (tag, props) => Object.assign(document.createElement(tag), props);
 
-  // The stretch left out, under the slider.
   const marks = element('canvas', { id: 'sliderMarks', height: 8 });
   marks.setAttribute('aria-hidden', 'true');
   slider.after(marks);
-  // The log scale's switch above the value chart.
   const heading = canvases[0].previousElementSibling;
   const plainHeading = heading.textContent;
   const logBox = element('input', { type: 'checkbox', id: 'logScale' });
   const logLabel = element('label', { className: 'chartSwitch' });
   logLabel.append(logBox, ' f − f(последнего блока), логарифмическая шкала');
   heading.after(logLabel);
-  // Under the charts: the blocks shown and the reset, the bar's meaning, the counts.
   const zoomBar = element('div', { className: 'bar', id: 'chartZoom' });
   const reset = element('button', { type: 'button', id: 'chartsWhole', textContent: 'Все блоки' });
   const range = element('span', { id: 'chartRange' });
@@ -108,8 +98,7 @@ function wire(page) {
     const cg = marks.getContext('2d');
     cg.clearRect(0, 0, marks.width, marks.height);
     if (!r || !r.leftOut[0]) return;
-    // The slider's thumb keeps half its width from either end.
-    const inset = 8, track = marks.width - 2 * inset;
+    const inset = 8, track = marks.width - 2 * inset;  // the thumb keeps 8 px from the ends
     const x0 = inset + sliderShare(r.total, r.leftOut[1]) * track;
     const x1 = inset + sliderShare(r.total, r.leftOut[2]) * track;
     cg.fillStyle = '#a35200';
@@ -136,7 +125,6 @@ function wire(page) {
   reset.onclick = () => setView({ from: 1, to: Math.max(run().total, 1) });
 
   for (const canvas of canvases) {
-    // The pixel of a pointer event on the canvas's own scale.
     const pixel = (e) => {
       const r = canvas.getBoundingClientRect();
       return (e.clientX - r.left - canvas.clientLeft) * canvas.width / canvas.clientWidth;
@@ -174,7 +162,7 @@ function wire(page) {
     canvas.addEventListener('pointercancel', () => { drag = null; if (page.charts()) page.charts().draw(); });
   }
 
-  // A run shown: the slider by block number, its marks, the counts, the charts' controls.
+  // A run shown.
   function show() {
     const r = run();
     slider.min = '1';
@@ -192,7 +180,7 @@ function wire(page) {
     showRange();
   }
 
-  // For tools that inspect the page: what the charts show.
+  // For tools that inspect the page.
   hj.longrun.shown = () => (page.charts() ? page.charts().shown() : null);
   return { show };
 }
