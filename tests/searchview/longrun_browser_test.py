@@ -263,6 +263,16 @@ def long_run(b, folder, binary, shots):
     check(head["to"] < first_out and all(c["bar"] is None for c in head["charts"]),
           "zoomed into the head %r: bars %r" % ((head["from"], head["to"]),
                                                  [c["bar"] for c in head["charts"]]))
+    if shots:
+        # The end of the run, where f − f(last block) falls by eighteen powers of ten.
+        b.evaluate("document.getElementById('chartsWhole').click(), 0")
+        for x0 in (360, 380, 300):
+            b.mouse("mousePressed", box["left"] + x0 / scale, y, button="left", clickCount=1)
+            b.mouse("mouseMoved", box["left"] + 394 / scale, y, button="left")
+            b.mouse("mouseReleased", box["left"] + 394 / scale, y, button="left", clickCount=1)
+        b.evaluate("document.getElementById('last').click(), 0")
+        canvas_box(b, "chartValue")
+        b.screenshot(os.path.join(shots, "longrun-log-end.png"))
     check(not b.script_errors(), "script errors on the long page %r" % b.script_errors())
 
 
