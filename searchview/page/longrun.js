@@ -3,7 +3,6 @@
 // block, «Все блоки»), the log scale's switch and the blocks by kind. The numbers are the engine's.
 (function (hj) {
 'use strict';
-const data = hj.run || require('./run.js');
 const navigate = hj.navigate || require('./navigate.js');
 const charts = hj.charts || require('./charts.js');
 
@@ -41,11 +40,10 @@ function eventFrom(run, number, event, direction) {
   return near;
 }
 
-// The blocks by kind, named as the legend and the table name them.
-function kindCountsText(kinds) {
+// The blocks by kind (the engine's counts and total), named as the legend and the table name them.
+function kindCountsText(kinds, total) {
   const names = ['начальная точка', 'пробные шаги', 'поиск по образцу', 'возврат к базисной точке',
     'уменьшение длины шага'];
-  const total = kinds.reduce((s, k) => s + k, 0);
   return 'Блоки по видам: ' + names.map((name, k) => name + ' — ' + kinds[k]).join('; ') +
     '; всего ' + total + '.';
 }
@@ -174,7 +172,7 @@ function wire(page) {
       const swatch = element('i', { className: 'swatch thinned' });
       thinned.append(swatch, said + ' (черта под бегунком и под графиками)');
     }
-    counts.textContent = r.K ? kindCountsText(r.kinds) : '';
+    counts.textContent = r.K ? kindCountsText(r.kinds, r.total) : '';
     reset.disabled = true;
     if (r.K && logBox.checked) setView({ log: true });
     showRange();

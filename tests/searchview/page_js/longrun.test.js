@@ -81,7 +81,7 @@ test('the event keys go from the block number shown, also one left out', () => {
 });
 
 test('the blocks by kind and the stretch left out, in words', () => {
-  assert.equal(longrun.kindCountsText([1, 24, 2, 1, 9]), 'Блоки по видам: начальная точка — 1; пробные шаги' +
+  assert.equal(longrun.kindCountsText([1, 24, 2, 1, 9], 37), 'Блоки по видам: начальная точка — 1; пробные шаги' +
     ' — 24; поиск по образцу — 2; возврат к базисной точке — 1; уменьшение длины шага — 9; всего 37.');
   assert.equal(longrun.leftOutText([0, 0, 0, 1]), '');
   assert.equal(longrun.leftOutText([243679, 50002, 374906, 4]),
