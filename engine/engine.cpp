@@ -165,7 +165,8 @@ struct Run {
   TraceTextWriter writer;
   TraceText trace;
   std::string report;
-  std::string head;  // the transcript before the search, as a pipe gets it
+  std::string head;            // the transcript before the search, as a pipe gets it
+  int64_t kindCounts[5] = {};  // every block of the run by kind
   int error = 0;
   std::string message;
   std::string explanation;
@@ -189,6 +190,7 @@ void Listeners::OnBlock(const SearchBlock& block) {
   };
   if (stopped()) longjmp(runEnd, 2);
   run_.record.OnBlock(block);
+  ++run_.kindCounts[static_cast<int>(block.kind)];
   if (run_.table) run_.table->OnBlock(block);
   if (run_.keepTrace) run_.writer.Write(block, run_.trace);
   if (stopped()) longjmp(runEnd, 2);
@@ -417,6 +419,52 @@ const double* hj_block_detail(int index) {
     }
   }
   out.push_back(feasible(base));
+  return Handed(std::move(out));
+}
+
+const double* hj_value_gaps(void) {
+  const int count = hj_kept_blocks();
+  if (count == 0) return Handed(std::vector<double>{});
+  Point point, base;
+  // Both values are Reals, exact as doubles; their difference is rounded once, and never
+  // overflows as a Real's subtraction could.
+  const double penalty = RealToDouble(kPenalty);
+  const double end = RealToDouble(KeptBlock(count - 1, point, base).baseValue);
+  std::vector<double> out;
+  out.reserve(2 * static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const double value = RealToDouble(KeptBlock(i, point, base).baseValue);
+    const double gap = value - end;
+    const double kind = value >= penalty ? 2 : gap > 0 ? 0 : gap == 0 ? 1 : 3;
+    out.push_back(gap);
+    out.push_back(kind);
+  }
+  return Handed(std::move(out));
+}
+
+const double* hj_kind_counts(void) {
+  std::vector<double> out(5, 0.0);
+  if (current) {
+    for (int k = 0; k < 5; ++k)
+      out[static_cast<size_t>(k)] = static_cast<double>(current->kindCounts[k]);
+  }
+  return Handed(std::move(out));
+}
+
+const double* hj_left_out(void) {
+  const int count = hj_kept_blocks();
+  std::vector<double> out = {0, 0, 0, 1};
+  for (int i = 0; i + 1 < count; ++i) {
+    const int64_t here = current->record.Number(static_cast<size_t>(i));
+    const int64_t next = current->record.Number(static_cast<size_t>(i) + 1);
+    if (next - here == 1) continue;
+    if (out[1] == 0) out[1] = static_cast<double>(here + 1);
+    out[2] = static_cast<double>(next - 1);
+  }
+  if (out[1] != 0) {
+    out[0] = hj_total_blocks() - count;
+    out[3] = hj_middle_stride();
+  }
   return Handed(std::move(out));
 }
 

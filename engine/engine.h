@@ -75,6 +75,18 @@ const double* hj_trials(int index);
 //     (0), -1 for a block without a point; 9 and 10 the same for the probe's trials (-1 where
 //     there is none); 11 whether the base point is in the region (1 or 0).
 const double* hj_block_detail(int index);
+// For a long run's value chart: each kept block's base value less the last kept block's, as
+// two doubles a block, the difference and what it is: 0 above the end's value (drawn to scale),
+// 1 equal to it (zero, which a log scale cannot draw), 2 the penalty (the base point outside the
+// region, its value not drawn to scale), 3 below the end's value. The difference is the exact
+// one of the two Reals, rounded once to a double.
+const double* hj_value_gaps(void);
+// The blocks of the whole run by kind, as 5 doubles: starts, probes, pattern moves, returns to
+// the base point and step reductions (they add up to hj_total_blocks()).
+const double* hj_kind_counts(void);
+// Where a thinned run left blocks out, as 4 doubles: the count left out, the first and the last
+// block number left out, and the stride of the kept middle; 0, 0, 0, 1 when none was.
+const double* hj_left_out(void);
 // Whether the point found lies in the region by the constraints: 1 or 0; -1 when the search did
 // not finish.
 int hj_result_feasible(void);

@@ -17,15 +17,15 @@ function kindText(run, i) {
   }
 }
 
-// The title of kept block i, shown for block `requested` (when given and thinned out, the title
-// says that the nearest kept block is shown).
+// The title of kept block i, shown for block `requested` (when given and left out of a thinned
+// run, the title says so and names the block shown instead).
 function blockTitle(run, i, requested) {
   const { C } = run;
-  let title = 'Блок ' + C.num[i] + ' из ' + run.total;
-  if (requested !== undefined && requested !== C.num[i]) {
-    title += ' (блок ' + requested + ' не сохранён, показан ближайший)';
-  }
-  return title;
+  const title = 'Блок ' + C.num[i] + ' из ' + run.total;
+  if (requested === undefined || requested === null || requested === C.num[i]) return title;
+  if (!(requested >= 1 && requested <= run.total)) return title + ' (блока ' + requested + ' в прогоне нет)';
+  return 'Блока ' + requested + ' из ' + run.total + ' на странице нет (прогон прорежен);' +
+    ' показан ближайший сохранённый — блок ' + C.num[i];
 }
 
 // The rows of the values table of block i, as pairs [name, text].

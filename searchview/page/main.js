@@ -92,13 +92,13 @@ async function show(made, typed, block, named) {
   drawPlane();
   const madeCharts = hj.charts.createCharts(run, {
     value: $('chartValue'), step: $('chartStep'), evaluations: $('chartEval'),
-  });
+  }, { reading, penaltyText: problem.penaltyText });
   for (const build of madeCharts.builders) {
     await pause();
     build();
   }
   charts = madeCharts;
-  slider.max = String(Math.max(run.K - 1, 0));
+  longrun.show();
   const refused = run.code > 0 && run.code !== 205;
   const cause = made.stopped ? 'stopped' : own && D.ending ? D.ending.kind : '';
   run.cause = cause;
@@ -159,7 +159,7 @@ function showBlock(requested) {
 
 // The address: the block alone for the page's own run, else the run and the block.
 function setAddress() {
-  const number = run.K ? run.C.num[current] : undefined;
+  const number = run.K ? Number(slider.value) : undefined;  // the block asked for
   const block = number === undefined ? '' : 'block=' + number;
   const hash = runAddress ? runAddress + (block ? '&' + block : '') : block ? '#' + block : '';
   if (hash && location.hash !== hash) history.replaceState(null, '', hash);
@@ -170,7 +170,7 @@ function go(index, requested) {
   if (run.K === 0) return;
   const { C } = run;
   current = Math.max(0, Math.min(run.K - 1, index));
-  slider.value = String(current);
+  slider.value = String(requested ?? C.num[current]);
   if ($('follow').checked) {
     view = geo.followed(view, run.markX(current), run.markY(current), Math.abs(C.step[current]));
   }
@@ -250,14 +250,15 @@ $('play').onclick = play;
 for (const [id, event, direction] of [['prevSweep', 'sweep', -1], ['nextSweep', 'sweep', 1],
   ['prevPattern', 'pattern', -1], ['nextPattern', 'pattern', 1],
   ['prevReduce', 'reduce', -1], ['nextReduce', 'reduce', 1]]) {
-  $(id).onclick = () => go(hj.navigate.eventIndex(run, current, event, direction));
+  $(id).onclick = () => go(hj.longrun.eventFrom(run, Number(slider.value), event, direction));
 }
 $('zoomIn').onclick = () => zoom(1.5);
 $('zoomOut').onclick = () => zoom(1 / 1.5);
 $('whole').onclick = () => { $('follow').checked = false; view = { ...WHOLE }; drawPlane(); };
 $('follow').onchange = () => go(current);
 $('wholePath').onchange = () => { if (run) drawPlane(); };
-slider.addEventListener('input', () => go(Number(slider.value)));
+slider.addEventListener('input', () => { const n = Number(slider.value); go(run.nearestIndex(n), n); });
+const longrun = hj.longrun.wire({ run: () => run, charts: () => charts, go });
 window.addEventListener('hashchange', fromAddress);
 
 // Keys by their physical place (event.code). Space plays and pauses wherever the focus is but in
@@ -275,7 +276,7 @@ document.addEventListener('keydown', (e) => {
     case 'step': go(current + action[1]); break;
     case 'first': go(0); break;
     case 'last': go(run.K - 1); break;
-    case 'event': go(hj.navigate.eventIndex(run, current, action[1], action[2])); break;
+    case 'event': go(hj.longrun.eventFrom(run, Number(slider.value), action[1], action[2])); break;
     case 'zoom': zoom(action[1]); break;
     default: play();
   }

@@ -55,6 +55,11 @@ function runSearch(m, inputs, lastBlock = -1, withLines = false) {
   }
   const inputsRead = N > 0 ? doubles(m, m._hj_inputs(), 2 + N) : new Float64Array(0);
   const view = doubles(m, m._hj_path_view(800, 600), 3);
+  // For the charts of a long run: the base values less the end's, with what each is (two
+  // doubles a block), the blocks by kind and where blocks were left out.
+  const gaps = doubles(m, m._hj_value_gaps(), 2 * K);
+  const kinds = Array.from(doubles(m, m._hj_kind_counts(), 5));
+  const leftOut = Array.from(doubles(m, m._hj_left_out(), 4));
   let blockLines = null, offsets = null;
   if (withLines) {
     const pieces = [];
@@ -74,7 +79,7 @@ function runSearch(m, inputs, lastBlock = -1, withLines = false) {
     message: text(m, m._hj_error_message()), explanation: text(m, m._hj_explanation()),
     report: text(m, m._hj_report()), head: text(m, m._hj_transcript_head()), inputsRead,
     feasible: m._hj_result_feasible(), distance: Array.from(doubles(m, m._hj_result_distance(), 3)),
-    wholeView: { cx: view[0], cy: view[1], w: view[2] },
+    wholeView: { cx: view[0], cy: view[1], w: view[2] }, gaps, kinds, leftOut,
   };
 }
 

@@ -28,7 +28,7 @@ function workerMain() {
       const made = hjsearch.run.runSearch(m, e.data.inputs, e.data.stopAt, true);
       const { C } = made;
       const moved = [C.num, C.kind, C.coord, C.out, C.mode, C.ev, C.step, C.val, C.bval, ...C.x,
-        ...C.b, C.det, C.tri, made.lines, made.offsets].map((a) => a.buffer);
+        ...C.b, C.det, C.tri, made.lines, made.offsets, made.gaps].map((a) => a.buffer);
       postMessage({ made }, moved);
     }, (error) => postMessage({ failed: String(error) }));
   };

@@ -225,10 +225,10 @@ def small_run(b, args, folder):
     b.open(url + "#nothing")
     check(shown(b)["number"] == 1, "a page without a block in its address opens at block 1")
 
-    # The slider and Play.
-    b.evaluate("(() => { const s = document.getElementById('slider'); s.value = '9';"
+    # The slider (by block number) and Play.
+    b.evaluate("(() => { const s = document.getElementById('slider'); s.value = '10';"
                " s.dispatchEvent(new Event('input')); })()")
-    check(shown(b)["number"] == 10, "the slider at 9 shows block %r" % shown(b)["number"])
+    check(shown(b)["number"] == 10, "the slider at 10 shows block %r" % shown(b)["number"])
     b.evaluate("(() => { document.getElementById('speed').value = '100';"
                " document.getElementById('play').click(); })()")
     time.sleep(0.5)

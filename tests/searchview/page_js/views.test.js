@@ -26,10 +26,13 @@ test('each kind of block is named, a probe with its coordinate and outcome', () 
     'поиск по образцу', 'замена базисной точки (возврат)', 'уменьшение длины шага']);
 });
 
-test('the title names the block shown, and a block asked for that was thinned out', () => {
+test('the title names the block shown, a block asked for that was thinned out or is not in the run', () => {
   assert.equal(block.blockTitle(run, 3), 'Блок 7 из 12');
   assert.equal(block.blockTitle(run, 3, 7), 'Блок 7 из 12');
-  assert.equal(block.blockTitle(run, 3, 6), 'Блок 7 из 12 (блок 6 не сохранён, показан ближайший)');
+  assert.equal(block.blockTitle(run, 3, 6),
+    'Блока 6 из 12 на странице нет (прогон прорежен); показан ближайший сохранённый — блок 7');
+  assert.equal(block.blockTitle(run, 5, 20), 'Блок 12 из 12 (блока 20 в прогоне нет)');
+  assert.equal(block.blockTitle(run, 0, 0), 'Блок 1 из 12 (блока 0 в прогоне нет)');
 });
 
 test('the values table: the point for a block that has one, the base point always, at full precision', () => {
