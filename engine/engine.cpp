@@ -425,15 +425,14 @@ const double* hj_block_detail(int index) {
 const double* hj_value_gaps(void) {
   const int count = hj_kept_blocks();
   if (count == 0) return Handed(std::vector<double>{});
-  Point point, base;
   // Both values are Reals, exact as doubles; their difference is rounded once, and never
   // overflows as a Real's subtraction could.
   const double penalty = RealToDouble(kPenalty);
-  const double end = RealToDouble(KeptBlock(count - 1, point, base).baseValue);
+  const double end = RealToDouble(KeptBlock(count - 1).event.baseValue);
   std::vector<double> out;
   out.reserve(2 * static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
-    const double value = RealToDouble(KeptBlock(i, point, base).baseValue);
+    const double value = RealToDouble(KeptBlock(i).event.baseValue);
     const double gap = value - end;
     const double kind = value >= penalty ? 2 : gap > 0 ? 0 : gap == 0 ? 1 : 3;
     out.push_back(gap);
