@@ -166,7 +166,8 @@ function setAddress() {
 }
 
 // ---- stepping ----------------------------------------------------------------------------
-function go(index, requested) {
+// While playing (`playing`) the address is set when play stops.
+function go(index, requested, playing) {
   if (run.K === 0) return;
   const { C } = run;
   current = Math.max(0, Math.min(run.K - 1, index));
@@ -177,7 +178,7 @@ function go(index, requested) {
   drawPlane();
   if (charts) charts.draw(current);
   showBlock(requested);
-  setAddress();
+  if (!playing) setAddress();
 }
 
 // The run and the block the address names.
@@ -191,22 +192,17 @@ function fromAddress() {
   }
 }
 
-let timer = null;
-function stop() {
-  if (timer !== null) clearInterval(timer);
-  timer = null;
-  $('play').textContent = '▶ Пуск';
-}
-function play() {
-  if (timer !== null) { stop(); return; }
-  if (current >= run.K - 1) go(0);
-  $('play').textContent = '⏸ Пауза';
-  timer = setInterval(() => {
-    if (current >= run.K - 1) { stop(); return; }
-    go(current + 1);
-  }, 1000 / Number($('speed').value));
-}
-$('speed').addEventListener('change', () => { if (timer !== null) { stop(); play(); } });
+// Play, a batch of blocks an animation frame; the address follows when it stops.
+const player = hj.play.createPlayer({
+  speed: () => Number($('speed').value),
+  advance: (n) => { go(current + n, undefined, true); return current < run.K - 1; },
+  rewind: () => { if (current >= run.K - 1) go(0); },
+  changed: (playing, stopped) => {
+    $('play').textContent = playing ? '⏸ Пауза' : '▶ Пуск';
+    if (stopped) setAddress();
+  },
+});
+const stop = player.stop, play = player.toggle;
 
 function zoom(factor, ax, ay) {
   view = geo.zoomed(view, factor, ax, ay);
@@ -375,6 +371,8 @@ window.hjPage = {
   // point and how many trials.
   drawn: () => drawing.drawn(),
   reading: (v) => reading(v),
+  // Play's last frames: the work of each in ms and the blocks it advanced.
+  played: () => player.record,
   // The run shown as its texts: every kept block's lines, the report, the error and its
   // explanation.
   texts: () => {
