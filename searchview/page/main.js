@@ -108,7 +108,7 @@ async function show(made, typed, block, named) {
   $('explanation').textContent = run.explanation;
   $('report').textContent = run.report;
   $('typed').textContent = hj.panel.typedText(fields);
-  $('distance').textContent = hj.panel.distanceText(run, reading, problem);
+  hj.panel.showDistance(run, reading, problem);
   if (own && D.stored && !hj.run.sameAsStored(run, D.stored)) {
     $('error').textContent = 'Движок прочёл ввод не так, как программа: страница неверна.';
   }
@@ -141,6 +141,7 @@ async function show(made, typed, block, named) {
 
 // The reading form of a number, the engine's.
 const reading = (v) => engine.UTF8ToString(engine._hj_reading(v));
+reading.exact = (v) => engine.UTF8ToString(engine._hj_exact(v));
 let problem = null;  // the test problem's facts, the engine's
 
 // The plane: the path up to the current block (all of it with «весь путь»), the point found at
@@ -150,7 +151,7 @@ function drawPlane() {
   const found = run.code === 0 && run.K > 0 && (whole || current === run.K - 1);
   drawing.draw(view, current, whole ? run.K - 1 : current, found,
     (t) => (t.feasible ? 'f = ' + reading(t.value) : 'штраф ' + reading(t.value)));
-  $('scale').textContent = 'ширина вида по x1: ' + view.w.toExponential(2);
+  hj.panel.showScale(view.w, reading);
 }
 
 function showBlock(requested) {
@@ -336,7 +337,7 @@ if (typeof WebAssembly !== 'object') {
   made.then((m) => {
     engine = m;
     problem = JSON.parse(m.UTF8ToString(m._hj_problem()));
-    $('problem').textContent = hj.panel.problemText(problem);
+    hj.panel.showProblem(problem, reading);
     try {
       searcher = hj.worker.createSearcher($('hj-engine').textContent, hj.run.source);
     } catch (e) {
