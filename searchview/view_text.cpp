@@ -7,7 +7,13 @@ std::string Ending(const RunEnding& ending) {
     case RunEnding::Kind::kFinished:
       break;
     case RunEnding::Kind::kRunError:
-      return "Прогон прерван ошибкой времени выполнения " + std::to_string(ending.errorNumber) +
+      if (ending.errorNumber == 205) {
+        return "Поиск прерван: число по модулю превысило наибольшее допустимое значение "
+               "(переполнение, "
+               "ошибка "
+               "205); показано всё до этого места.";
+      }
+      return "Поиск прерван ошибкой " + std::to_string(ending.errorNumber) +
              "; показано всё до неё.";
     case RunEnding::Kind::kInterrupted:
       return "Прогон прерван пользователем (Ctrl-C); показано всё до прерывания.";

@@ -11,8 +11,8 @@ function kindParts(run, i) {
   const { C } = run;
   switch (C.kind[i]) {
     case data.START: return ['начальная точка'];
-    case data.PROBE: return ['пробный шаг по x' + C.coord[i] + ': ',
-      ...(C.out[i] === 3 ? ['без изменения'] : explain.moveParts(run, i, (C.out[i] === 1) === (C.step[i] > 0)))];
+    case data.PROBE: return ['пробный шаг по x' + C.coord[i] + ' (',
+      ...(C.out[i] === 3 ? ['без изменения'] : explain.moveParts(run, i, (C.out[i] === 1) === (C.step[i] > 0))), ')'];
     case data.PATTERN: return ['поиск по образцу'];
     case data.RETURN: return ['замена базисной точки (возврат к ней)'];
     default: return ['уменьшение длины шага'];
@@ -37,12 +37,12 @@ function blockRows(run, i) {
   const rows = [['Действие', kindParts(run, i)],
     ['Режим', [C.mode[i] ? 'после поиска по образцу' : 'от базисной точки']],
     ['Длина шага', V(C.step[i])],
-    ['Вычислений функции', [String(C.ev[i])]]];
+    ['Количество вычислений функции', [String(C.ev[i])]]];
   if (run.hasPoint(i)) {
     rows.push(['Значение функции', V(C.val[i])]);
     for (let k = 0; k < N; k++) rows.push(['x' + (k + 1), V(C.x[k][i])]);
   }
-  rows.push(['Значение в базисной точке', V(C.bval[i])]);
+  rows.push(['Значение функции в базисной точке', V(C.bval[i])]);
   for (let k = 0; k < N; k++) rows.push(['базисная x' + (k + 1), V(C.b[k][i])]);
   return rows;
 }

@@ -90,7 +90,7 @@ function decision(run, i, threshold) {
 // What block i cost: the evaluation count before and after it.
 function costText(run, i) {
   const det = detailOf(run, i);
-  return 'вычислений функции: ' + det[0] + ' → ' + det[1];
+  return 'количество вычислений функции: ' + det[0] + ' → ' + det[1];
 }
 
 hj.explain = { N, plain, detailOf, trialsOf, moveParts, valueParts, trialParts, decision, costText };

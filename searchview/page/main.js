@@ -51,7 +51,7 @@ function runAndShow(typed, block, named) {
   $('progress').textContent = 'Идёт поиск…';
   $('stop').hidden = false;
   shown = searcher.run(typed, stopAt, (count) => {
-    $('progress').textContent = 'Идёт поиск: ' + count + ' блоков…';
+    $('progress').textContent = 'Идёт поиск, блоков пройдено: ' + count + '…';
   }).then((made) => {
     if (ask !== asked) return;
     $('progress').textContent = '';
@@ -116,9 +116,9 @@ async function show(made, typed, block, named) {
     'prevPattern', 'nextPattern', 'prevReduce', 'nextReduce']) $(id).disabled = run.K === 0;
   $('saveTranscript').disabled = run.stride > 1;
   $('savePicture').disabled = run.code > 0 && run.code !== 205;
-  $('saveTranscript').title = run.stride > 1 ? 'прогон прорежен: протокол не сохранить' : '';
+  $('saveTranscript').title = run.stride > 1 ? 'прогон прорежен, и протокол сохранить нельзя' : '';
   $('saveTable').disabled = run.stride > 1 || (run.code > 0 && run.code !== 205);
-  $('saveTable').title = run.stride > 1 ? 'прогон прорежен: таблицу не сохранить' : '';
+  $('saveTable').title = run.stride > 1 ? 'прогон прорежен, и таблицу сохранить нельзя' : '';
   if (run.K === 0) {
     current = 0;
     $('blockTitle').textContent = 'Поиск не записал ни одного блока.';

@@ -48,10 +48,10 @@ function showDistance(r, reading, problem) {
     if (r.feasible === 0) parts.push('Допустимая точка не найдена: поиск остановился вне области.');
     if (known) {
       parts.push((parts.length ? ' ' : '') + 'До точного минимума ' + minimum + ', где f = ' + problem.minimumValue +
-        ': |x − ' + minimum + '| = ', N(distance));
+        ': расстояние |x − ' + minimum + '| = ', N(distance));
     }
     // Outside the region the value is the penalty, and f − 44 says nothing.
-    if (known && r.feasible !== 0) parts.push(', f − ' + problem.minimumValue + ' = ', N(difference));
+    if (known && r.feasible !== 0) parts.push(', разность f − ' + problem.minimumValue + ' = ', N(difference));
   }
   fill($('distance'), parts, reading);
 }

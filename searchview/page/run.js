@@ -154,7 +154,8 @@ function parseGeometry(d) {
 // How the run ended, in words; `ending` names the cause of a stop (the page data's kind).
 function endingText(run, ending) {
   if (run.code > 0) {
-    return 'Прогон прерван ошибкой времени выполнения ' + run.code + '; показано всё до неё.';
+    return run.code === 205 ? 'Поиск прерван: число по модулю превысило наибольшее допустимое значение (переполнение,' +
+      ' ошибка 205); показано всё до этого места.' : 'Поиск прерван ошибкой ' + run.code + '; показано всё до неё.';
   }
   if (run.code === STOPPED) {
     const after = ' после блока ' + run.total;

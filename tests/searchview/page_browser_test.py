@@ -81,7 +81,7 @@ def check_block(b, url, number, transcript, page_block, n, requested=None):
               and same(state["values"].get("Значение функции"), page_block["value"]),
               "%s: the values shown %r, the data's %r" % (where, state["values"], page_block))
     check(same(state["values"]["Длина шага"], page_block["step"])
-          and state["values"]["Вычислений функции"] == str(page_block["evaluations"]),
+          and state["values"]["Количество вычислений функции"] == str(page_block["evaluations"]),
           "%s: the step and count shown %r" % (where, state["values"]))
     check_highlight(b, state, n, where)
     return state

@@ -106,7 +106,8 @@ TEST(Page, ATypedTextCannotEndItsElement) {
 TEST(Picture, SaysHowTheRunEndedAndWhatWasThinned) {
   const std::vector<std::pair<RunEnding, std::string>> cases = {
       {{RunEnding::Kind::kFinished, 0}, "Поиск завершён: минимум найден."},
-      {{RunEnding::Kind::kRunError, 205}, "ошибкой времени выполнения 205"},
+      {{RunEnding::Kind::kRunError, 205},
+       "число по модулю превысило наибольшее допустимое значение (переполнение, ошибка 205)"},
       {{RunEnding::Kind::kInterrupted, 0}, "прерван пользователем (Ctrl-C)"},
       {{RunEnding::Kind::kOutputClosed, 0}, "вывод закрыт"},
   };

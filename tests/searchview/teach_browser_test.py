@@ -103,8 +103,8 @@ def decisions(b, url, transcript, total, shots):
         where = "block %d" % number
         values = state["values"]
         if before is not None:
-            check(state["cost"] == "вычислений функции: %s → %s"
-                  % (before["values"]["Вычислений функции"], values["Вычислений функции"]),
+            check(state["cost"] == "количество вычислений функции: %s → %s"
+                  % (before["values"]["Количество вычислений функции"], values["Количество вычислений функции"]),
                   "%s: the cost %r" % (where, state["cost"]))
         if kind == 0:
             check(state["decision"] == "начальная точка в области: f = "
@@ -117,7 +117,7 @@ def decisions(b, url, transcript, total, shots):
             check(1 <= len(trials) <= 2 and len(kept) <= 1, "%s: the trials %r" % (where, trials))
             # The probe starts from the last block's point, or after a reduction its base point.
             start = before["values"].get("Значение функции",
-                                         before["values"]["Значение в базисной точке"])
+                                         before["values"]["Значение функции в базисной точке"])
             start_value = reading(b, start)
             for t in trials:
                 # The numbers: |step|, the coordinate tried, the value there, the start value.
@@ -139,7 +139,7 @@ def decisions(b, url, transcript, total, shots):
                       "%s: the kept trial %r, the decision %r" % (where, kept, state["decision"]))
             else:
                 check(state["decision"] == "в обеих пробах f не ниже %s: x%s не меняется"
-                      % (start_value, values["Действие"].split("x")[1].split(":")[0]),
+                      % (start_value, re.search(r"по x(\d+)", values["Действие"]).group(1)),
                       "%s: the decision %r" % (where, state["decision"]))
             check(state["drawn"]["trials"] == len(trials), "%s: drawn %r" % (where, state["drawn"]))
             if rejected and shots and not os.path.exists(os.path.join(shots, "probe-rejected.png")):
@@ -147,7 +147,7 @@ def decisions(b, url, transcript, total, shots):
         else:
             # The sweep's value is the last probe's, compared with the base value less 1E-8.
             sweep = reading(b, before["values"]["Значение функции"])
-            base = reading(b, before["values"]["Значение в базисной точке"])
+            base = reading(b, before["values"]["Значение функции в базисной точке"])
             word = {2: "< %s − 1E-8: поиск по образцу",
                     3: "≥ %s − 1E-8: замена базисной точки (возврат к ней)",
                     4: "≥ %s − 1E-8: шаг "}[kind] % base
@@ -206,7 +206,7 @@ def numbers_for_reading(b, url):
           and re.search(r"d = 299\.99999999\d*$", state["decision"]),
           "the pattern move's comparison %r" % state["decision"])
     for name, rest in state["rest"]:
-        check(name == "Вычислений функции" or not re.search(r"(?<!x)\d", rest),
+        check(name == "Количество вычислений функции" or not re.search(r"(?<!x)\d", rest),
               "the row %r holds a number %r not for reading" % (name, rest))
     trace, wide, width = state["trace"]
     check("170000000000000000000000000000000000000.000" in trace and wide <= width,
@@ -234,10 +234,10 @@ def problem_and_result(b, url, total):
     b.open(url + "#block=%d" % total)
     t, state = texts(b), panel(b)
     x1, x2 = float(state["values"]["базисная x1"]), float(state["values"]["базисная x2"])
-    value = float(state["values"]["Значение в базисной точке"])
+    value = float(state["values"]["Значение функции в базисной точке"])
     distance = ((x1 - 3) ** 2 + (x2 - 1) ** 2) ** 0.5
-    match = re.fullmatch(r"До точного минимума \(3, 1\), где f = 44: \|x − \(3, 1\)\| = (\S+),"
-                         r" f − 44 = (\S+)", t["distance"])
+    match = re.fullmatch(r"До точного минимума \(3, 1\), где f = 44: расстояние \|x − \(3, 1\)\| ="
+                         r" (\S+), разность f − 44 = (\S+)", t["distance"])
     check(t["result"] and match and t["report"].startswith("Минимум найден"),
           "the last block's result %r" % t)
     if match:
