@@ -5,10 +5,11 @@ their whole duration with style, layout and paint are printed as median, 99th pe
 maximum.
 
     python3 bench/page_play.py --binary build/release/app/hjsearch [--seconds 5] [--at 1]
-        [--size 1280x720] [--inputs 2,53,83,13.1899]
+        [--size 1280x720] [--inputs 2,53,83,13.1899] [--follow]
 
 `--at` names the block play starts from (the first 50,000 of the long run are all kept; later
-ones are thinned).
+ones are thinned). With `--follow` the view follows the current point, and a frame whose view
+moves draws the plane's contours and region again.
 """
 
 import argparse
@@ -36,6 +37,7 @@ PLAY = """(async () => {
     const frame = (t) => { if (last !== null) gaps.push(t - last); last = t; if (going) requestAnimationFrame(frame); };
     requestAnimationFrame(frame);
     document.getElementById('speed').value = '1000';
+    if (%s) document.getElementById('follow').click();
     const from = hjPage.number();
     document.getElementById('play').click();
     await new Promise((done) => setTimeout(done, %d));
@@ -65,6 +67,7 @@ def main():
     parser.add_argument("--at", type=int, default=1)
     parser.add_argument("--size", default="1280x720")
     parser.add_argument("--inputs", default="2,53,83,13.1899")
+    parser.add_argument("--follow", action="store_true")
     args = parser.parse_args()
     if browser.find_chromium() is None:
         print("chromium is not installed")
@@ -77,7 +80,7 @@ def main():
                        env=ENV, check=False)
         with browser.Browser(width, height, timeout=300) as b:
             b.open("file://" + page + "#block=%d" % args.at)
-            state = b.evaluate(PLAY % (args.seconds * 1000))
+            state = b.evaluate(PLAY % ("true" if args.follow else "false", args.seconds * 1000))
     blocks = state["blocks"]
     print("played blocks %d to %d: %d blocks in %d frames, %.1f a frame, at %s"
           % (state["from"], state["to"], sum(blocks), len(blocks),

@@ -35,7 +35,7 @@ function typedText(fields) {
 // The problem as the engine states it.
 function showProblem(problem, reading) {
   fill($('problem'), ['Задача: найти минимум f(x) = ' + problem.value + ' при ограничениях ' +
-    problem.constraints.join(', ') + '; вне допустимой области вместо f берётся штраф ', N(problem.penalty),
+    problem.constraints.join(', ') + '; вне допустимой области значение f заменяется штрафом ', N(problem.penalty),
   '; порог сравнения ', N(problem.threshold), '.'], reading);
 }
 

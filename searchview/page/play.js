@@ -1,23 +1,20 @@
-// Play: the blocks go by at the chosen speed, drawn once an animation frame. Each frame advances
-// as many blocks as the time since the last frame and the speed ask (at 1000 blocks a second,
-// some 16 a frame) and draws once; a pause cancels the next frame, so the block shown stays.
+// Play: each animation frame advances as many blocks as the time since the last one and the
+// speed ask (some 16 at 1000 a second) and draws once; a pause cancels the next frame.
 (function (hj) {
 'use strict';
 
-// Play lags no more than this far behind (a hidden tab's frames stop): time beyond it is lost
-// rather than caught up in one long frame.
+// Play falls no more than this far behind (a hidden tab has no frames): the rest is skipped.
 const MOST_BEHIND = 0.1;  // seconds
 
-// A player for the page's hooks: speed() in blocks a second; advance(n) moves n blocks on and
-// draws, and tells whether blocks are left; rewind() goes back to the start when play begins at
-// the end; changed(playing) is told each start and stop. `frames` (requestAnimationFrame and
-// its cancel, and a clock in ms) are the window's unless given.
+// hooks: speed() in blocks a second; advance(n) moves n blocks on, draws, and says whether any
+// are left; rewind() goes to the start when play begins at the end; changed(playing, stopped).
+// `frames` (request, cancel, now) replace the window's for tests.
 function createPlayer(hooks, frames = {}) {
   const request = frames.request || ((f) => requestAnimationFrame(f));
   const cancel = frames.cancel || ((id) => cancelAnimationFrame(id));
   const now = frames.now || (() => performance.now());
   let frame = null, on = false, last = 0, owed = 0;
-  // The work of the last frames in ms and the blocks each advanced, for a benchmark to read.
+  // The last frames' work in ms and blocks advanced, for a benchmark.
   const record = { work: [], blocks: [] };
 
   function tick(time) {
