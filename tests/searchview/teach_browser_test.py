@@ -213,6 +213,22 @@ def numbers_for_reading(b, url):
           "the trace %r is %d pixels wide in %d" % (trace, wide, width))
 
 
+def negative_step(b, folder, binary):
+    """With a negative step the trials read by the way the coordinate went: x1 − 2 first."""
+    page, picture = os.path.join(folder, "negative.html"), os.path.join(folder, "negative.svg")
+    check(run_views.run_program(binary, ["2", "5", "5", "-2"], page, picture)[1] == 0,
+          "the run with step -2 failed")
+    for number, kind, trials in [
+            (2, "пробный шаг по x1 (x1 − 2)", ["x1 − 2 = 3: f = 212 < 300, принят"]),
+            (5, "пробный шаг по x1 (x1 + 2)", ["x1 − 2 = -1: вне области, штраф 1.7E38 ≥ 1.7E38,"
+                                               " отвергнут", "x1 + 2 = 3: f = 44 < 1.7E38, принят"])]:
+        b.open("file://" + page + "#block=%d" % number)
+        state = panel(b)
+        check(state["values"]["Действие"] == kind and [t["text"] for t in state["trials"]] == trials,
+              "step -2, block %d: %r, the trials %r" % (number, state["values"]["Действие"],
+                                                        state["trials"]))
+
+
 def texts(b):
     return b.evaluate("""Object.fromEntries(['problem', 'typed', 'ending', 'distance', 'report',
         'explanation', 'error'].map((id) => [id, document.getElementById(id).textContent])
@@ -347,6 +363,7 @@ def main():
         keys(b, url, transcript, total)
         text_sizes(b, url)
         other_runs(b, folder, args.binary)
+        negative_step(b, folder, args.binary)
         check(not b.script_errors(), "script errors %r" % b.script_errors())
     print("%d failures" % len(failures))
     return 1 if failures else 0
