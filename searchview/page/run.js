@@ -173,8 +173,8 @@ function endingText(run, ending) {
 // What was thinned, in words.
 function thinningText(run) {
   if (run.stride <= 1) return 'Показаны все блоки прогона: ' + run.total + '.';
-  return 'Прогон из ' + run.total + ' блоков прорежен: первые 50000 и последние 50000 блоков' +
-    ' показаны все, между ними каждый ' + run.stride + '-й; всего показано ' + run.K + ' блоков.';
+  return 'Прогон прорежен (блоков в нём: ' + run.total + '): первые 50000 и последние 50000 показаны все,' +
+    ' между ними — каждый ' + run.stride + '-й; всего показано блоков: ' + run.K + '.';
 }
 
 // Whether the engine read the inputs as the program stored them (the page's data says how).

@@ -117,7 +117,7 @@ TEST(Picture, SaysHowTheRunEndedAndWhatWasThinned) {
   }
   EXPECT_NE(Picture(Walk(10), {}).find("Показаны все блоки прогона: 10."), std::string::npos);
   const std::string thinned = Picture(Walk(250001), {});
-  EXPECT_NE(thinned.find("Прогон из 250001 блоков прорежен"), std::string::npos);
+  EXPECT_NE(thinned.find("Прогон прорежен (блоков в нём: 250001)"), std::string::npos);
   EXPECT_NE(thinned.find("каждый 2-й"), std::string::npos);
 }
 

@@ -99,5 +99,5 @@ test('the end and the thinning in words', () => {
   for (const [r, ending, text] of cases) assert.equal(run.endingText(r, ending), text);
   assert.equal(run.thinningText({ stride: 1, total: 37, K: 37 }), 'Показаны все блоки прогона: 37.');
   assert.match(run.thinningText({ stride: 64, total: 3e6, K: 146875 }),
-    /^Прогон из 3000000 блоков прорежен: .* каждый 64-й; всего показано 146875 блоков\.$/);
+    /^Прогон прорежен \(блоков в нём: 3000000\): .* каждый 64-й; всего показано блоков: 146875\.$/);
 });
