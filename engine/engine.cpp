@@ -489,6 +489,10 @@ const char* hj_reading(double value) {
   return Handed(ReadingForm(value));
 }
 
+const char* hj_exact(double value) {
+  return Handed(ShortestText(value));
+}
+
 const char* hj_problem(void) {
   auto quoted = [](std::string_view t) { return "\"" + std::string(t) + "\""; };
   auto exact = [](double v) {

@@ -98,6 +98,9 @@ const double* hj_result_distance(void);
 // The reading form of a number: four significant digits, in exponent form below 1E-3 and from
 // 1E6 ("0.2", "44", "1E-8", "1.7E38").
 const char* hj_reading(double value);
+// The exact value of a number: the shortest text that reads back as the same double, as the
+// table writes it ("0.30000000000000004", "1.7014118346046923e+38").
+const char* hj_exact(double value);
 
 // The test problem, for the page's header, as JSON: {"value": its text, "constraints": [texts],
 // "penalty": the double of the penalty, "penaltyText": its reading form, "threshold": the

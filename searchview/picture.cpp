@@ -498,13 +498,15 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending, PictureR
     } else if (n >= 2) {
       const double d1 = RealToDouble(foundPoint[1]) - problem::kMinimumPoint[0];
       const double d2 = RealToDouble(foundPoint[2]) - problem::kMinimumPoint[1];
-      column.Line("До точного минимума (3, 1), где f = 44: расстояние " +
-                  ReadingForm(std::hypot(d1, d2)) + ", разность значений " +
+      column.Line("До точного минимума (3, 1), где f = 44: расстояние |x − (3, 1)| = " +
+                  ReadingForm(std::hypot(d1, d2)) + ", разность f − 44 = " +
                   ReadingForm(RealToDouble(last.baseValue) - problem::kMinimumValue) + ".");
     }
   } else if (ending.kind == RunEnding::Kind::kRunError) {
-    column.Line("Поиск остановлен: переполнение вещественного числа (ошибка " +
-                std::to_string(ending.errorNumber) + ").");
+    column.Line(
+        "Поиск прерван: число по модулю превысило наибольшее допустимое значение (переполнение, "
+        "ошибка " +
+        std::to_string(ending.errorNumber) + ").");
     // The explanation as standard error gives it, without the program's name before it.
     std::string_view explanation = start.explanation;
     if (explanation.starts_with("hjsearch: ")) explanation.remove_prefix(10);
@@ -536,7 +538,9 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending, PictureR
                        "\" stroke-width=\"2\"/>",
                    "поиск по образцу");
     }
-    if (!returns.Empty()) column.Entry(LineMark(kReturn, "1.5", "5 4"), "замена базисной точки");
+    if (!returns.Empty()) {
+      column.Entry(LineMark(kReturn, "1.5", "5 4"), "замена базисной точки (возврат к ней)");
+    }
     if (finished) {
       column.Entry(std::string("<polygon points=\"18,1 25,8 18,15 11,8\" fill=\"none\" stroke=\"") +
                        kFound + "\" stroke-width=\"2.5\"/>",

@@ -7,7 +7,13 @@ std::string Ending(const RunEnding& ending) {
     case RunEnding::Kind::kFinished:
       break;
     case RunEnding::Kind::kRunError:
-      return "Прогон прерван ошибкой времени выполнения " + std::to_string(ending.errorNumber) +
+      if (ending.errorNumber == 205) {
+        return "Поиск прерван: число по модулю превысило наибольшее допустимое значение "
+               "(переполнение, "
+               "ошибка "
+               "205); показано всё до этого места.";
+      }
+      return "Поиск прерван ошибкой " + std::to_string(ending.errorNumber) +
              "; показано всё до неё.";
     case RunEnding::Kind::kInterrupted:
       return "Прогон прерван пользователем (Ctrl-C); показано всё до прерывания.";
@@ -20,11 +26,11 @@ std::string Ending(const RunEnding& ending) {
 std::string Thinning(const BlockRecord& record) {
   const int64_t total = record.TotalBlocks();
   if (!record.Thinned()) return "Показаны все блоки прогона: " + std::to_string(total) + ".";
-  return "Прогон из " + std::to_string(total) + " блоков прорежен: первые " +
+  return "Прогон прорежен (блоков в нём: " + std::to_string(total) + "): первые " +
          std::to_string(BlockRecord::kHeadBlocks) + " и последние " +
-         std::to_string(BlockRecord::kTailBlocks) + " блоков показаны все, между ними каждый " +
-         std::to_string(record.MiddleStride()) + "-й; всего показано " +
-         std::to_string(record.KeptCount()) + " блоков.";
+         std::to_string(BlockRecord::kTailBlocks) + " показаны все, между ними — каждый " +
+         std::to_string(record.MiddleStride()) +
+         "-й; всего показано блоков: " + std::to_string(record.KeptCount()) + ".";
 }
 
 }  // namespace hj::view_text

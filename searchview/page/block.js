@@ -1,19 +1,21 @@
-// What the block panel says of a block: its title, its kind in words and the rows of its values,
-// each number at full precision as the browser writes the engine's exact double (the shortest
-// text that reads back as it).
+// What the block panel says of a block: its title, what it did in words and the rows of its
+// values, each number for reading ({ v }: the engine's reading form, its exact value a hover or
+// a tap away).
 (function (hj) {
 'use strict';
 const data = hj.run || require('./run.js');
+const explain = hj.explain || require('./explain.js');
 
-function kindText(run, i) {
+// What block i did, as parts: a probe with its coordinate and the way it moved it.
+function kindParts(run, i) {
   const { C } = run;
   switch (C.kind[i]) {
-    case data.START: return 'начальная точка';
-    case data.PROBE: return 'пробный шаг по x' + C.coord[i] + ': ' +
-      ['', 'на +шаг', 'на −шаг', 'без изменения'][C.out[i]];
-    case data.PATTERN: return 'поиск по образцу';
-    case data.RETURN: return 'замена базисной точки (возврат)';
-    default: return 'уменьшение длины шага';
+    case data.START: return ['начальная точка'];
+    case data.PROBE: return ['пробный шаг по x' + C.coord[i] + ' (',
+      ...(C.out[i] === 3 ? ['без изменения'] : explain.moveParts(run, i, (C.out[i] === 1) === (C.step[i] > 0))), ')'];
+    case data.PATTERN: return ['поиск по образцу'];
+    case data.RETURN: return ['замена базисной точки (возврат к ней)'];
+    default: return ['уменьшение длины шага'];
   }
 }
 
@@ -28,23 +30,23 @@ function blockTitle(run, i, requested) {
     ' показан ближайший сохранённый — блок ' + C.num[i];
 }
 
-// The rows of the values table of block i, as pairs [name, text].
+// The rows of the values table of block i, as pairs [name, parts].
 function blockRows(run, i) {
   const { N, C } = run;
-  const NT = String;
-  const rows = [['Блок', kindText(run, i)],
-    ['Режим', C.mode[i] ? 'поиск по образцу' : 'базисный'],
-    ['Длина шага', NT(C.step[i])],
-    ['Вычислений функции', String(C.ev[i])]];
+  const V = (v) => [explain.N(v)];
+  const rows = [['Действие', kindParts(run, i)],
+    ['Режим', [C.mode[i] ? 'после поиска по образцу' : 'от базисной точки']],
+    ['Длина шага', V(C.step[i])],
+    ['Количество вычислений функции', [String(C.ev[i])]]];
   if (run.hasPoint(i)) {
-    rows.push(['Значение функции', NT(C.val[i])]);
-    for (let k = 0; k < N; k++) rows.push(['x' + (k + 1), NT(C.x[k][i])]);
+    rows.push(['Значение функции', V(C.val[i])]);
+    for (let k = 0; k < N; k++) rows.push(['x' + (k + 1), V(C.x[k][i])]);
   }
-  rows.push(['Значение в базисной точке', NT(C.bval[i])]);
-  for (let k = 0; k < N; k++) rows.push(['базисная x' + (k + 1), NT(C.b[k][i])]);
+  rows.push(['Значение функции в базисной точке', V(C.bval[i])]);
+  for (let k = 0; k < N; k++) rows.push(['базисная x' + (k + 1), V(C.b[k][i])]);
   return rows;
 }
 
-hj.block = { kindText, blockTitle, blockRows };
+hj.block = { kindParts, blockTitle, blockRows };
 if (typeof module !== 'undefined') module.exports = hj.block;
 })(globalThis.hjsearch = globalThis.hjsearch || {});

@@ -1,9 +1,15 @@
 // What a block did and why, in words with the search's own numbers: the trials of a probe, the
 // decision that ended the block and what it cost. The numbers are the engine's (its block
-// details), written in the engine's reading form by `reading`; nothing here is computed.
+// details); a text is a list of parts, words and numbers ({ v }), each number written by the
+// engine in its reading form with its exact value a hover or a tap away. Nothing is computed.
 (function (hj) {
 'use strict';
 const data = hj.run || require('./run.js');
+
+// A number for reading.
+const N = (v) => ({ v });
+// The parts as plain text, the numbers in reading form.
+const plain = (parts, reading) => parts.map((p) => (typeof p === 'string' ? p : reading(p.v))).join('');
 
 // The engine's details of kept block i (DETAIL doubles; see the engine's hj_block_detail).
 function detailOf(run, i) {
@@ -11,8 +17,9 @@ function detailOf(run, i) {
 }
 
 // The trials of probe block i: +step first, −step when it was tried; each with the coordinate
-// tried, the value there, whether it lies in the region, whether the probe kept it, and the
-// point on the plane (the block's point with the probed coordinate set to the trial's).
+// tried, the value there, whether it lies in the region, whether the probe kept it, whether it
+// went up x_k (a negative step goes down first), and the point on the plane (the block's point
+// with the probed coordinate set to the trial's).
 function trialsOf(run, i) {
   const { C } = run;
   if (C.kind[i] !== data.PROBE) return [];
@@ -22,7 +29,8 @@ function trialsOf(run, i) {
   for (let t = 0; t < count; t++) {
     const coordinate = C.tri[t0 + 1 + 2 * t], value = C.tri[t0 + 2 + 2 * t];
     list.push({
-      sign: t === 0 ? '+' : '−', coordinate, value, feasible: det[9 + t] === 1,
+      sign: t === 0 ? '+' : '−', up: (t === 0) === (C.step[i] > 0), coordinate, value,
+      feasible: det[9 + t] === 1,
       kept: (C.out[i] === 1 && t === 0) || (C.out[i] === 2 && t === 1),
       x1: k === 1 ? coordinate : run.px(i), x2: k === 2 ? coordinate : run.py(i),
     });
@@ -30,54 +38,61 @@ function trialsOf(run, i) {
   return list;
 }
 
-// A value for reading, or the penalty it is outside the region.
-function valueText(reading, value, feasible) {
-  return feasible ? reading(value) : 'вне области: штраф ' + reading(value);
+// The move of a trial as the class writes it: «x1 + 2», «x1 − 2», by the way x_k went.
+function moveParts(run, i, up) {
+  return ['x' + run.C.coord[i] + (up ? ' + ' : ' − '), N(Math.abs(run.C.step[i]))];
 }
 
-// A trial in words: «x1 = 7: f = 108 < 300, принят».
-function trialText(run, i, t, reading) {
+// A value, or outside the region the penalty that stands for it.
+function valueParts(value, feasible) {
+  return feasible ? ['f = ', N(value)] : ['вне области, штраф ', N(value)];
+}
+
+// A trial in words: «x1 + 2 = 7: f = 108 < 300, принят».
+function trialParts(run, i, t) {
   const det = detailOf(run, i);
-  const k = run.C.coord[i];
-  return 'x' + k + ' = ' + reading(t.coordinate) + ': f = ' + valueText(reading, t.value, t.feasible) +
-    (t.kept ? ' < ' : ' ≥ ') + reading(det[4]) + (t.kept ? ', принят' : ', отвергнут');
+  return [...moveParts(run, i, t.up), ' = ', N(t.coordinate), ': ', ...valueParts(t.value, t.feasible),
+    t.kept ? ' < ' : ' ≥ ', N(det[4]), t.kept ? ', принят' : ', отвергнут'];
 }
 
-// The decision of block i in one line, with the numbers that made it, and the same numbers in
-// full (the shortest text that reads back as the engine's double) for a hover.
-function decision(run, i, reading, threshold) {
+// The decision of block i in one line, with the numbers that made it (`threshold` the double of
+// 1E-8), and the comparison's d = base value − 1E-8 as the search computed it, for a hover.
+function decision(run, i, threshold) {
   const { C } = run;
   const det = detailOf(run, i);
-  const compare = (sign) => reading(det[7]) + ' ' + sign + ' ' + reading(det[5]) + ' − ' + threshold;
-  const exactCompare = (sign) => String(det[7]) + ' ' + sign + ' ' + String(det[6]) +
-    ' (d = ' + String(det[5]) + ' − ' + threshold + ')';
+  const compare = (sign) => [N(det[7]), ' ' + sign + ' ', N(det[5]), ' − ', N(threshold)];
+  const margin = C.kind[i] > data.PROBE ? det[6] : null;
+  let parts;
   switch (C.kind[i]) {
     case data.START:
-      return { text: det[8] === 1 ? 'начальная точка в области: f = ' + reading(C.val[i])
-        : 'начальная точка вне области: штраф ' + reading(C.val[i]), exact: String(C.val[i]) };
+      parts = det[8] === 1 ? ['начальная точка в области: f = ', N(C.val[i])]
+        : ['начальная точка вне области: штраф ', N(C.val[i])];
+      break;
     case data.PROBE: {
-      const trials = trialsOf(run, i), kept = trials.find((t) => t.kept);
-      const text = kept
-        ? valueText(reading, kept.value, kept.feasible) + ' < ' + reading(det[4]) + ': пробный шаг принят'
-        : 'ни одна проба не ниже ' + reading(det[4]) + ': x' + C.coord[i] + ' не меняется';
-      return { text, exact: trials.map((t) => String(t.value)).join(', ') + ' против ' + String(det[4]) };
+      const kept = trialsOf(run, i).find((t) => t.kept);
+      parts = kept
+        ? [...valueParts(kept.value, kept.feasible), ' < ', N(det[4]), ': пробный шаг принят']
+        : ['в обеих пробах f не ниже ', N(det[4]), ': x' + C.coord[i] + ' не меняется'];
+      break;
     }
     case data.PATTERN:
-      return { text: compare('<') + ': поиск по образцу', exact: exactCompare('<') };
+      parts = [...compare('<'), ': поиск по образцу'];
+      break;
     case data.RETURN:
-      return { text: compare('≥') + ': замена базисной точки (возврат)', exact: exactCompare('≥') };
+      parts = [...compare('≥'), ': замена базисной точки (возврат к ней)'];
+      break;
     default:
-      return { text: compare('≥') + ': шаг ' + reading(det[2]) + ' → ' + reading(det[3]),
-        exact: exactCompare('≥') + '; шаг ' + String(det[2]) + ' → ' + String(det[3]) };
+      parts = [...compare('≥'), ': шаг ', N(det[2]), ' → ', N(det[3])];
   }
+  return { parts, margin };
 }
 
 // What block i cost: the evaluation count before and after it.
 function costText(run, i) {
   const det = detailOf(run, i);
-  return 'вычислений функции: ' + det[0] + ' → ' + det[1];
+  return 'количество вычислений функции: ' + det[0] + ' → ' + det[1];
 }
 
-hj.explain = { detailOf, trialsOf, trialText, decision, costText, valueText };
+hj.explain = { N, plain, detailOf, trialsOf, moveParts, valueParts, trialParts, decision, costText };
 if (typeof module !== 'undefined') module.exports = hj.explain;
 })(globalThis.hjsearch = globalThis.hjsearch || {});

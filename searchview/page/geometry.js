@@ -8,6 +8,32 @@
 const LIMIT = 1e6;  // screen coordinates are kept in a range the canvas draws exactly
 const clampPx = (v) => Math.max(-LIMIT, Math.min(LIMIT, v));
 
+// The part of the segment from (x0, y0) to (x1, y1) within `m` pixels of a W × H drawing, or null
+// when it misses it: a canvas strokes a line of a million pixels, most of it unseen, slowly. Each
+// end is moved onto the edge from the other, which lies near the drawing after the first pass,
+// so that a far end (a view zoomed far in) costs little precision.
+function clipSegment(x0, y0, x1, y1, W, H, m = 4) {
+  // The end p moved toward q onto the rectangle when it lies outside; null when the line misses.
+  const pull = (p, q) => {
+    let enter = 0, t = 1;
+    for (let k = 0; k < 2; k++) {
+      const d = p[k] - q[k], lo = -m, hi = (k ? H : W) + m;
+      if (d === 0) { if (q[k] < lo || q[k] > hi) return null; continue; }
+      const a = (lo - q[k]) / d, b = (hi - q[k]) / d;
+      enter = Math.max(enter, Math.min(a, b));
+      t = Math.min(t, Math.max(a, b));
+    }
+    if (enter > t) return null;
+    return t === 1 ? p : [q[0] + t * (p[0] - q[0]), q[1] + t * (p[1] - q[1])];
+  };
+  let a = [x0, y0], b = [x1, y1];
+  for (let pass = 0; pass < 2 && a && b; pass++) {
+    a = pull(a, b);
+    b = a && pull(b, a);
+  }
+  return a && b ? [a[0], a[1], b[0], b[1]] : null;
+}
+
 function plane(W, H) {
   const sx = (v, x) => W / 2 + (x - v.cx) * W / v.w;
   const sy = (v, y) => H / 2 - (y - v.cy) * W / v.w;
@@ -43,6 +69,6 @@ function plane(W, H) {
   return { W, H, sx, sy, segmentVisible, zoomed, panned, followed };
 }
 
-hj.geometry = { LIMIT, clampPx, plane };
+hj.geometry = { LIMIT, clampPx, clipSegment, plane };
 if (typeof module !== 'undefined') module.exports = hj.geometry;
 })(globalThis.hjsearch = globalThis.hjsearch || {});

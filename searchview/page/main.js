@@ -51,7 +51,7 @@ function runAndShow(typed, block, named) {
   $('progress').textContent = 'Идёт поиск…';
   $('stop').hidden = false;
   shown = searcher.run(typed, stopAt, (count) => {
-    $('progress').textContent = 'Идёт поиск: ' + count + ' блоков…';
+    $('progress').textContent = 'Идёт поиск, блоков пройдено: ' + count + '…';
   }).then((made) => {
     if (ask !== asked) return;
     $('progress').textContent = '';
@@ -108,7 +108,7 @@ async function show(made, typed, block, named) {
   $('explanation').textContent = run.explanation;
   $('report').textContent = run.report;
   $('typed').textContent = hj.panel.typedText(fields);
-  $('distance').textContent = hj.panel.distanceText(run, reading, problem);
+  hj.panel.showDistance(run, reading, problem);
   if (own && D.stored && !hj.run.sameAsStored(run, D.stored)) {
     $('error').textContent = 'Движок прочёл ввод не так, как программа: страница неверна.';
   }
@@ -116,9 +116,9 @@ async function show(made, typed, block, named) {
     'prevPattern', 'nextPattern', 'prevReduce', 'nextReduce']) $(id).disabled = run.K === 0;
   $('saveTranscript').disabled = run.stride > 1;
   $('savePicture').disabled = run.code > 0 && run.code !== 205;
-  $('saveTranscript').title = run.stride > 1 ? 'прогон прорежен: протокол не сохранить' : '';
+  $('saveTranscript').title = run.stride > 1 ? 'прогон прорежен, и протокол сохранить нельзя' : '';
   $('saveTable').disabled = run.stride > 1 || (run.code > 0 && run.code !== 205);
-  $('saveTable').title = run.stride > 1 ? 'прогон прорежен: таблицу не сохранить' : '';
+  $('saveTable').title = run.stride > 1 ? 'прогон прорежен, и таблицу сохранить нельзя' : '';
   if (run.K === 0) {
     current = 0;
     $('blockTitle').textContent = 'Поиск не записал ни одного блока.';
@@ -141,6 +141,7 @@ async function show(made, typed, block, named) {
 
 // The reading form of a number, the engine's.
 const reading = (v) => engine.UTF8ToString(engine._hj_reading(v));
+reading.exact = (v) => engine.UTF8ToString(engine._hj_exact(v));
 let problem = null;  // the test problem's facts, the engine's
 
 // The plane: the path up to the current block (all of it with «весь путь»), the point found at
@@ -150,7 +151,7 @@ function drawPlane() {
   const found = run.code === 0 && run.K > 0 && (whole || current === run.K - 1);
   drawing.draw(view, current, whole ? run.K - 1 : current, found,
     (t) => (t.feasible ? 'f = ' + reading(t.value) : 'штраф ' + reading(t.value)));
-  $('scale').textContent = 'ширина вида по x1: ' + view.w.toExponential(2);
+  hj.panel.showScale(view.w, reading);
 }
 
 function showBlock(requested) {
@@ -166,7 +167,8 @@ function setAddress() {
 }
 
 // ---- stepping ----------------------------------------------------------------------------
-function go(index, requested) {
+// While playing (`playing`) the address is set when play stops.
+function go(index, requested, playing) {
   if (run.K === 0) return;
   const { C } = run;
   current = Math.max(0, Math.min(run.K - 1, index));
@@ -177,7 +179,7 @@ function go(index, requested) {
   drawPlane();
   if (charts) charts.draw(current);
   showBlock(requested);
-  setAddress();
+  if (!playing) setAddress();
 }
 
 // The run and the block the address names.
@@ -191,22 +193,17 @@ function fromAddress() {
   }
 }
 
-let timer = null;
-function stop() {
-  if (timer !== null) clearInterval(timer);
-  timer = null;
-  $('play').textContent = '▶ Пуск';
-}
-function play() {
-  if (timer !== null) { stop(); return; }
-  if (current >= run.K - 1) go(0);
-  $('play').textContent = '⏸ Пауза';
-  timer = setInterval(() => {
-    if (current >= run.K - 1) { stop(); return; }
-    go(current + 1);
-  }, 1000 / Number($('speed').value));
-}
-$('speed').addEventListener('change', () => { if (timer !== null) { stop(); play(); } });
+// Play, a batch of blocks an animation frame; the address follows when it stops.
+const player = hj.play.createPlayer({
+  speed: () => Number($('speed').value),
+  advance: (n) => { go(current + n, undefined, true); return current < run.K - 1; },
+  rewind: () => { if (current >= run.K - 1) go(0); },
+  changed: (playing, stopped) => {
+    $('play').textContent = playing ? '⏸ Пауза' : '▶ Пуск';
+    if (stopped) setAddress();
+  },
+});
+const stop = player.stop, play = player.toggle;
 
 function zoom(factor, ax, ay) {
   view = geo.zoomed(view, factor, ax, ay);
@@ -341,7 +338,7 @@ if (typeof WebAssembly !== 'object') {
   made.then((m) => {
     engine = m;
     problem = JSON.parse(m.UTF8ToString(m._hj_problem()));
-    $('problem').textContent = hj.panel.problemText(problem);
+    hj.panel.showProblem(problem, reading);
     try {
       searcher = hj.worker.createSearcher($('hj-engine').textContent, hj.run.source);
     } catch (e) {
@@ -376,6 +373,8 @@ window.hjPage = {
   // point and how many trials.
   drawn: () => drawing.drawn(),
   reading: (v) => reading(v),
+  // Play's last frames: the work of each in ms and the blocks it advanced.
+  played: () => player.record,
   // The run shown as its texts: every kept block's lines, the report, the error and its
   // explanation.
   texts: () => {

@@ -1,33 +1,64 @@
 // The texts beside the plane: the problem, the inputs as typed, the block shown (its trace, the
 // decision and its numbers, the trials and the cost) and how far the result is from the problem's
-// minimum. Every number is the engine's, in its reading form.
+// minimum. Every number is the engine's: `reading(v)` writes its reading form, `reading.exact(v)`
+// its exact value, which a hover shows and a click or a tap puts in its place (and back).
 (function (hj) {
 'use strict';
 const $ = (id) => document.getElementById(id);
+const { N } = hj.explain;
+
+// Fills `element` with `parts`: words as text, each number as an element of its own.
+function fill(element, parts, reading) {
+  element.replaceChildren(...parts.map((p) => {
+    if (typeof p === 'string') return p;
+    const s = document.createElement('span');
+    s.className = 'num';
+    s.textContent = s.dataset.reading = reading(p.v);
+    s.dataset.exact = reading.exact(p.v);
+    s.title = 'точно: ' + s.dataset.exact;
+    return s;
+  }));
+  return element;
+}
+document.addEventListener('click', (e) => {
+  const s = e.target instanceof Element && e.target.closest('.num');
+  if (!s) return;
+  s.textContent = s.classList.toggle('exact') ? s.dataset.exact : s.dataset.reading;
+});
 
 // The start and the step as they were typed.
 function typedText(fields) {
-  return 'Число переменных: ' + fields.count + '; начальная точка: ' + fields.coordinates.join('; ') + '; длина шага: ' + fields.step +
-    ' (как введены).';
+  return 'Исходные данные (как введены): число переменных ' + fields.count + '; начальная точка (' +
+    fields.coordinates.join('; ') + '); длина шага ' + fields.step + '.';
 }
 
 // The problem as the engine states it.
-function problemText(problem) {
-  return 'Задача: минимум f(x) = ' + problem.value + ' при ограничениях ' +
-    problem.constraints.join(', ') + '; вне области значение функции — штраф ' + problem.penaltyText +
-    '; порог сравнения ' + problem.thresholdText + '.';
+function showProblem(problem, reading) {
+  fill($('problem'), ['Задача: найти минимум f(x) = ' + problem.value + ' при ограничениях ' +
+    problem.constraints.join(', ') + '; вне допустимой области значение f заменяется штрафом ', N(problem.penalty),
+  '; порог сравнения ', N(problem.threshold), '.'], reading);
 }
 
 // How far the point found is from the problem's constrained minimum (the engine's numbers).
-function distanceText(r, reading, problem) {
-  if (r.code !== 0) return '';
-  const [known, distance, difference] = r.distance;
-  const minimum = '(' + problem.minimum.join(', ') + ')';
-  // Outside the region the value is the penalty, and f − 44 says nothing.
-  let t = known ? '|x − ' + minimum + '| = ' + reading(distance) : '';
-  if (known && r.feasible !== 0) t += ', f − ' + problem.minimumValue + ' = ' + reading(difference);
-  if (r.feasible === 0) t = 'Допустимая точка не найдена: найденная точка лежит вне области.' + (t ? ' ' + t : '');
-  return t;
+function showDistance(r, reading, problem) {
+  const parts = [];
+  if (r.code === 0) {
+    const [known, distance, difference] = r.distance;
+    const minimum = '(' + problem.minimum.join(', ') + ')';
+    if (r.feasible === 0) parts.push('Допустимая точка не найдена: поиск остановился вне области.');
+    if (known) {
+      parts.push((parts.length ? ' ' : '') + 'До точного минимума ' + minimum + ', где f = ' + problem.minimumValue +
+        ': расстояние |x − ' + minimum + '| = ', N(distance));
+    }
+    // Outside the region the value is the penalty, and f − 44 says nothing.
+    if (known && r.feasible !== 0) parts.push(', разность f − ' + problem.minimumValue + ' = ', N(difference));
+  }
+  fill($('distance'), parts, reading);
+}
+
+// The scale of the plane: the width of x1 it shows.
+function showScale(width, reading) {
+  fill($('scale'), ['масштаб: по x1 виден отрезок длиной ', N(width)], reading);
 }
 
 // The block panel for kept block `i` of `run`; `requested` is the block number the address asked
@@ -36,25 +67,22 @@ function showBlock(run, i, requested, reading, problem) {
   $('result').hidden = !(run.code === 0 && i === run.K - 1);
   $('blockTitle').textContent = hj.block.blockTitle(run, i, requested);
   $('trace').textContent = run.traceLines(i).join('\n');
-  const said = hj.explain.decision(run, i, reading, problem.thresholdText);
-  $('decision').textContent = said.text;
-  $('decision').title = 'точно: ' + said.exact;
+  const said = hj.explain.decision(run, i, problem.threshold);
+  fill($('decision'), said.parts, reading).title = said.margin === null ? ''
+    : 'сравнение с d = базисное значение − порог, как его вычислил поиск: d = ' + reading.exact(said.margin);
   $('trials').replaceChildren(...hj.explain.trialsOf(run, i).map((t) => {
-    const li = document.createElement('li');
+    const li = fill(document.createElement('li'), hj.explain.trialParts(run, i, t), reading);
     li.className = t.kept ? 'kept' : 'rejected';
-    li.textContent = (t.sign === '+' ? '+шаг: ' : '−шаг: ') + hj.explain.trialText(run, i, t, reading);
-    li.title = 'точно: x = ' + String(t.coordinate) + ', f = ' + String(t.value);
     return li;
   }));
   $('cost').textContent = hj.explain.costText(run, i);
-  $('values').replaceChildren(...hj.block.blockRows(run, i).map(([name, text]) => {
+  $('values').replaceChildren(...hj.block.blockRows(run, i).map(([name, parts]) => {
     const tr = document.createElement('tr');
-    for (const t of [name, text]) {
-      const td = document.createElement('td'); td.textContent = t; tr.appendChild(td);
-    }
+    tr.appendChild(document.createElement('td')).textContent = name;
+    fill(tr.appendChild(document.createElement('td')), parts, reading);
     return tr;
   }));
 }
 
-hj.panel = { typedText, problemText, distanceText, showBlock };
+hj.panel = { fill, typedText, showProblem, showDistance, showScale, showBlock };
 })(globalThis.hjsearch);

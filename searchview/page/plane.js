@@ -57,8 +57,13 @@ function createPlane(canvas, run, W, H, dpr, previous) {
     const sx = (x) => geo.sx(view, x), sy = (y) => geo.sy(view, y);
     g.setTransform(dpr, 0, 0, dpr, 0, 0);
     const probes = new Path2D(), patterns = new Path2D(), returns = new Path2D();
+    // Each segment only as far as it crosses the drawing (a far one would cost a long stroke).
+    const add = (path, x0, y0, x1, y1) => {
+      const c = geometry.clipSegment(x0, y0, x1, y1, W, H);
+      if (c) { path.moveTo(c[0], c[1]); path.lineTo(c[2], c[3]); }
+    };
     if (from === 0) {
-      state.lastX = clampPx(sx(px(0))); state.lastY = clampPx(sy(py(0)));
+      state.lastX = sx(px(0)); state.lastY = sy(py(0));
       state.dotX = NaN; state.dotY = NaN;
     }
     // A long run comes back to nearly the same pixels again and again: a dot within half a pixel
@@ -67,12 +72,12 @@ function createPlane(canvas, run, W, H, dpr, previous) {
     g.fillStyle = '#333';
     for (let i = from; i <= to; i++) {
       if (!hasPoint(i)) continue;
-      const x = clampPx(sx(px(i))), y = clampPx(sy(py(i)));
+      const x = sx(px(i)), y = sy(py(i));
       const kind = C.kind[i], lastX = state.lastX, lastY = state.lastY;
       if (kind === PATTERN) {
-        const x0 = clampPx(sx(bx(i))), y0 = clampPx(sy(by(i)));
-        if (geo.segmentVisible(x0, y0, x, y)) {
-          patterns.moveTo(x0, y0); patterns.lineTo(x, y);
+        const x0 = sx(bx(i)), y0 = sy(by(i));
+        add(patterns, x0, y0, x, y);
+        if (x >= -10 && x <= W + 10 && y >= -10 && y <= H + 10) {
           const len = Math.hypot(x - x0, y - y0);
           if (len >= 8) {
             const ux = (x - x0) / len, uy = (y - y0) / len;
@@ -83,9 +88,9 @@ function createPlane(canvas, run, W, H, dpr, previous) {
       } else if (tiny(lastX, lastY, x, y)) {
         // nothing to draw
       } else if (kind === RETURN) {
-        if (geo.segmentVisible(lastX, lastY, x, y)) { returns.moveTo(lastX, lastY); returns.lineTo(x, y); }
-      } else if (kind === PROBE && geo.segmentVisible(lastX, lastY, x, y)) {
-        probes.moveTo(lastX, lastY); probes.lineTo(x, y);
+        add(returns, lastX, lastY, x, y);
+      } else if (kind === PROBE) {
+        add(probes, lastX, lastY, x, y);
       }
       if (x >= -2 && x <= W + 2 && y >= -2 && y <= H + 2
           && (Math.abs(x - state.dotX) >= 0.5 || Math.abs(y - state.dotY) >= 0.5)) {

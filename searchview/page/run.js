@@ -167,7 +167,8 @@ function parseGeometry(d) {
 // How the run ended, in words; `ending` names the cause of a stop (the page data's kind).
 function endingText(run, ending) {
   if (run.code > 0) {
-    return 'Прогон прерван ошибкой времени выполнения ' + run.code + '; показано всё до неё.';
+    return run.code === 205 ? 'Поиск прерван: число по модулю превысило наибольшее допустимое значение (переполнение,' +
+      ' ошибка 205); показано всё до этого места.' : 'Поиск прерван ошибкой ' + run.code + '; показано всё до неё.';
   }
   if (run.code === STOPPED) {
     const after = ' после блока ' + run.total;
@@ -185,8 +186,8 @@ function endingText(run, ending) {
 // What was thinned, in words.
 function thinningText(run) {
   if (run.stride <= 1) return 'Показаны все блоки прогона: ' + run.total + '.';
-  return 'Прогон из ' + run.total + ' блоков прорежен: первые 50000 и последние 50000 блоков' +
-    ' показаны все, между ними каждый ' + run.stride + '-й; всего показано ' + run.K + ' блоков.';
+  return 'Прогон прорежен (блоков в нём: ' + run.total + '): первые 50000 и последние 50000 показаны все,' +
+    ' между ними — каждый ' + run.stride + '-й; всего показано блоков: ' + run.K + '.';
 }
 
 // Whether the engine read the inputs as the program stored them (the page's data says how).

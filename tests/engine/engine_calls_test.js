@@ -101,6 +101,21 @@ test('the reading form', async () => {
   }
 });
 
+test('the exact value: the shortest text that reads back as the double', async () => {
+  const m = await engine;
+  const cases = [[0.1 + 0.2, '0.30000000000000004'], [44, '44'], [-0.2, '-0.2'], [0, '0'], [-0, '-0'],
+    [1.7000000000000157e38, '1.7000000000000157e+38'], [2.0000000000020002e-5, '2.0000000000020002e-05'],
+    [1e21, '1e+21'], [123456789012, '123456789012']];
+  for (const [value, text] of cases) {
+    assert.equal(m.UTF8ToString(m._hj_exact(value)), text, String(value));
+  }
+  // Every text reads back as its double.
+  for (let i = 0; i < 2000; i++) {
+    const value = (Math.random() - 0.5) * 10 ** Math.floor(Math.random() * 80 - 40);
+    assert.equal(Number(m.UTF8ToString(m._hj_exact(value))), value);
+  }
+});
+
 test('the test problem as the header states it', async () => {
   const m = await engine;
   const problem = JSON.parse(m.UTF8ToString(m._hj_problem()));

@@ -28,6 +28,14 @@ def check(condition, text):
     return condition
 
 
+# A script expression: the block panel's values table as {name: text}, a number as its exact
+# value (the shortest text that reads back as the engine's double), which its element holds
+# beside the reading form it shows.
+VALUES = """Object.fromEntries(Array.from(document.querySelectorAll('#values tr'), (tr) => {
+    const cell = tr.cells[1], only = cell.childNodes.length === 1 && cell.querySelector('.num');
+    return [tr.cells[0].textContent, only ? only.dataset.exact : cell.textContent]; }))"""
+
+
 def find_chromium():
     for name in ("chromium", "chromium-browser", "google-chrome"):
         path = shutil.which(name)

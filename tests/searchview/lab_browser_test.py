@@ -304,7 +304,7 @@ def main():
             document.getElementById('step').value = '13.1899';
             document.getElementById('runButton').click(); })()""")
         b.evaluate("""new Promise((done) => { const p = document.getElementById('progress');
-            const seen = () => /\\d+ блоков/.test(p.textContent);
+            const seen = () => /блоков пройдено: \\d+/.test(p.textContent);
             if (seen()) done(); else new MutationObserver(() => { if (seen()) done(); })
               .observe(p, { childList: true, characterData: true, subtree: true }); })""")
         b.evaluate("document.getElementById('stop').click()")

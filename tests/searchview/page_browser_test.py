@@ -32,9 +32,7 @@ def shown(b):
         number: hjPage.number(), hash: location.hash,
         trace: document.getElementById('trace').textContent,
         title: document.getElementById('blockTitle').textContent,
-        values: Object.fromEntries(Array.from(document.querySelectorAll('#values tr'),
-                                              (tr) => [tr.cells[0].textContent,
-                                                       tr.cells[1].textContent])),
+        values: """ + browser.VALUES + """,
         view: hjPage.view()})""")
 
 
@@ -79,12 +77,14 @@ def check_block(b, url, number, transcript, page_block, n, requested=None):
     check(state["hash"] == "#block=%d" % number, "%s: the address is %r" % (where, state["hash"]))
     check(state["trace"] == "\n".join(transcript[number][1]),
           "%s: the trace %r, the transcript's %r" % (where, state["trace"], transcript[number][1]))
+    # The exact values, as the shortest texts that read back as the same doubles.
+    same = lambda shown, data: shown is not None and float(shown) == float(data)  # noqa: E731
     if page_block["kind"] != 4:
-        check(state["values"].get("x1") == page_block["point"][0]
-              and state["values"].get("Значение функции") == page_block["value"],
+        check(same(state["values"].get("x1"), page_block["point"][0])
+              and same(state["values"].get("Значение функции"), page_block["value"]),
               "%s: the values shown %r, the data's %r" % (where, state["values"], page_block))
-    check(state["values"]["Длина шага"] == page_block["step"]
-          and state["values"]["Вычислений функции"] == str(page_block["evaluations"]),
+    check(same(state["values"]["Длина шага"], page_block["step"])
+          and state["values"]["Количество вычислений функции"] == str(page_block["evaluations"]),
           "%s: the step and count shown %r" % (where, state["values"]))
     check_highlight(b, state, n, where)
     return state

@@ -106,7 +106,8 @@ TEST(Page, ATypedTextCannotEndItsElement) {
 TEST(Picture, SaysHowTheRunEndedAndWhatWasThinned) {
   const std::vector<std::pair<RunEnding, std::string>> cases = {
       {{RunEnding::Kind::kFinished, 0}, "Поиск завершён: минимум найден."},
-      {{RunEnding::Kind::kRunError, 205}, "ошибкой времени выполнения 205"},
+      {{RunEnding::Kind::kRunError, 205},
+       "число по модулю превысило наибольшее допустимое значение (переполнение, ошибка 205)"},
       {{RunEnding::Kind::kInterrupted, 0}, "прерван пользователем (Ctrl-C)"},
       {{RunEnding::Kind::kOutputClosed, 0}, "вывод закрыт"},
   };
@@ -116,7 +117,7 @@ TEST(Picture, SaysHowTheRunEndedAndWhatWasThinned) {
   }
   EXPECT_NE(Picture(Walk(10), {}).find("Показаны все блоки прогона: 10."), std::string::npos);
   const std::string thinned = Picture(Walk(250001), {});
-  EXPECT_NE(thinned.find("Прогон из 250001 блоков прорежен"), std::string::npos);
+  EXPECT_NE(thinned.find("Прогон прорежен (блоков в нём: 250001)"), std::string::npos);
   EXPECT_NE(thinned.find("каждый 2-й"), std::string::npos);
 }
 

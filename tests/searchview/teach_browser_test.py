@@ -30,10 +30,10 @@ def panel(b):
         exact: document.getElementById('decision').title,
         cost: document.getElementById('cost').textContent,
         trials: Array.from(document.querySelectorAll('#trials li'),
-                           (li) => ({kind: li.className, text: li.textContent, exact: li.title})),
-        values: Object.fromEntries(Array.from(document.querySelectorAll('#values tr'),
-                                              (tr) => [tr.cells[0].textContent,
-                                                       tr.cells[1].textContent]))})""")
+                           (li) => ({kind: li.className, text: li.textContent,
+                                   exact: Array.from(li.querySelectorAll('.num'),
+                                                     (s) => s.dataset.exact)})),
+        values: """ + browser.VALUES + """})""")
 
 
 def reading(b, value):
@@ -103,8 +103,8 @@ def decisions(b, url, transcript, total, shots):
         where = "block %d" % number
         values = state["values"]
         if before is not None:
-            check(state["cost"] == "вычислений функции: %s → %s"
-                  % (before["values"]["Вычислений функции"], values["Вычислений функции"]),
+            check(state["cost"] == "количество вычислений функции: %s → %s"
+                  % (before["values"]["Количество вычислений функции"], values["Количество вычислений функции"]),
                   "%s: the cost %r" % (where, state["cost"]))
         if kind == 0:
             check(state["decision"] == "начальная точка в области: f = "
@@ -117,27 +117,29 @@ def decisions(b, url, transcript, total, shots):
             check(1 <= len(trials) <= 2 and len(kept) <= 1, "%s: the trials %r" % (where, trials))
             # The probe starts from the last block's point, or after a reduction its base point.
             start = before["values"].get("Значение функции",
-                                         before["values"]["Значение в базисной точке"])
+                                         before["values"]["Значение функции в базисной точке"])
             start_value = reading(b, start)
             for t in trials:
-                exact = re.fullmatch(r"точно: x = (\S+), f = (\S+)", t["exact"])
-                if not check(exact, "%s: the trial's exact numbers %r" % (where, t["exact"])):
+                # The numbers: |step|, the coordinate tried, the value there, the start value.
+                if not check(len(t["exact"]) == 4, "%s: the trial's numbers %r" % (where, t)):
                     continue
-                value = reading(b, exact.group(2))
-                shown = value if float(exact.group(2)) < 1e38 else "вне области: штраф " + value
+                step, coordinate, value = (float(v) for v in t["exact"][:3])
+                shown = ("f = " if value < 1e38 else "вне области, штраф ") + reading(b, value)
                 sign = " < " if t["kind"] == "kept" else " ≥ "
-                check(t["text"].endswith("f = " + shown + sign + start_value + ", "
-                                         + ("принят" if t["kind"] == "kept" else "отвергнут")),
+                check(t["text"].endswith(" = " + reading(b, coordinate) + ": " + shown + sign
+                                         + start_value + ", "
+                                         + ("принят" if t["kind"] == "kept" else "отвергнут"))
+                      and step == abs(float(values["Длина шага"])) and t["exact"][3] == start,
                       "%s: the trial %r against the start value %s" % (where, t, start_value))
-                check((float(exact.group(2)) < float(start))
-                      == (t["kind"] == "kept"), "%s: the trial %r kept wrongly" % (where, t))
+                check((value < float(start)) == (t["kind"] == "kept"),
+                      "%s: the trial %r kept wrongly" % (where, t))
             if kept:
-                check(values["Значение функции"] == kept[0]["exact"].split("f = ")[1]
+                check(values["Значение функции"] == kept[0]["exact"][2]
                       and state["decision"].endswith(" < " + start_value + ": пробный шаг принят"),
                       "%s: the kept trial %r, the decision %r" % (where, kept, state["decision"]))
             else:
-                check(state["decision"] == "ни одна проба не ниже %s: x%s не меняется"
-                      % (start_value, values["Блок"].split("x")[1].split(":")[0]),
+                check(state["decision"] == "в обеих пробах f не ниже %s: x%s не меняется"
+                      % (start_value, re.search(r"по x(\d+)", values["Действие"]).group(1)),
                       "%s: the decision %r" % (where, state["decision"]))
             check(state["drawn"]["trials"] == len(trials), "%s: drawn %r" % (where, state["drawn"]))
             if rejected and shots and not os.path.exists(os.path.join(shots, "probe-rejected.png")):
@@ -145,9 +147,9 @@ def decisions(b, url, transcript, total, shots):
         else:
             # The sweep's value is the last probe's, compared with the base value less 1E-8.
             sweep = reading(b, before["values"]["Значение функции"])
-            base = reading(b, before["values"]["Значение в базисной точке"])
+            base = reading(b, before["values"]["Значение функции в базисной точке"])
             word = {2: "< %s − 1E-8: поиск по образцу",
-                    3: "≥ %s − 1E-8: замена базисной точки (возврат)",
+                    3: "≥ %s − 1E-8: замена базисной точки (возврат к ней)",
                     4: "≥ %s − 1E-8: шаг "}[kind] % base
             check(state["decision"].startswith(sweep + " " + word),
                   "%s: the decision %r, the sweep's value %s, the base value %s"
@@ -166,9 +168,65 @@ def decisions(b, url, transcript, total, shots):
     state = panel(b)
     check([t["kind"] for t in state["trials"]] == ["rejected", "kept"],
           "block 2: the trials %r" % state["trials"])
-    rejected = re.fullmatch(r"точно: x = (\S+), f = (\S+)", state["trials"][0]["exact"])
-    check(colour_near(b, state, float(rejected.group(1)), 5.0, REJECTED) > 10,
-          "block 2: no rejected trial drawn at x1 = %s" % rejected.group(1))
+    rejected = state["trials"][0]["exact"][1]
+    check(colour_near(b, state, float(rejected), 5.0, REJECTED) > 10,
+          "block 2: no rejected trial drawn at x1 = %s" % rejected)
+
+
+def numbers_for_reading(b, url):
+    """Every number shown for reading is the engine's reading form, its exact value in its title,
+    and a click shows the exact value in its place and a second the reading form again; the
+    trace keeps its own texts, the 39-digit penalty wrapped, not cut off."""
+    b.open(url + "#block=4")
+    state = b.evaluate("""(() => {
+        const nums = Array.from(document.querySelectorAll(
+            '#problem .num, #decision .num, #values .num, #scale .num'));
+        const shown = nums.map((s) => [s.textContent, s.dataset.exact, s.title]);
+        const first = document.querySelector('#decision .num');
+        first.click(); const exact = first.textContent; first.click();
+        // What the values table says outside its numbers: names, words and the count only.
+        const rest = Array.from(document.querySelectorAll('#values tr'), (tr) => {
+            const cell = tr.cells[1].cloneNode(true);
+            cell.querySelectorAll('.num').forEach((s) => s.remove());
+            return [tr.cells[0].textContent, cell.textContent]; });
+        const trace = document.getElementById('trace');
+        const said = Array.from(document.querySelectorAll('#problem .num, #decision .num'),
+                                (s) => s.textContent);
+        return {shown, said, exact, again: first.textContent, rest, decision: first.parentNode.title,
+                trace: [trace.textContent, trace.scrollWidth, trace.clientWidth]}; })()""")
+    check(len(state["shown"]) >= 10, "few numbers for reading: %r" % state["shown"])
+    for text, exact, title in state["shown"]:
+        check(text == reading(b, exact) and title == "точно: " + exact,
+              "the number %r, exact %r, titled %r" % (text, exact, title))
+    check(state["said"] == ["1.7E38", "1E-8", "108", "300", "1E-8"],
+          "the header's and the decision's numbers %r" % state["said"])
+    check(state["exact"] == "108" and state["again"] == "108", "a click shows %r, a second %r"
+          % (state["exact"], state["again"]))
+    check(state["decision"].startswith("сравнение с d = базисное значение − порог")
+          and re.search(r"d = 299\.99999999\d*$", state["decision"]),
+          "the pattern move's comparison %r" % state["decision"])
+    for name, rest in state["rest"]:
+        check(name == "Количество вычислений функции" or not re.search(r"(?<!x)\d", rest),
+              "the row %r holds a number %r not for reading" % (name, rest))
+    trace, wide, width = state["trace"]
+    check("170000000000000000000000000000000000000.000" in trace and wide <= width,
+          "the trace %r is %d pixels wide in %d" % (trace, wide, width))
+
+
+def negative_step(b, folder, binary):
+    """With a negative step the trials read by the way the coordinate went: x1 − 2 first."""
+    page, picture = os.path.join(folder, "negative.html"), os.path.join(folder, "negative.svg")
+    check(run_views.run_program(binary, ["2", "5", "5", "-2"], page, picture)[1] == 0,
+          "the run with step -2 failed")
+    for number, kind, trials in [
+            (2, "пробный шаг по x1 (x1 − 2)", ["x1 − 2 = 3: f = 212 < 300, принят"]),
+            (5, "пробный шаг по x1 (x1 + 2)", ["x1 − 2 = -1: вне области, штраф 1.7E38 ≥ 1.7E38,"
+                                               " отвергнут", "x1 + 2 = 3: f = 44 < 1.7E38, принят"])]:
+        b.open("file://" + page + "#block=%d" % number)
+        state = panel(b)
+        check(state["values"]["Действие"] == kind and [t["text"] for t in state["trials"]] == trials,
+              "step -2, block %d: %r, the trials %r" % (number, state["values"]["Действие"],
+                                                        state["trials"]))
 
 
 def texts(b):
@@ -182,18 +240,20 @@ def problem_and_result(b, url, total):
     the constrained minimum appear at the last block only, in the engine's numbers."""
     b.open(url + "#block=1")
     t = texts(b)
-    check(t["problem"] == "Задача: минимум f(x) = 3·x1² + 4·x1·x2 + 5·x2² при ограничениях"
-          " x1 ≥ 0, x2 ≥ 0, x1 + x2 ≥ 4; вне области значение функции — штраф 1.7E38;"
+    check(t["problem"] == "Задача: найти минимум f(x) = 3·x1² + 4·x1·x2 + 5·x2² при ограничениях"
+          " x1 ≥ 0, x2 ≥ 0, x1 + x2 ≥ 4; вне допустимой области значение f заменяется штрафом 1.7E38;"
           " порог сравнения 1E-8.", "the problem reads %r" % t["problem"])
-    check(t["typed"] == "Число переменных: 2; начальная точка: 5; 5; длина шага: 2 (как введены).",
+    check(t["typed"] == "Исходные данные (как введены): число переменных 2; начальная точка (5; 5);"
+          " длина шага 2.",
           "the inputs read %r" % t["typed"])
     check(not t["result"], "block 1 shows the result")
     b.open(url + "#block=%d" % total)
     t, state = texts(b), panel(b)
     x1, x2 = float(state["values"]["базисная x1"]), float(state["values"]["базисная x2"])
-    value = float(state["values"]["Значение в базисной точке"])
+    value = float(state["values"]["Значение функции в базисной точке"])
     distance = ((x1 - 3) ** 2 + (x2 - 1) ** 2) ** 0.5
-    match = re.fullmatch(r"\|x − \(3, 1\)\| = (\S+), f − 44 = (\S+)", t["distance"])
+    match = re.fullmatch(r"До точного минимума \(3, 1\), где f = 44: расстояние \|x − \(3, 1\)\| ="
+                         r" (\S+), разность f − 44 = (\S+)", t["distance"])
     check(t["result"] and match and t["report"].startswith("Минимум найден"),
           "the last block's result %r" % t)
     if match:
@@ -222,7 +282,8 @@ def other_runs(b, folder, binary):
     check(code == 205, "the overflowing run exits %d" % code)
     b.open("file://" + page + "#block=1")
     t, state = texts(b), panel(b)
-    check(t["typed"] == "Число переменных: 2; начальная точка: 5E18; 0; длина шага: 1E19 (как введены)."
+    check(t["typed"] == "Исходные данные (как введены): число переменных 2; начальная точка"
+          " (5E18; 0); длина шага 1E19."
           and t["explanation"] and not t["result"] and not state["drawn"]["found"],
           "the overflowing run shows %r, draws %r" % (t, state["drawn"]))
 
@@ -298,9 +359,11 @@ def main():
         unfolding(b, url, total)
         decisions(b, url, transcript, total, args.shots)
         problem_and_result(b, url, total)
+        numbers_for_reading(b, url)
         keys(b, url, transcript, total)
         text_sizes(b, url)
         other_runs(b, folder, args.binary)
+        negative_step(b, folder, args.binary)
         check(not b.script_errors(), "script errors %r" % b.script_errors())
     print("%d failures" % len(failures))
     return 1 if failures else 0

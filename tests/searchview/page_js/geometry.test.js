@@ -64,3 +64,24 @@ test('a segment is drawn unless both ends lie beyond one edge', () => {
     [[-10, -10, 810, 610], true]];
   for (const [s, visible] of cases) assert.equal(geo.segmentVisible(...s), visible, s.join());
 });
+
+test('a segment is cut to the part that crosses the drawing, along its own line', () => {
+  const clip = (...s) => geometry.clipSegment(...s, W, H);
+  const cases = [
+    // the segment, the part within 4 pixels of the drawing (null: none)
+    [[400, 300, 500, 350], [400, 300, 500, 350]],
+    [[-1e9, 300, 400, 300], [-4, 300, 400, 300]],
+    [[-1e9, -1e9, 1e9, 1e9], [-4, -4, 604, 604]],
+    [[-100, 700, 900, -100], [20, 604, 780, -4]],
+    [[-50, 650, 850, -150], [1.75, 604, 685.75, -4]],
+    [[-100, -100, -50, 700], null],   // beside the drawing, across its height
+    [[900, 0, 1000, 100], null],
+    [[-1e9, -1e9, -1e9 + 1, 1e9], null],
+    [[1e15, 3e15, -1e15, -1e15], null],  // far both ways, passing beside it
+  ];
+  for (const [segment, part] of cases) assert.deepEqual(clip(...segment), part, String(segment));
+  // Ends far out (a view zoomed far in) keep the line where it crosses: y = 2x + 300.
+  const [x0, y0, x1, y1] = clip(1e15, 2e15 + 300, -1e15, -2e15 + 300);
+  for (const [x, y] of [[x0, y0], [x1, y1]]) close(y, 2 * x + 300, 1e-3, 'on the line');
+  assert.deepEqual([x0, y0, x1, y1].map(Math.round), [152, 604, -4, 292]);
+});

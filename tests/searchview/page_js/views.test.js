@@ -3,6 +3,8 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const block = require('../../../searchview/page/block.js');
+const explain = require('../../../searchview/page/explain.js');
+const data = require('../../../searchview/page/run.js');
 const charts = require('../../../searchview/page/charts.js');
 
 // Kept blocks 1, 2, 3, 7, 8, 12 of a run of 12 (as after thinning), the numbers as doubles: the
@@ -20,10 +22,46 @@ function smallRun(columns) {
 }
 const run = smallRun({});
 
-test('each kind of block is named, a probe with its coordinate and outcome', () => {
-  const names = [0, 1, 2, 3, 4, 5].map((i) => block.kindText(run, i));
-  assert.deepEqual(names, ['начальная точка', 'пробный шаг по x1: на −шаг', 'пробный шаг по x2: на −шаг',
-    'поиск по образцу', 'замена базисной точки (возврат)', 'уменьшение длины шага']);
+// Parts as text, a number written as the browser writes the double.
+const text = (parts) => explain.plain(parts, String);
+
+test('each kind of block is named, a probe with its coordinate and the way it moved it', () => {
+  const names = [0, 1, 2, 3, 4, 5].map((i) => text(block.kindParts(run, i)));
+  assert.deepEqual(names, ['начальная точка', 'пробный шаг по x1 (x1 − 2)', 'пробный шаг по x2 (x2 − 2)',
+    'поиск по образцу', 'замена базисной точки (возврат к ней)', 'уменьшение длины шага']);
+});
+
+// A probe of x1 from 5 with step `step`: its trials (coordinate, value) and which it kept (1 the
+// first, 2 the second, 3 none), against the value 300 there; the second trial is outside.
+function probe(step, outcome, trials) {
+  const det = new Float64Array(data.DETAIL), tri = new Float64Array(data.TRIALS);
+  det.set([1, 1 + trials.length, step, step, 300]);
+  det.set([1, 0], 9);
+  tri.set([trials.length, ...trials.flat()]);
+  const C = { kind: [data.PROBE], coord: [1], out: [outcome], step: [step], det, tri };
+  return { K: 1, N: 2, C, px: () => 5, py: () => 5 };
+}
+
+test('a trial reads by the way it moved the coordinate: a negative step goes down first', () => {
+  const cases = [
+    // step, outcome, trials, the block's kind, the trials, the decision
+    [2, 1, [[7, 212]], 'пробный шаг по x1 (x1 + 2)', ['x1 + 2 = 7: f = 212 < 300, принят'],
+      'f = 212 < 300: пробный шаг принят'],
+    [-2, 1, [[3, 212]], 'пробный шаг по x1 (x1 − 2)', ['x1 − 2 = 3: f = 212 < 300, принят'],
+      'f = 212 < 300: пробный шаг принят'],
+    [-2, 2, [[3, 400], [7, 212]], 'пробный шаг по x1 (x1 + 2)',
+      ['x1 − 2 = 3: f = 400 ≥ 300, отвергнут', 'x1 + 2 = 7: вне области, штраф 212 < 300, принят'],
+      'вне области, штраф 212 < 300: пробный шаг принят'],
+    [-0.5, 3, [[4.5, 400], [5.5, 1.7e38]], 'пробный шаг по x1 (без изменения)',
+      ['x1 − 0.5 = 4.5: f = 400 ≥ 300, отвергнут', 'x1 + 0.5 = 5.5: вне области, штраф 1.7e+38 ≥ 300, отвергнут'],
+      'в обеих пробах f не ниже 300: x1 не меняется'],
+  ];
+  for (const [step, outcome, trials, kind, said, decision] of cases) {
+    const r = probe(step, outcome, trials);
+    assert.equal(text(block.kindParts(r, 0)), kind);
+    assert.deepEqual(explain.trialsOf(r, 0).map((t) => text(explain.trialParts(r, 0, t))), said);
+    assert.equal(text(explain.decision(r, 0, 1e-8).parts), decision);
+  }
 });
 
 test('the title names the block shown, a block asked for that was thinned out or is not in the run', () => {
@@ -36,18 +74,19 @@ test('the title names the block shown, a block asked for that was thinned out or
 });
 
 test('the values table: the point for a block that has one, the base point always, at full precision', () => {
-  assert.deepEqual(block.blockRows(run, 3), [
-    ['Блок', 'поиск по образцу'], ['Режим', 'поиск по образцу'], ['Длина шага', '2'],
-    ['Вычислений функции', '9'], ['Значение функции', '44'], ['x1', '3'], ['x2', '1'],
-    ['Значение в базисной точке', '134'], ['базисная x1', '3'], ['базисная x2', '5']]);
-  assert.deepEqual(block.blockRows(run, 5), [
-    ['Блок', 'уменьшение длины шага'], ['Режим', 'базисный'], ['Длина шага', '-0.2'],
-    ['Вычислений функции', '12'], ['Значение в базисной точке', '44'], ['базисная x1', '3'],
+  const rows = (r, i) => block.blockRows(r, i).map(([name, parts]) => [name, text(parts)]);
+  assert.deepEqual(rows(run, 3), [
+    ['Действие', 'поиск по образцу'], ['Режим', 'после поиска по образцу'], ['Длина шага', '2'],
+    ['Количество вычислений функции', '9'], ['Значение функции', '44'], ['x1', '3'], ['x2', '1'],
+    ['Значение функции в базисной точке', '134'], ['базисная x1', '3'], ['базисная x2', '5']]);
+  assert.deepEqual(rows(run, 5), [
+    ['Действие', 'уменьшение длины шага'], ['Режим', 'от базисной точки'], ['Длина шага', '-0.2'],
+    ['Количество вычислений функции', '12'], ['Значение функции в базисной точке', '44'], ['базисная x1', '3'],
     ['базисная x2', '1']]);
-  // The shortest text that reads back as the double.
+  // Each number is the double itself, for the engine to write.
   const fine = smallRun({ x: [[0.1 + 0.2, 3, 3, 3, 3, 3], [1 / 3, 5, 3, 1, 1, 1]] });
-  const rows = Object.fromEntries(block.blockRows(fine, 0));
-  assert.deepEqual([rows.x1, rows.x2], ['0.30000000000000004', '0.3333333333333333']);
+  const values = Object.fromEntries(block.blockRows(fine, 0));
+  assert.deepEqual([values.x1, values.x2], [[{ v: 0.1 + 0.2 }], [{ v: 1 / 3 }]]);
 });
 
 test('the charts run from the first block to the last, and scale what can be drawn', () => {
