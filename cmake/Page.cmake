@@ -1,7 +1,7 @@
 # Whether the page's engine is built: the search compiled to WebAssembly with emscripten's em++
 # (Debian's package emscripten). With HJ_PAGE=AUTO a missing em++ leaves the engine out with a
 # message; with HJ_PAGE=ON it is an error; with HJ_PAGE=OFF nothing is looked for. A build without
-# the engine refuses --html. Sets HJ_BUILD_PAGE, HJ_EMXX and HJ_EMXX_ENV.
+# the engine refuses --html. Sets HJ_BUILD_PAGE, HJ_EMXX, HJ_EMXX_ENV and HJ_NODE.
 set(HJ_PAGE AUTO CACHE STRING "Build the page's engine with emscripten: AUTO (when em++ is found), ON or OFF")
 set_property(CACHE HJ_PAGE PROPERTY STRINGS AUTO ON OFF)
 set(HJ_BUILD_PAGE OFF)
@@ -32,5 +32,13 @@ if(EXISTS ${_hj_debian_node_modules}/acorn)
     set(HJ_EMXX_ENV "NODE_PATH=${_hj_debian_node_modules}")
   endif()
 endif()
+# node also packs the module for the page.
 find_program(HJ_NODE NAMES node nodejs)
+if(NOT HJ_NODE)
+  if(_hj_page STREQUAL "AUTO")
+    message(STATUS "Page not built: missing node")
+    return()
+  endif()
+  message(FATAL_ERROR "HJ_PAGE=${HJ_PAGE} but the page needs node (nodejs)")
+endif()
 set(HJ_BUILD_PAGE ON)

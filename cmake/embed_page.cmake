@@ -1,9 +1,11 @@
 # Makes the C++ source that holds the page's text, from the page's files; run as
 #   cmake -DHTML=page.html -DSTYLE=page.css -DSCRIPTS=a.js|b.js|... -DOUTPUT=out.cpp
-#         [-DENGINE=hjengine.js] [-DBLANK=hjsearch.html -DVERSION=1.0] -P embed_page.cmake
+#         [-DENGINE=hjengine.js -DMODULE=hjengine.wasm.b64] [-DBLANK=hjsearch.html -DVERSION=1.0]
+#         -P embed_page.cmake
 # (the scripts separated by "|", in the order the page runs them). The engine, when given, is the
-# first script, in an element of id "hj-engine". With BLANK the page without a run of its own is
-# written there too: its data names the version only.
+# first script, in an element of id "hj-engine", followed by its module (gzip-compressed, in
+# base64) in a data element of id "hj-module", which is not run and so not in the policy. With
+# BLANK the page without a run of its own is written there too: its data names the version only.
 #
 # The HTML holds four marks, each once: @POLICY@ (the content security policy's text), @STYLE@
 # (the style element's text), @DATA@ (where the writer puts the run's data) and @SCRIPTS@ (one script
@@ -158,7 +160,12 @@ foreach(file IN LISTS script_files)
     string(APPEND script_elements "\n")
   endif()
   if(DEFINED ENGINE AND file STREQUAL ENGINE)
-    string(APPEND script_elements "<script id=\"hj-engine\">${element_text}</script>")
+    file(READ "${MODULE}" module)
+    if(NOT module MATCHES "^[A-Za-z0-9+/=]+$")
+      message(FATAL_ERROR "${MODULE} is not base64")
+    endif()
+    string(APPEND script_elements "<script id=\"hj-engine\">${element_text}</script>\n"
+           "<script type=\"application/octet-stream\" id=\"hj-module\">${module}</script>")
   else()
     string(APPEND script_elements "<script>${element_text}</script>")
   endif()

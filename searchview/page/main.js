@@ -321,26 +321,24 @@ function refuse(text) {
 if (typeof WebAssembly !== 'object') {
   refuse('Страница не может работать: браузер не поддерживает WebAssembly.');
   settle(false);
-} else if (typeof createHjEngine !== 'function') {
+} else if (typeof createHjEngine !== 'function' || !$('hj-module')) {
   refuse('Страница не может работать: движок поиска не загрузился.');
   settle(false);
+} else if (typeof DecompressionStream !== 'function') {
+  refuse('Страница не может работать: браузер не умеет распаковать движок поиска (нет DecompressionStream).');
+  settle(false);
 } else {
-  // The module is in the page, as a data address: its loader would fetch that address, which the
-  // policy refuses (no connect-src), before it decodes it itself; without fetch it decodes it.
-  const fetch = window.fetch;
-  let made;
-  try {
-    window.fetch = undefined;
-    made = createHjEngine();
-  } finally {
-    window.fetch = fetch;
-  }
+  // The module is in the page, packed; its bytes are handed to the engine's script, which then
+  // fetches nothing (the policy allows no fetch).
+  const made = hj.worker.unpackModule($('hj-module').textContent)
+    .then((wasmBinary) => createHjEngine({ wasmBinary }));
   made.then((m) => {
     engine = m;
     problem = JSON.parse(m.UTF8ToString(m._hj_problem()));
     hj.panel.showProblem(problem, reading);
     try {
-      searcher = hj.worker.createSearcher($('hj-engine').textContent, hj.run.source);
+      searcher = hj.worker.createSearcher($('hj-engine').textContent, hj.run.source,
+        $('hj-module').textContent);
     } catch (e) {
       refuse('Браузер запретил фоновый поток (worker): поиск идёт на самой странице и задерживает её.');
     }

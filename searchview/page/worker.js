@@ -7,11 +7,19 @@
 (function (hj) {
 'use strict';
 
-// The worker's code, run inside it after the engine's and the run's scripts.
+// The engine's WebAssembly module from the page's text of it, gzip-compressed in base64: its
+// bytes, which the engine's script is given, so that it fetches nothing.
+async function unpackModule(text) {
+  const packed = Uint8Array.from(atob(text.trim()), (c) => c.charCodeAt(0));
+  const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+// The worker's code, run inside it after the engine's and the run's scripts and the module's
+// text, HJ_MODULE.
 function workerMain() {
-  // The module is in the script as a data address, which the policy allows no fetch of.
-  self.fetch = undefined;
-  const engine = createHjEngine({ onProgress: (count) => postMessage({ progress: count }) });
+  const engine = unpackModule(HJ_MODULE).then((wasmBinary) =>
+    createHjEngine({ wasmBinary, onProgress: (count) => postMessage({ progress: count }) }));
   onmessage = (e) => {
     engine.then((m) => {
       if (e.data.table) {
@@ -35,15 +43,16 @@ function workerMain() {
 }
 
 // The Blob's text.
-function workerSource(engineText, runText) {
-  return engineText + '\n' + runText + '\n(' + workerMain.toString() + ')();\n';
+function workerSource(engineText, runText, moduleText) {
+  return engineText + '\n' + runText + '\nconst HJ_MODULE = ' + JSON.stringify(moduleText) + ';\n' +
+    unpackModule.toString() + '\n(' + workerMain.toString() + ')();\n';
 }
 
 // A searcher: run(inputs, stopAt, onProgress) gives a promise of the made run; stop() ends the
 // run going on, whose promise then gives the run up to the last count heard, stopped there.
 // Throws when the browser refuses the worker.
-function createSearcher(engineText, runText) {
-  const url = URL.createObjectURL(new Blob([workerSource(engineText, runText)],
+function createSearcher(engineText, runText, moduleText) {
+  const url = URL.createObjectURL(new Blob([workerSource(engineText, runText, moduleText)],
     { type: 'text/javascript' }));
   let worker = null, pending = null;
 
@@ -115,6 +124,6 @@ function createSearcher(engineText, runText) {
   return { run, stop, busy, picture, table };
 }
 
-hj.worker = { workerSource, createSearcher };
+hj.worker = { unpackModule, workerSource, createSearcher };
 if (typeof module !== 'undefined') module.exports = hj.worker;
 })(globalThis.hjsearch = globalThis.hjsearch || {});

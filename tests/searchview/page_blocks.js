@@ -18,10 +18,13 @@ const element = (open) => {
 };
 const data = JSON.parse(element('<script type="application/json" id="hj-data">'));
 const engineText = element('<script id="hj-engine">');
+// The module as the page carries it: gzip-compressed, in base64.
+const wasmBinary = require('zlib').gunzipSync(
+  Buffer.from(element('<script type="application/octet-stream" id="hj-module">'), 'base64'));
 const createHjEngine = new Function('require', 'module', 'exports', '__filename', '__dirname',
   engineText + '\nreturn createHjEngine;')(require, {}, {}, path.resolve(file), path.dirname(path.resolve(file)));
 
-createHjEngine().then((m) => {
+createHjEngine({ wasmBinary }).then((m) => {
   const inputs = data.inputs || ['2', '5', '5', '2'];
   const lines = inputs.map((t) => t + '\n').join('');
   const size = m.lengthBytesUTF8(lines);
