@@ -1,5 +1,7 @@
-"""The manual pages, English and Russian, rendered as a reader gets them: by man in the C locale
-(ASCII) and in a Russian UTF-8 locale, and by groff for a UTF-8 terminal.
+"""The manual pages, English and Russian, rendered as a reader gets them: by man from a manual
+tree laid out as installed (man1/ and ru/man1/, where man sets the Russian hyphenation) and by
+man -l, each in the C locale (ASCII) and in a Russian UTF-8 locale, 80 and 50 columns wide, and by
+groff for UTF-8 and ASCII terminals.
 
     python3 man_pages_test.py --binary PATH --english PAGE --russian PAGE
 
@@ -91,6 +93,7 @@ def program_output(binary):
 
 def russian_locale(folder):
     """LOCPATH and LC_ALL of a ru_RU UTF-8 locale built into `folder`, or None."""
+    os.makedirs(folder, exist_ok=True)
     target = os.path.join(folder, "ru_RU.UTF-8")
     subprocess.run(["localedef", "-c", "-f", "UTF-8", "-i", "ru_RU", target],
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -99,12 +102,26 @@ def russian_locale(folder):
     return {"LOCPATH": folder, "LC_ALL": "ru_RU.UTF-8"}
 
 
-def render(command, locale):
-    env = {"PATH": "/usr/bin:/bin", "MANWIDTH": "1000", "MAN_DISABLE_SECCOMP": "1"}
-    env.update(locale)
-    done = subprocess.run(command, capture_output=True, env=env, timeout=60)
+def render(command, env):
+    environment = {"PATH": "/usr/bin:/bin", "MAN_DISABLE_SECCOMP": "1"}
+    environment.update(env)
+    done = subprocess.run(command, capture_output=True, env=environment, timeout=60)
     return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode(
         "utf-8", "replace")
+
+
+def shown_text(output):
+    """The rendering as running text: words hyphenated at a line end joined again (no quoted
+    text has a hyphen), then every run of blanks as one space."""
+    return flat(re.sub(r"(\w)-\n\s*(\w)", r"\1\2", output))
+
+
+def manual_tree(folder, english, russian):
+    """A manual tree laid out as the package installs the pages."""
+    for page, part in ((english, "man1"), (russian, os.path.join("ru", "man1"))):
+        os.makedirs(os.path.join(folder, part))
+        shutil.copy(page, os.path.join(folder, part, "hjsearch.1"))
+    return folder
 
 
 def main():
@@ -143,38 +160,58 @@ def main():
                                                          help_options))
 
     with tempfile.TemporaryDirectory() as folder:
-        russian = russian_locale(folder)
-        # (what renders, its locale, whether its output has Cyrillic letters)
-        renderings = [
-            ("man in the C locale", ["man", "--warnings=w", "-l"], {"LC_ALL": "C"}, False),
-            ("groff for a UTF-8 terminal in the C locale",
-             ["groff", "-k", "-ww", "-man", "-Tutf8", "-rLL=1000n", "-P-cbou"],
-             {"LC_ALL": "C"}, True),
-            ("groff for an ASCII terminal in the C locale",
-             ["groff", "-k", "-ww", "-mtty-char", "-man", "-Tascii", "-rLL=1000n", "-P-cbou"],
-             {"LC_ALL": "C"}, False),
-        ]
-        if russian:
-            renderings.append(("man in ru_RU.UTF-8", ["man", "--warnings=w", "-l"], russian, True))
-        else:
+        c_locale = {"LC_ALL": "C"}
+        russian = russian_locale(os.path.join(folder, "locales"))
+        tree = manual_tree(os.path.join(folder, "man"), args.english, args.russian)
+        # (what renders, the command before the page, its environment, whether its output has
+        # Cyrillic letters, the pages it renders: None for "man hjsearch" from the tree)
+        renderings = []
+        for width in ("80", "50"):
+            on = {"MANWIDTH": width, "MANPATH": tree}
+            renderings += [
+                ("man hjsearch in the C locale, %s columns" % width, ["man", "--warnings=w"],
+                 dict(on, **c_locale), False, {"English": None}),
+                ("man -l in the C locale, %s columns" % width, ["man", "--warnings=w", "-l"],
+                 dict(on, **c_locale), False, pages),
+            ]
+            if russian:
+                renderings += [
+                    ("man hjsearch in ru_RU.UTF-8, %s columns" % width, ["man", "--warnings=w"],
+                     dict(on, **russian), True, {"Russian": None}),
+                    ("man -l in ru_RU.UTF-8, %s columns" % width, ["man", "--warnings=w", "-l"],
+                     dict(on, **russian), True, pages),
+                ]
+        if not russian:
             print("note: localedef cannot build ru_RU.UTF-8; man in a Russian locale not run")
-        for how, command, locale, cyrillic in renderings:
-            for name, page in pages.items():
-                code, shown, warnings = render(command + [page], locale)
+        renderings += [
+            ("groff for a UTF-8 terminal in the C locale",
+             ["groff", "-k", "-ww", "-man", "-Tutf8", "-P-cbou"], c_locale, True, pages),
+            ("groff for an ASCII terminal in the C locale",
+             ["groff", "-k", "-ww", "-mtty-char", "-man", "-Tascii", "-P-cbou"], c_locale, False,
+             pages),
+        ]
+        heading = {"English": "NAME", "Russian": "ИМЯ"}
+        count = 0
+        for how, command, env, cyrillic, which in renderings:
+            for name, page in which.items():
+                count += 1
+                code, output, warnings = render(command + [page or "hjsearch"], env)
                 what = "%s page, %s" % (name, how)
                 check(code == 0 and warnings == "",
                       "%s: exit %d, groff says:\n%s" % (what, code, warnings))
-                check(len(shown) > 5000, "%s: hardly anything shown" % what)
-                shown = flat(shown)
+                check(len(output) > 5000, "%s: hardly anything shown" % what)
+                shown = shown_text(output)
+                expected_heading = heading[name] if cyrillic else transliterated(heading[name])
+                check(expected_heading.upper() in shown.upper(),
+                      "%s: not the %s page" % (what, name))
                 for text in texts[name]:
                     expected = flat(text if cyrillic else transliterated(text))
                     check(expected in shown, "%s: %r not shown" % (what, expected))
-                check(cyrillic or not CYRILLIC.search(shown) and shown.isascii(),
-                      "%s: not ASCII" % what)
+                check(cyrillic or shown.isascii(), "%s: not ASCII" % what)
 
     for failure in failures:
         print("FAIL: " + failure)
-    print("%d renderings checked, %d failures" % (len(renderings) * 2, len(failures)))
+    print("%d renderings checked, %d failures" % (count, len(failures)))
     return 1 if failures else 0
 
 
