@@ -87,6 +87,9 @@ const double* hj_result_distance(void);
 // 1E6 ("0.2", "44", "1E-8", "1.7E38").
 const char* hj_reading(double value);
 
+// A tick's value at that spacing as its label reads: "2.5", "3.000000002", "1E-4".
+const char* hj_tick_text(double value, double spacing);
+
 // The test problem, for the page's header, as JSON: {"value": its text, "constraints": [texts],
 // "penalty": the double of the penalty, "penaltyText": its reading form, "threshold": the
 // double of 1E-8, "thresholdText", "minimum": [3, 1], "minimumValue": 44, "valueCoordinates":
@@ -95,13 +98,21 @@ const char* hj_problem(void);
 
 // The view around the kept path for a plane of that size in pixels: its centre and width.
 const double* hj_path_view(int pixelsWide, int pixelsHigh);
+// The box around the kept path, as 6 doubles: whether a block was kept (1 or 0), the least and
+// the greatest x1, the least and the greatest x2, the first block's step.
+const double* hj_path_bounds(void);
+// The view around such a box for a plane of that size in pixels, as hj_path_view gives it for the
+// run the box is of: its centre and width. It reads no run.
+const double* hj_fitted_view(double any, double lo1, double hi1, double lo2, double hi2,
+                             double step, int pixelsWide, int pixelsHigh);
 // The geometry of a view (centre, width in x1 units, size in pixels), with the contour of the
 // value `extraLevel` too when it lies in the view's range: the number of doubles, written at
 // hj_view_data(), which hold in turn
 //   the contour count, then for each: its segment count and 4 doubles (x0, y0, x1, y1) each;
 //   the feasible polygon's vertex count and 2 doubles each;
 //   the boundary segment count and 4 doubles each;
-//   the ticks' spacing, the x1 tick count and the ticks, the x2 tick count and the ticks.
+//   the ticks' spacing, the x1 tick count and the ticks, the x2 tick count and the ticks;
+//   the contours' label count and 3 doubles each: the label's place (x, y) and its level.
 // Pixels count from the top left corner.
 int hj_view(double cx, double cy, double width, int pixelsWide, int pixelsHigh, double extraLevel);
 const double* hj_view_data(void);
