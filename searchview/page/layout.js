@@ -1,7 +1,6 @@
-// The plane's size from the page's layout: the canvas fills the width of its box, in whole CSS
-// pixels, at 4:3 or lower where the window is not high enough to show it with the slider and the
-// step buttons below it; its drawing is at the device's pixel ratio. A change of the box (the
-// window resized, a phone turned, the page zoomed) gives the new size.
+// The plane's size from the layout: the width of its box in whole CSS pixels, at 4:3 or lower
+// where the window is too low to show it with the slider and the step buttons, drawn at the
+// device's pixel ratio; a change of the box (a window resized, a phone turned) gives a new size.
 (function (hj) {
 'use strict';
 

@@ -16,9 +16,6 @@ const COLOURS = {
   rejected: '#c51b7d', current: '#e00000', previous: '#1f6e6e', axis: '#000000',
   keptText: '#00441b', rejectedText: '#7a0a4b',
 };
-// The lines and marks among them, as the legend names them, with the colours they are drawn in.
-const LINES = ['hatch', 'contour', 'boundary', 'probe', 'pattern', 'return', 'point', 'start',
-  'found', 'base', 'kept', 'rejected', 'current', 'previous', 'axis', 'keptText', 'rejectedText'];
 const FONT = '16px system-ui, sans-serif';
 
 // Draws `run` on `canvas` (W × H CSS pixels, at the device's pixel ratio `dpr`); the level of
@@ -53,26 +50,26 @@ function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
       const X = geo.sx(view, t);
       g.moveTo(X, H); g.lineTo(X, H - 8);
       labelled.boxes.push([X - 1, H - 8, X + 1, H]);
-      if (X > 48 && X < W - 30) x1.push([t, X]);
+      if (X > 48 && X < W - 30) x1.push([reading(t, ticks.spacing), X]);
     }
     for (const t of ticks.x2) {
       const Y = geo.sy(view, t);
       g.moveTo(0, Y); g.lineTo(8, Y);
       labelled.boxes.push([0, Y - 1, 8, Y + 1]);
-      if (Y > 20 && Y < H - 34) x2.push([t, Y]);
+      if (Y > 20 && Y < H - 34) x2.push([reading(t, ticks.spacing), Y]);
     }
     g.stroke();
     g.textAlign = 'center'; g.textBaseline = 'bottom';
-    for (const [t, X] of x1) haloText(g, reading(t, ticks.spacing), X, H - 9, COLOURS.axis);
+    for (const [t, X] of x1) haloText(g, t, X, H - 9, COLOURS.axis);
     g.textAlign = 'left'; g.textBaseline = 'middle';
-    for (const [t, Y] of x2) haloText(g, reading(t, ticks.spacing), 11, Y, COLOURS.axis);
+    for (const [t, Y] of x2) haloText(g, t, 11, Y, COLOURS.axis);
     g.font = 'italic ' + FONT;
     g.textAlign = 'right'; g.textBaseline = 'bottom';
     haloText(g, 'x1', W - 6, H - 28, COLOURS.axis);
     g.textAlign = 'left'; g.textBaseline = 'top';
     haloText(g, 'x2', 11, 4, COLOURS.axis);
-    labelled.x1 = x1.map(([t]) => reading(t, ticks.spacing));
-    labelled.x2 = x2.map(([t]) => reading(t, ticks.spacing));
+    labelled.x1 = x1.map(([t]) => t);
+    labelled.x2 = x2.map(([t]) => t);
   }
 
   // Everything but the current block, for one view.
@@ -249,6 +246,6 @@ function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
   return { draw, drawn: () => drawn, labelled: () => labelled };
 }
 
-hj.plane = { COLOURS, LINES, createPlane };
+hj.plane = { COLOURS, createPlane };
 if (typeof module !== 'undefined') module.exports = hj.plane;
 })(globalThis.hjsearch = globalThis.hjsearch || {});

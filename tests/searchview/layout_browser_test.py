@@ -109,7 +109,9 @@ def marks(b, url, where):
               and next(iter(steps)) > 0,
               "%s: the ticks of %s read %r" % (where, axis, labelled[axis]))
     colours = b.evaluate("hjsearch.plane.COLOURS")
-    lines = b.evaluate("hjsearch.plane.LINES")
+    # Every line, mark and text drawn over the region or the shading: all but the backgrounds
+    # and the kept trial's fill inside its ring.
+    lines = [name for name in colours if name not in ("region", "outside", "keptFill")]
     for name in lines:
         for background in ("region", "outside"):
             ratio = contrast(colours[name], colours[background])
