@@ -467,12 +467,6 @@ const char* hj_problem(void) {
   return Handed(std::move(out));
 }
 
-const double* hj_path_view(int pixelsWide, int pixelsHigh) {
-  if (!current || pixelsWide < 1 || pixelsHigh < 1) return Handed(std::vector<double>{2, 2, 8});
-  const plane::View view = plane::WholePathView(current->record, pixelsWide, pixelsHigh);
-  return Handed(std::vector<double>{view.cx, view.cy, view.width});
-}
-
 const double* hj_path_bounds(void) {
   if (!current) return Handed(std::vector<double>{0, 0, 0, 0, 0, 0});
   const plane::PathBounds b = plane::PathBoundsOf(current->record);
@@ -514,9 +508,10 @@ int hj_view(double cx, double cy, double width, int pixelsWide, int pixelsHigh, 
     out.push_back(static_cast<double>(axis->size()));
     out.insert(out.end(), axis->begin(), axis->end());
   }
-  // The labels keep clear of the ticks' values along the left and bottom edges.
-  const auto labels =
-      plane::ContourLabels(view, contours, {.left = 80, .right = 40, .top = 16, .bottom = 40});
+  // The labels keep clear of the ticks' values along the left and bottom edges, and of each other.
+  const auto labels = plane::ContourLabels(
+      view, contours,
+      {.left = 80, .right = 40, .top = 16, .bottom = 40, .apartX = 60, .apartY = 24});
   out.push_back(static_cast<double>(labels.size()));
   for (const plane::Label& label : labels)
     out.insert(out.end(), {label.x, label.y, levels[label.line]});

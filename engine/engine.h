@@ -96,13 +96,11 @@ const char* hj_tick_text(double value, double spacing);
 // the count of the coordinates the value reads (from x1; the others do not enter it)}.
 const char* hj_problem(void);
 
-// The view around the kept path for a plane of that size in pixels: its centre and width.
-const double* hj_path_view(int pixelsWide, int pixelsHigh);
 // The box around the kept path, as 6 doubles: whether a block was kept (1 or 0), the least and
 // the greatest x1, the least and the greatest x2, the first block's step.
 const double* hj_path_bounds(void);
-// The view around such a box for a plane of that size in pixels, as hj_path_view gives it for the
-// run the box is of: its centre and width. It reads no run.
+// The view around such a box for a plane of that size in pixels, which shows the whole kept path
+// of the run the box is of: its centre and width. It reads no run.
 const double* hj_fitted_view(double any, double lo1, double hi1, double lo2, double hi2,
                              double step, int pixelsWide, int pixelsHigh);
 // The geometry of a view (centre, width in x1 units, size in pixels), with the contour of the

@@ -174,6 +174,10 @@ std::vector<Label> ContourLabels(const View& view, const std::vector<std::vector
           my > high - margins.bottom) {
         continue;
       }
+      auto near = [&](const Label& other) {
+        return std::abs(other.x - mx) < margins.apartX && std::abs(other.y - my) < margins.apartY;
+      };
+      if (std::any_of(labels.begin(), labels.end(), near)) continue;
       const double d = std::hypot(mx - tx, my - ty);
       if (d < bestDistance) {
         bestDistance = d;

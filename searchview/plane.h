@@ -55,9 +55,11 @@ std::vector<std::vector<Segment>> ContourLines(const View& view, double extraLev
 // Where the contour lines' labels go: for each line, the middle of its segment nearest to a
 // point of an ellipse around the view's centre (a different point for each line, so that the
 // labels spread over the view), among the segments whose middle keeps these margins in pixels
-// from the view's edges; a line with no such segment has no label.
+// from the view's edges and whose middle is not within `apartX` across and `apartY` down of a
+// label placed before; a line with no such segment has no label.
 struct LabelMargins {
   double left = 30, right = 50, top = 20, bottom = 12;
+  double apartX = 0, apartY = 0;
 };
 struct Label {
   size_t line;  // the index of the line, and of its level

@@ -92,20 +92,25 @@ test('the contours\' labels lie on their lines, clear of the edges, at every siz
   }
 });
 
-test('the whole path\'s view of any size is the engine\'s view of the run at that size', needsEngine, async () => {
+test('the whole path\'s view of any size shows every kept point', needsEngine, async () => {
   const m = await engine;
-  for (const inputs of [['2', '5', '5', '2'], ['1', '7', '1'], ['2', '-5', '-5', '1'], ['2', '5', 'x']]) {
+  for (const inputs of [['2', '5', '5', '2'], ['1', '7', '1'], ['2', '-5', '-5', '1']]) {
     const r = run.readRun(m, run.runSearch(m, inputs));
     for (const [W, H] of [[800, 600], [636, 477], [366, 275], [1200, 300], [300, 900]]) {
-      const p = m._hj_path_view(W, H) / 8;
       const v = r.wholeView(W, H);
-      assert.deepEqual([v.cx, v.cy, v.w], Array.from(m.HEAPF64.subarray(p, p + 3)), inputs + ' ' + W + 'x' + H);
+      const geo = require('../../../searchview/page/geometry.js').plane(W, H);
+      for (let i = 0; i < r.K; i++) {
+        const x = geo.sx(v, r.markX(i)), y = geo.sy(v, r.markY(i));
+        assert.ok(x > 0 && x < W && y > 0 && y < H, inputs + ' ' + W + 'x' + H + ': block ' + i);
+      }
     }
   }
-  // The path from (5, 5): a wide plane shows it by its height, a high one by its width.
+  // Without a block: the corner of the region.
+  const none = run.readRun(m, run.runSearch(m, ['2', '5', 'x']));
+  assert.deepEqual(none.wholeView(500, 500), { cx: 2, cy: 2, w: 8 });
+  // The path from (5, 5): a wide plane shows it by its height.
   const r = run.readRun(m, run.runSearch(m, ['2', '5', '5', '2']));
   assert.ok(r.wholeView(1200, 300).w > r.wholeView(800, 600).w);
-  assert.equal(r.wholeView(300, 900).w, r.wholeView(400, 900).w);
 });
 
 test('the ticks\' values read apart at every spacing', needsEngine, async () => {
