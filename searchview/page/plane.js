@@ -32,10 +32,12 @@ function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
   // values, and the boxes (x0, y0, x1, y1, in pixels) of every text and tick drawn.
   let labelled = { contours: [], x1: [], x2: [], boxes: [] };
 
-  // A text with a white halo, so that it reads over lines and the hatching.
-  function haloText(g, text, x, y, colour) {
+  // A text with a white halo, so that it reads over lines and the hatching; the view's own
+  // texts (not the current block's) are kept among the boxes drawn.
+  function haloText(g, text, x, y, colour, own = true) {
     g.lineWidth = 4; g.strokeStyle = COLOURS.region; g.fillStyle = colour; g.lineJoin = 'round';
     g.strokeText(text, x, y); g.fillText(text, x, y);
+    if (!own) return;
     const m = g.measureText(text);
     labelled.boxes.push([x - m.actualBoundingBoxLeft - 2, y - m.actualBoundingBoxAscent - 2,
       x + m.actualBoundingBoxRight + 2, y + m.actualBoundingBoxDescent + 2]);
@@ -160,7 +162,7 @@ function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
     }
     g.lineWidth = 1.5; g.strokeStyle = COLOURS.probe; g.stroke(probes);
     g.lineWidth = 2.5; g.strokeStyle = COLOURS.pattern; g.stroke(patterns);
-    g.lineWidth = 2; g.strokeStyle = COLOURS.return; g.setLineDash([6, 4]); g.stroke(returns);
+    g.lineWidth = 2; g.strokeStyle = COLOURS.return; g.setLineDash([5, 4]); g.stroke(returns);
     g.setLineDash([]);
   }
 
@@ -182,7 +184,7 @@ function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
         g.moveTo(X - 6, Y + 6); g.lineTo(X + 6, Y - 6); g.stroke();
       }
       if (label) {
-        haloText(g, label(t), X + 9, Y - 8, t.kept ? COLOURS.keptText : COLOURS.rejectedText);
+        haloText(g, label(t), X + 9, Y - 8, t.kept ? COLOURS.keptText : COLOURS.rejectedText, false);
         g.lineWidth = 2.5;
       }
     }
