@@ -515,9 +515,16 @@ const char* hj_problem(void) {
   return Handed(std::move(out));
 }
 
-const double* hj_path_view(int pixelsWide, int pixelsHigh) {
-  if (!current || pixelsWide < 1 || pixelsHigh < 1) return Handed(std::vector<double>{2, 2, 8});
-  const plane::View view = plane::WholePathView(current->record, pixelsWide, pixelsHigh);
+const double* hj_path_bounds(void) {
+  if (!current) return Handed(std::vector<double>{0, 0, 0, 0, 0, 0});
+  const plane::PathBounds b = plane::PathBoundsOf(current->record);
+  return Handed(std::vector<double>{b.any ? 1.0 : 0.0, b.lo1, b.hi1, b.lo2, b.hi2, b.step});
+}
+
+const double* hj_fitted_view(double any, double lo1, double hi1, double lo2, double hi2,
+                             double step, int pixelsWide, int pixelsHigh) {
+  const plane::PathBounds bounds{any != 0, lo1, hi1, lo2, hi2, step};
+  const plane::View view = plane::FittedView(bounds, pixelsWide, pixelsHigh);
   return Handed(std::vector<double>{view.cx, view.cy, view.width});
 }
 
@@ -549,6 +556,13 @@ int hj_view(double cx, double cy, double width, int pixelsWide, int pixelsHigh, 
     out.push_back(static_cast<double>(axis->size()));
     out.insert(out.end(), axis->begin(), axis->end());
   }
+  // The labels keep clear of the ticks' values along the left and bottom edges, and of each other.
+  const auto labels = plane::ContourLabels(
+      view, contours,
+      {.left = 80, .right = 40, .top = 16, .bottom = 40, .apartX = 60, .apartY = 24});
+  out.push_back(static_cast<double>(labels.size()));
+  for (const plane::Label& label : labels)
+    out.insert(out.end(), {label.x, label.y, levels[label.line]});
   Handed(std::move(out));
   return static_cast<int>(numbers.size());
 }

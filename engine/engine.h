@@ -108,15 +108,21 @@ const char* hj_exact(double value);
 // the count of the coordinates the value reads (from x1; the others do not enter it)}.
 const char* hj_problem(void);
 
-// The view around the kept path for a plane of that size in pixels: its centre and width.
-const double* hj_path_view(int pixelsWide, int pixelsHigh);
+// The box around the kept path, as 6 doubles: whether a block was kept (1 or 0), the least and
+// the greatest x1, the least and the greatest x2, the first block's step.
+const double* hj_path_bounds(void);
+// The view around such a box for a plane of that size in pixels, which shows the whole kept path
+// of the run the box is of: its centre and width. It reads no run.
+const double* hj_fitted_view(double any, double lo1, double hi1, double lo2, double hi2,
+                             double step, int pixelsWide, int pixelsHigh);
 // The geometry of a view (centre, width in x1 units, size in pixels), with the contour of the
 // value `extraLevel` too when it lies in the view's range: the number of doubles, written at
 // hj_view_data(), which hold in turn
 //   the contour count, then for each: its segment count and 4 doubles (x0, y0, x1, y1) each;
 //   the feasible polygon's vertex count and 2 doubles each;
 //   the boundary segment count and 4 doubles each;
-//   the ticks' spacing, the x1 tick count and the ticks, the x2 tick count and the ticks.
+//   the ticks' spacing, the x1 tick count and the ticks, the x2 tick count and the ticks;
+//   the contours' label count and 3 doubles each: the label's place (x, y) and its level.
 // Pixels count from the top left corner.
 int hj_view(double cx, double cy, double width, int pixelsWide, int pixelsHigh, double extraLevel);
 const double* hj_view_data(void);
@@ -137,7 +143,8 @@ const double* hj_contour_levels(void);
 int hj_line_view(double cx, double width, int pixelsWide, int pixelsHigh);
 // The pixel row of the graph's point at x1 in that view.
 double hj_line_y(double cx, double width, int pixelsWide, int pixelsHigh, double x1);
-// A tick's label: its value with the digits its spacing needs ("4.00005", "2.5E-7").
+// A tick's label, on the plane and on the graph: its value with the digits its spacing needs
+// ("2.5", "4.00005", "3.000000002", "2.5E-7").
 const char* hj_tick_text(double value, double spacing);
 
 // The picture of the run, as --svg writes it, for a run that ended so (0 finished, 1 run-time

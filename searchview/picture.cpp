@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <set>
 #include <string>
 #include <string_view>
@@ -338,30 +337,13 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending, PictureR
         plane::ContourLines(map.view, kept > 0 ? RealToDouble(last.baseValue) : -1, &levels);
     PathData contours;
     std::string labels;
-    for (size_t l = 0; l < lines.size(); ++l) {
-      for (const plane::Segment& s : lines[l]) contours.Segment(s.x0, s.y0, s.x1, s.y1);
-      // Each line's label where it passes nearest a point of an ellipse around the centre, a
-      // different point for each line, so that the labels spread over the plane.
-      const double angle =
-          2 * std::numbers::pi * static_cast<double>(l) / static_cast<double>(lines.size());
-      const double tx = plane::kWidth / 2.0 + 300 * std::cos(angle);
-      const double ty = plane::kHeight / 2.0 + 220 * std::sin(angle);
-      const plane::Segment* best = nullptr;
-      double bestDistance = INFINITY;
-      for (const plane::Segment& s : lines[l]) {
-        const double mx = (s.x0 + s.x1) / 2, my = (s.y0 + s.y1) / 2;
-        if (mx < 30 || mx > plane::kWidth - 50 || my < 20 || my > plane::kHeight - 12) continue;
-        const double d = std::hypot(mx - tx, my - ty);
-        if (d < bestDistance) {
-          bestDistance = d;
-          best = &s;
-        }
-      }
-      if (best == nullptr) continue;
+    for (const auto& line : lines) {
+      for (const plane::Segment& s : line) contours.Segment(s.x0, s.y0, s.x1, s.y1);
+    }
+    for (const plane::Label& label : plane::ContourLabels(map.view, lines)) {
       ++labelledContours;
-      labels += "<text x=\"" + Number((best->x0 + best->x1) / 2) + "\" y=\"" +
-                Number((best->y0 + best->y1) / 2 + 5) + "\">" + Escaped(ReadingForm(levels[l])) +
-                "</text>";
+      labels += "<text x=\"" + Number(label.x) + "\" y=\"" + Number(label.y + 5) + "\">" +
+                Escaped(ReadingForm(levels[label.line])) + "</text>";
     }
     out += "<path id=\"contours\" fill=\"none\" stroke=\"" + std::string(kContour) +
            "\" stroke-width=\"1\" d=\"" + contours.Text() + "\"/>\n";

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <numbers>
 
+#include "numtext/reading_form.h"
 #include "optim/test_problem.h"
 
 namespace hj::plane {
@@ -30,46 +33,55 @@ double RoundSpacing(double raw) {
   return (mantissa <= 1 ? 1 : mantissa <= 2 ? 2 : mantissa <= 5 ? 5 : 10) * power;
 }
 
-View WholePathView(const BlockRecord& record, int pixelsWide, int pixelsHigh) {
-  double lo1 = 0, hi1 = 0, lo2 = 0, hi2 = 0;
-  bool any = false;
+PathBounds PathBoundsOf(const BlockRecord& record) {
+  PathBounds bounds;
   auto take = [&](const Point& p) {
     const double x1 = RealToDouble(p[1]);
     const double x2 = record.VariableCount() >= 2 ? RealToDouble(p[2]) : 0.0;
-    if (!any) {
-      lo1 = hi1 = x1;
-      lo2 = hi2 = x2;
-      any = true;
+    if (!bounds.any) {
+      bounds.lo1 = bounds.hi1 = x1;
+      bounds.lo2 = bounds.hi2 = x2;
+      bounds.any = true;
     }
-    lo1 = std::min(lo1, x1);
-    hi1 = std::max(hi1, x1);
-    lo2 = std::min(lo2, x2);
-    hi2 = std::max(hi2, x2);
+    bounds.lo1 = std::min(bounds.lo1, x1);
+    bounds.hi1 = std::max(bounds.hi1, x1);
+    bounds.lo2 = std::min(bounds.lo2, x2);
+    bounds.hi2 = std::max(bounds.hi2, x2);
   };
   for (size_t i = 0; i < record.KeptCount(); ++i) {
     const BlockSnapshot block = record.Block(i);
     if (block.HasPoint()) take(block.point);
     take(block.basePoint);
   }
+  if (bounds.any) bounds.step = std::abs(RealToDouble(record.Block(0).event.step));
+  return bounds;
+}
+
+View FittedView(const PathBounds& bounds, int pixelsWide, int pixelsHigh) {
   View view;
-  view.pixelsWide = pixelsWide;
-  view.pixelsHigh = pixelsHigh;
-  if (!any) {  // no block: the corner of the feasible region
+  view.pixelsWide = std::max(1, pixelsWide);
+  view.pixelsHigh = std::max(1, pixelsHigh);
+  if (!bounds.any) {  // no block: the corner of the feasible region
     view.cx = view.cy = 2;
     view.width = 8;
     return view;
   }
-  view.cx = lo1 / 2 + hi1 / 2;
-  view.cy = lo2 / 2 + hi2 / 2;
+  view.cx = bounds.lo1 / 2 + bounds.hi1 / 2;
+  view.cy = bounds.lo2 / 2 + bounds.hi2 / 2;
   // Wide enough for the path, and for eight steps of the first block, so that a search that
   // never leaves its start still shows the probes' neighbourhood.
-  const double step = std::abs(RealToDouble(record.Block(0).event.step));
-  const double span = std::max(hi1 - lo1, (hi2 - lo2) * pixelsWide / pixelsHigh) * 1.15;
-  view.width = std::max(span, 8 * step);
+  const double span = std::max(bounds.hi1 - bounds.lo1,
+                               (bounds.hi2 - bounds.lo2) * view.pixelsWide / view.pixelsHigh) *
+                      1.15;
+  view.width = std::max(span, 8 * bounds.step);
   if (!(view.width > 0) || !std::isfinite(view.width)) {
     view.width = std::max(1.0, std::abs(view.cx) / 4);
   }
   return view;
+}
+
+View WholePathView(const BlockRecord& record, int pixelsWide, int pixelsHigh) {
+  return FittedView(PathBoundsOf(record), pixelsWide, pixelsHigh);
 }
 
 std::vector<std::vector<Segment>> ContourLines(const View& view, double extraLevel,
@@ -139,6 +151,39 @@ std::vector<std::vector<Segment>> ContourLines(const View& view, double extraLev
     }
   }
   return lines;
+}
+
+std::vector<Label> ContourLabels(const View& view, const std::vector<std::vector<Segment>>& lines,
+                                 const LabelMargins& margins) {
+  std::vector<Label> labels;
+  const double wide = view.pixelsWide, high = view.pixelsHigh;
+  for (size_t l = 0; l < lines.size(); ++l) {
+    const double angle =
+        2 * std::numbers::pi * static_cast<double>(l) / static_cast<double>(lines.size());
+    const double tx = wide / 2 + wide * 3 / 8 * std::cos(angle);
+    const double ty = high / 2 + high * 11 / 30 * std::sin(angle);
+    const Segment* best = nullptr;
+    double bestDistance = INFINITY;
+    for (const Segment& s : lines[l]) {
+      const double mx = (s.x0 + s.x1) / 2, my = (s.y0 + s.y1) / 2;
+      if (mx < margins.left || mx > wide - margins.right || my < margins.top ||
+          my > high - margins.bottom) {
+        continue;
+      }
+      auto near = [&](const Label& other) {
+        return std::abs(other.x - mx) < margins.apartX && std::abs(other.y - my) < margins.apartY;
+      };
+      if (std::any_of(labels.begin(), labels.end(), near)) continue;
+      const double d = std::hypot(mx - tx, my - ty);
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = &s;
+      }
+    }
+    if (best != nullptr)
+      labels.push_back({l, (best->x0 + best->x1) / 2, (best->y0 + best->y1) / 2});
+  }
+  return labels;
 }
 
 Ticks AxisTicks(const View& view) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "searchview/block_record.h"
@@ -26,6 +27,18 @@ struct View {
   double Y(double x2) const { return pixelsHigh / 2.0 - (x2 - cy) * pixelsWide / width; }
 };
 
+// The box around every kept point and base point (in x1 and x2), and the first block's step;
+// `any` is false when no block was kept.
+struct PathBounds {
+  bool any = false;
+  double lo1 = 0, hi1 = 0, lo2 = 0, hi2 = 0;
+  double step = 0;
+};
+PathBounds PathBoundsOf(const BlockRecord& record);
+
+// The view of that size around those bounds, with a margin.
+View FittedView(const PathBounds& bounds, int pixelsWide, int pixelsHigh);
+
 // The view of that size around every kept point and base point, with a margin.
 View WholePathView(const BlockRecord& record, int pixelsWide = kWidth, int pixelsHigh = kHeight);
 
@@ -38,6 +51,22 @@ struct Segment {
 // With `levels`, the value of each line is put there, in the same order.
 std::vector<std::vector<Segment>> ContourLines(const View& view, double extraLevel,
                                                std::vector<double>* levels = nullptr);
+
+// Where the contour lines' labels go: for each line, the middle of its segment nearest to a
+// point of an ellipse around the view's centre (a different point for each line, so that the
+// labels spread over the view), among the segments whose middle keeps these margins in pixels
+// from the view's edges and whose middle is not within `apartX` across and `apartY` down of a
+// label placed before; a line with no such segment has no label.
+struct LabelMargins {
+  double left = 30, right = 50, top = 20, bottom = 12;
+  double apartX = 0, apartY = 0;
+};
+struct Label {
+  size_t line;  // the index of the line, and of its level
+  double x, y;  // pixels
+};
+std::vector<Label> ContourLabels(const View& view, const std::vector<std::vector<Segment>>& lines,
+                                 const LabelMargins& margins = {});
 
 // 1, 2 or 5 times a power of ten, the first not below `raw` (a positive finite number).
 double RoundSpacing(double raw);
@@ -57,5 +86,6 @@ struct Ticks {
   std::vector<double> x1, x2;
 };
 Ticks AxisTicks(const View& view);
+
 
 }  // namespace hj::plane

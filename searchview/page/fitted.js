@@ -7,12 +7,13 @@
 // The map of `run` on `canvas`, W × H CSS pixels at the pixel ratio `dpr`, with the path of the
 // run before (`previous`); the strip goes in `box`. `reading` and `problem` are the engine's.
 // It draws as the plane does: draw(view, current, upTo, found, label), drawn().
-function createMap(canvas, box, run, W, H, dpr, previous, reading, problem) {
+function createMap(canvas, box, run, W, H, dpr, previous, reading, problem, planeText) {
   const line = run.N === 1, reads = problem.valueCoordinates;
   const kind = line ? 'line' : 'plane';
   for (const e of document.querySelectorAll('[data-map]')) e.hidden = e.dataset.map !== kind;
   if (!line) canvas.setAttribute('aria-label', 'Плоскость x1, x2');
-  const map = (line ? hj.lineplot.createLinePlot : hj.plane.createPlane)(canvas, run, W, H, dpr, previous);
+  const map = line ? hj.lineplot.createLinePlot(canvas, run, W, H, dpr, previous)
+    : hj.plane.createPlane(canvas, run, W, H, dpr, previous, planeText);
   const strip = run.N > reads ? hj.strip.createStrip(box, run, reading, reads) : null;
   if (!strip) box.hidden = true;
   return {

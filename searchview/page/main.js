@@ -9,10 +9,8 @@ const D = JSON.parse($('hj-data').textContent);
 const EXAMPLE = ['2', '5', '5', '2'];
 const OWN = D.inputs || EXAMPLE;
 
-const W = 800, H = 600;
-const geo = hj.geometry.plane(W, H);
-const dpr = window.devicePixelRatio || 1;
 const plane = $('plane');
+let W = 800, H = 600, dpr = 1, geo = hj.geometry.plane(W, H);  // the plane's size, from the layout
 const slider = $('slider');
 $('version').textContent = 'hjsearch ' + D.version;
 
@@ -84,8 +82,8 @@ async function show(made, typed, block, named) {
   $('count').value = fields.count;
   $('start').value = fields.coordinates.join(',');
   $('step').value = fields.step;
-  drawing = hj.fitted.createMap(plane, $('strip'), run, W, H, dpr, previous, reading, problem);
-  WHOLE = { ...run.wholeView };
+  drawing = makeDrawing();
+  WHOLE = run.wholeView(W, H);
   view = { ...WHOLE };
   current = 0;
   await pause();
@@ -139,9 +137,29 @@ async function show(made, typed, block, named) {
   else go(run.nearestIndex(block), block);
 }
 
-// The reading form of a number, the engine's.
+// The reading form of a number, the engine's; for the plane, a tick's value at its spacing too.
 const reading = (v) => engine.UTF8ToString(engine._hj_reading(v));
 reading.exact = (v) => engine.UTF8ToString(engine._hj_exact(v));
+const planeText = (v, spacing) => (spacing === undefined ? reading(v)
+  : engine.UTF8ToString(engine._hj_tick_text(v, spacing)));
+
+// The plane's size follows its box; the view keeps its centre and width, or shows the whole path
+// where it did.
+hj.layout.watchPlane($('planeBox'), plane, (size) => {
+  ({ W, H, dpr } = size);
+  geo = hj.geometry.plane(W, H);
+  if (!run) return;
+  const before = WHOLE;
+  WHOLE = run.wholeView(W, H);
+  view = hj.layout.resizedView(view, before, WHOLE);
+  drawing = makeDrawing();
+  drawPlane();
+});
+
+// The map of the run shown at the plane's size: the plane, or the graph for one variable.
+function makeDrawing() {
+  return hj.fitted.createMap(plane, $('strip'), run, W, H, dpr, previous, reading, problem, planeText);
+}
 let problem = null;  // the test problem's facts, the engine's
 
 // The plane: the path up to the current block (all of it with «весь путь»), the point found at
@@ -370,6 +388,8 @@ window.hjPage = {
   // What the plane draws now: the path up to which kept block, whether the point found, the base
   // point and how many trials.
   drawn: () => drawing.drawn(),
+  // The contours' labels, the ticks' values and the boxes of the texts and ticks drawn.
+  labelled: () => drawing.labelled(),
   reading: (v) => reading(v),
   // Play's last frames: the work of each in ms and the blocks it advanced.
   played: () => player.record,

@@ -1,47 +1,113 @@
-// The plane drawn on its canvas: the view's region and contours (the engine's geometry), the
-// run's path, made again only when the view changes, and over them the current block.
+// The plane drawn on its canvas: the view's region, contours with their values and the axes'
+// ticks (the engine's geometry), the run's path, made again only when the view changes, and over
+// them the current block.
 (function (hj) {
 'use strict';
 const data = hj.run || require('./run.js');
 const geometry = hj.geometry || require('./geometry.js');
 
+// The colours of the plane's marks: every line, mark and the hatching outside the region has a
+// contrast of at least 3:1 against both backgrounds, the region's white and the pale shading
+// outside it (the legend shows the same colours, and a test computes the ratios).
+const COLOURS = {
+  region: '#ffffff', outside: '#f4e1e1', hatch: '#9a2a2a', contour: '#2f6688',
+  boundary: '#b71c1c', probe: '#555555', pattern: '#b35900', return: '#7a3fc0', point: '#333333',
+  start: '#007a00', found: '#0050ff', base: '#08306b', kept: '#006d2c', keptFill: '#41ab5d',
+  rejected: '#c51b7d', current: '#e00000', previous: '#1f6e6e', axis: '#000000',
+  keptText: '#00441b', rejectedText: '#7a0a4b',
+};
+const FONT = '16px system-ui, sans-serif';
+
 // Draws `run` on `canvas` (W × H CSS pixels, at the device's pixel ratio `dpr`); the level of
 // the value found is among the contours. The path of the run before, `previous` ({ xs, ys }, or
-// null), is drawn thin and dashed.
-function createPlane(canvas, run, W, H, dpr, previous) {
+// null), is drawn thin and dashed. `reading` writes a contour's level and a tick's value.
+function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
   const { K, C, hasPoint, px, py, bx, by, markX, markY } = run;
   const { PROBE, PATTERN, RETURN } = data;
   const { clampPx, LIMIT } = geometry;
   const geo = geometry.plane(W, H);
-  canvas.width = W * dpr; canvas.height = H * dpr;
-  canvas.style.width = W + 'px'; canvas.style.height = H + 'px';
+  canvas.width = Math.round(W * dpr); canvas.height = Math.round(H * dpr);
   const g = canvas.getContext('2d');
+  // What the last view drew of its geometry, for tools: the contours' labels and the ticks'
+  // values, and the boxes (x0, y0, x1, y1, in pixels) of every text and tick drawn.
+  let labelled = { contours: [], x1: [], x2: [], boxes: [] };
+
+  // A text with a white halo, so that it reads over lines and the hatching; the view's own
+  // texts (not the current block's) are kept among the boxes drawn.
+  function haloText(g, text, x, y, colour, own = true) {
+    g.lineWidth = 4; g.strokeStyle = COLOURS.region; g.fillStyle = colour; g.lineJoin = 'round';
+    g.strokeText(text, x, y); g.fillText(text, x, y);
+    if (!own) return;
+    const m = g.measureText(text);
+    labelled.boxes.push([x - m.actualBoundingBoxLeft - 2, y - m.actualBoundingBoxAscent - 2,
+      x + m.actualBoundingBoxRight + 2, y + m.actualBoundingBoxDescent + 2]);
+  }
+
+  // The ticks along the bottom and the left edge, each with its value, and the axes' names.
+  function drawAxes(g, view, ticks) {
+    g.font = FONT; g.strokeStyle = COLOURS.axis; g.lineWidth = 1.5;
+    g.beginPath();
+    const x1 = [], x2 = [];
+    for (const t of ticks.x1) {
+      const X = geo.sx(view, t);
+      g.moveTo(X, H); g.lineTo(X, H - 8);
+      labelled.boxes.push([X - 1, H - 8, X + 1, H]);
+      if (X > 48 && X < W - 30) x1.push([reading(t, ticks.spacing), X]);
+    }
+    for (const t of ticks.x2) {
+      const Y = geo.sy(view, t);
+      g.moveTo(0, Y); g.lineTo(8, Y);
+      labelled.boxes.push([0, Y - 1, 8, Y + 1]);
+      if (Y > 20 && Y < H - 34) x2.push([reading(t, ticks.spacing), Y]);
+    }
+    g.stroke();
+    g.textAlign = 'center'; g.textBaseline = 'bottom';
+    for (const [t, X] of x1) haloText(g, t, X, H - 9, COLOURS.axis);
+    g.textAlign = 'left'; g.textBaseline = 'middle';
+    for (const [t, Y] of x2) haloText(g, t, 11, Y, COLOURS.axis);
+    g.font = 'italic ' + FONT;
+    g.textAlign = 'right'; g.textBaseline = 'bottom';
+    haloText(g, 'x1', W - 6, H - 28, COLOURS.axis);
+    g.textAlign = 'left'; g.textBaseline = 'top';
+    haloText(g, 'x2', 11, 4, COLOURS.axis);
+    labelled.x1 = x1.map(([t]) => t);
+    labelled.x2 = x2.map(([t]) => t);
+  }
 
   // Everything but the current block, for one view.
   function drawStatic(g, view) {
     const sx = (x) => geo.sx(view, x), sy = (y) => geo.sy(view, y);
     g.setTransform(dpr, 0, 0, dpr, 0, 0);
-    g.fillStyle = '#f1dada';
+    g.fillStyle = COLOURS.outside;
     g.fillRect(0, 0, W, H);
+    // The hatching outside the region, lines at 45° 14 pixels apart.
+    g.lineWidth = 1.25; g.strokeStyle = COLOURS.hatch;
+    g.beginPath();
+    for (let c = -H; c < W; c += 20) { g.moveTo(c, H); g.lineTo(c + H, 0); }
+    g.stroke();
     const region = run.geometry(view, W, H);
     if (region.feasible.length > 2) {
-      g.fillStyle = '#ffffff';
+      g.fillStyle = COLOURS.region;
       g.beginPath();
       region.feasible.forEach((p, i) => (i ? g.lineTo(p[0], p[1]) : g.moveTo(p[0], p[1])));
       g.closePath(); g.fill();
     }
-    g.lineWidth = 1; g.strokeStyle = '#9cb6d3';
+    g.lineWidth = 1.25; g.strokeStyle = COLOURS.contour;
     g.beginPath();
     for (const segments of region.contours) {
       for (const [x0, y0, x1, y1] of segments) { g.moveTo(x0, y0); g.lineTo(x1, y1); }
     }
     g.stroke();
-    g.lineWidth = 1.5; g.strokeStyle = '#b22';
+    g.lineWidth = 2; g.strokeStyle = COLOURS.boundary;
     g.beginPath();
     for (const [x0, y0, x1, y1] of region.boundaries) { g.moveTo(x0, y0); g.lineTo(x1, y1); }
     g.stroke();
+    labelled = { contours: region.labels.map((l) => reading(l.level)), x1: [], x2: [], boxes: [] };
+    g.font = FONT; g.textAlign = 'center'; g.textBaseline = 'middle';
+    for (const l of region.labels) haloText(g, reading(l.level), l.x, l.y, COLOURS.contour);
+    drawAxes(g, view, region.ticks);
     if (previous && previous.xs.length) {
-      g.lineWidth = 1.5; g.strokeStyle = '#1f6e6e'; g.setLineDash([5, 3]);
+      g.lineWidth = 1.5; g.strokeStyle = COLOURS.previous; g.setLineDash([5, 3]);
       g.beginPath();
       previous.xs.forEach((x, i) => {
         const X = clampPx(sx(x)), Y = clampPx(sy(previous.ys[i]));
@@ -69,7 +135,7 @@ function createPlane(canvas, run, W, H, dpr, previous) {
     // A long run comes back to nearly the same pixels again and again: a dot within half a pixel
     // of the last one drawn, and a segment within a quarter pixel, add nothing to the drawing.
     const tiny = (x0, y0, x1, y1) => Math.abs(x1 - x0) < 0.25 && Math.abs(y1 - y0) < 0.25;
-    g.fillStyle = '#333';
+    g.fillStyle = COLOURS.point;
     for (let i = from; i <= to; i++) {
       if (!hasPoint(i)) continue;
       const x = sx(px(i)), y = sy(py(i));
@@ -99,9 +165,9 @@ function createPlane(canvas, run, W, H, dpr, previous) {
       }
       state.lastX = x; state.lastY = y;
     }
-    g.lineWidth = 1; g.strokeStyle = '#666'; g.stroke(probes);
-    g.lineWidth = 2; g.strokeStyle = '#e07b00'; g.stroke(patterns);
-    g.lineWidth = 1.5; g.strokeStyle = '#7a3fc0'; g.setLineDash([5, 4]); g.stroke(returns);
+    g.lineWidth = 1.5; g.strokeStyle = COLOURS.probe; g.stroke(probes);
+    g.lineWidth = 2.5; g.strokeStyle = COLOURS.pattern; g.stroke(patterns);
+    g.lineWidth = 2; g.strokeStyle = COLOURS.return; g.setLineDash([5, 4]); g.stroke(returns);
     g.setLineDash([]);
   }
 
@@ -109,23 +175,21 @@ function createPlane(canvas, run, W, H, dpr, previous) {
   // with its value's reading form when `label` gives it.
   function drawTrials(view, i, label) {
     const trials = hj.explain ? hj.explain.trialsOf(run, i) : [];
-    g.font = '14px system-ui, sans-serif';
+    g.font = FONT; g.textAlign = 'left'; g.textBaseline = 'alphabetic';
     g.lineWidth = 2.5;
     for (const t of trials) {
       const X = geo.sx(view, t.x1), Y = geo.sy(view, t.x2);
       if (!(X >= -20 && X <= W + 20 && Y >= -20 && Y <= H + 20)) continue;
       if (t.kept) {
-        g.strokeStyle = '#006d2c'; g.fillStyle = '#41ab5d';
+        g.strokeStyle = COLOURS.kept; g.fillStyle = COLOURS.keptFill;
         g.beginPath(); g.arc(X, Y, 6, 0, 2 * Math.PI); g.fill(); g.stroke();
       } else {
-        g.strokeStyle = '#c51b7d';
+        g.strokeStyle = COLOURS.rejected;
         g.beginPath(); g.moveTo(X - 6, Y - 6); g.lineTo(X + 6, Y + 6);
         g.moveTo(X - 6, Y + 6); g.lineTo(X + 6, Y - 6); g.stroke();
       }
       if (label) {
-        const text = label(t);
-        g.lineWidth = 4; g.strokeStyle = '#ffffff'; g.fillStyle = t.kept ? '#00441b' : '#7a0a4b';
-        g.strokeText(text, X + 9, Y - 8); g.fillText(text, X + 9, Y - 8);
+        haloText(g, label(t), X + 9, Y - 8, t.kept ? COLOURS.keptText : COLOURS.rejectedText, false);
         g.lineWidth = 2.5;
       }
     }
@@ -158,16 +222,16 @@ function createPlane(canvas, run, W, H, dpr, previous) {
     drawn = { pathTo, found: false, base: false, trials: 0 };
     if (K === 0) return;
     const sX = geo.sx(view, px(0)), sY = geo.sy(view, py(0));
-    g.fillStyle = '#090'; g.fillRect(sX - 5, sY - 5, 10, 10);
+    g.fillStyle = COLOURS.start; g.fillRect(sX - 5, sY - 5, 10, 10);
     if (found) {
       const fX = geo.sx(view, bx(K - 1)), fY = geo.sy(view, by(K - 1));
-      g.strokeStyle = '#0050ff'; g.lineWidth = 2.5;
+      g.strokeStyle = COLOURS.found; g.lineWidth = 2.5;
       g.beginPath(); g.moveTo(fX, fY - 8); g.lineTo(fX + 8, fY); g.lineTo(fX, fY + 8);
       g.lineTo(fX - 8, fY); g.closePath(); g.stroke();
       drawn.found = true;
     }
     const bX = geo.sx(view, bx(current)), bY = geo.sy(view, by(current));
-    g.strokeStyle = '#08306b'; g.lineWidth = 2;
+    g.strokeStyle = COLOURS.base; g.lineWidth = 2;
     g.strokeRect(bX - 6, bY - 6, 12, 12);
     drawn.base = true;
     if (C.kind[current] === PROBE) {
@@ -177,18 +241,18 @@ function createPlane(canvas, run, W, H, dpr, previous) {
     const cX = geo.sx(view, markX(current)), cY = geo.sy(view, markY(current));
     const half = Math.abs(C.step[current]) * W / view.w;
     if (half >= 3 && half < LIMIT) {
-      g.strokeStyle = 'rgba(255,0,0,0.55)'; g.lineWidth = 1; g.setLineDash([3, 3]);
+      g.strokeStyle = COLOURS.current; g.lineWidth = 1; g.setLineDash([3, 3]);
       g.strokeRect(cX - half, cY - half, 2 * half, 2 * half); g.setLineDash([]);
     }
-    g.fillStyle = '#ff0000';
+    g.fillStyle = COLOURS.current;
     g.beginPath(); g.arc(cX, cY, 3.5, 0, 2 * Math.PI); g.fill();
-    g.strokeStyle = '#ff0000'; g.lineWidth = 2;
+    g.strokeStyle = COLOURS.current; g.lineWidth = 2;
     g.beginPath(); g.arc(cX, cY, 8, 0, 2 * Math.PI); g.stroke();
   }
 
-  return { draw, drawn: () => drawn };
+  return { draw, drawn: () => drawn, labelled: () => labelled };
 }
 
-hj.plane = { createPlane };
+hj.plane = { COLOURS, createPlane };
 if (typeof module !== 'undefined') module.exports = hj.plane;
 })(globalThis.hjsearch = globalThis.hjsearch || {});

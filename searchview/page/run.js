@@ -54,12 +54,12 @@ function runSearch(m, inputs, lastBlock = -1, withLines = false) {
     C.tri.set(m.HEAPF64.subarray(t, t + 1 + 2 * count), i * TRIALS);
   }
   const inputsRead = N > 0 ? doubles(m, m._hj_inputs(), 2 + N) : new Float64Array(0);
-  const view = doubles(m, m._hj_path_view(800, 600), 3);
   // For the charts of a long run: the base values less the end's, with what each is (two
   // doubles a block), the blocks by kind and where blocks were left out.
   const gaps = doubles(m, m._hj_value_gaps(), 2 * K);
   const kinds = Array.from(doubles(m, m._hj_kind_counts(), 5));
   const leftOut = Array.from(doubles(m, m._hj_left_out(), 4));
+  const bounds = Array.from(doubles(m, m._hj_path_bounds(), 6));
   let blockLines = null, offsets = null;
   if (withLines) {
     const pieces = [];
@@ -79,7 +79,7 @@ function runSearch(m, inputs, lastBlock = -1, withLines = false) {
     message: text(m, m._hj_error_message()), explanation: text(m, m._hj_explanation()),
     report: text(m, m._hj_report()), head: text(m, m._hj_transcript_head()), inputsRead,
     feasible: m._hj_result_feasible(), distance: Array.from(doubles(m, m._hj_result_distance(), 3)),
-    wholeView: { cx: view[0], cy: view[1], w: view[2] }, gaps, kinds, leftOut,
+    gaps, kinds, leftOut, bounds,
   };
 }
 
@@ -136,11 +136,19 @@ function readRun(m, made) {
     },
     lineY: (view, W, H, x1) => m._hj_line_y(view.cx, view.w, W, H, x1),
     tickText: (value, spacing) => text(m, m._hj_tick_text(value, spacing)),
+    wholeView: (W, H) => wholeView(m, made.bounds, W, H),
   };
 }
 
+// The view of W × H pixels that shows the whole path of a run, its bounds `bounds` (the engine's).
+function wholeView(m, bounds, W, H) {
+  const v = doubles(m, m._hj_fitted_view(...bounds, W, H), 3);
+  return { cx: v[0], cy: v[1], w: v[2] };
+}
+
 // The geometry of a view of W × H pixels from the engine: contour segments, the feasible polygon
-// and the boundary segments in pixels from the top left corner, and the ticks in x1 and x2.
+// and the boundary segments in pixels from the top left corner, the ticks in x1 and x2, and where
+// the contours' labels go, each with its level.
 function viewGeometry(m, view, W, H, extraLevel) {
   const count = m._hj_view(view.cx, view.cy, view.w, W, H, extraLevel);
   return parseGeometry(doubles(m, m._hj_view_data(), count));
@@ -161,7 +169,9 @@ function parseGeometry(d) {
   const spacing = d[at++];
   const axis = () => { const list = Array.from(d.subarray(at + 1, at + 1 + d[at])); at += 1 + list.length; return list; };
   const x1 = axis(), x2 = axis();
-  return { contours, feasible, boundaries, ticks: { spacing, x1, x2 } };
+  const labels = [];
+  for (let l = d[at++]; l > 0; l--, at += 3) labels.push({ x: d[at], y: d[at + 1], level: d[at + 2] });
+  return { contours, feasible, boundaries, ticks: { spacing, x1, x2 }, labels };
 }
 
 // How the run ended, in words; `ending` names the cause of a stop (the page data's kind).

@@ -150,7 +150,8 @@ test('the graph of one variable is the picture\'s: its curve, shading, ticks and
   const m = await engine;
   const { parseShapes } = require('../../searchview/page/lineplot.js');
   assert.equal(run(m, '1\n7\n1\n'), 0);
-  const [cx, , w] = doubles(m, m._hj_path_view(800, 600), 3);
+  const bounds = Array.from(doubles(m, m._hj_path_bounds(), 6));
+  const [cx, , w] = doubles(m, m._hj_fitted_view(...bounds, 800, 600), 3);
   const count = m._hj_line_view(cx, w, 800, 600);
   const shapes = parseShapes(Float64Array.from(doubles(m, m._hj_view_data(), count)));
   const svg = m.UTF8ToString(m._hj_picture(0));

@@ -197,13 +197,21 @@ def run_form(b, count, start, step):
                        for t in (count, start, step)))
 
 
+def plane_point(view, px, py):
+    """The point (x1, x2) at the pixel (px, py) of the plane in the view `view` (hjPage.view())."""
+    scale = view["w"] / view["width"]
+    return (view["cx"] + (px - view["width"] / 2) * scale,
+            view["cy"] - (py - view["height"] / 2) * scale)
+
+
 def dashed_pixels(b):
-    """The pixels of the run before's path (#1f6e6e, teal, antialiased) on the plane."""
+    """The pixels of the run before's path (#1f6e6e, teal, antialiased over the white region or
+    the pale shading, which keeps green and blue equal) on the plane."""
     return b.evaluate("""(() => { const c = document.getElementById('plane');
         const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
         let n = 0;
         for (let i = 0; i < d.length; i += 4) {
-          if (Math.abs(d[i + 1] - d[i + 2]) < 12 && d[i + 1] - d[i] > 40) n++;
+          if (Math.abs(d[i + 1] - d[i + 2]) < 6 && d[i + 1] - d[i] > 40) n++;
         }
         return n; })()""")
 
@@ -257,8 +265,7 @@ def main():
         b.mouse("mousePressed", box[0] + px, box[1] + py, button="left", buttons=1, clickCount=1)
         b.mouse("mouseReleased", box[0] + px, box[1] + py, button="left", buttons=0, clickCount=1)
         b.evaluate("hjPage.whenShown()")
-        x1 = view["cx"] + (px - 400) * view["w"] / 800
-        x2 = view["cy"] - (py - 300) * view["w"] / 800
+        x1, x2 = plane_point(view, px, py)
         start = b.evaluate("document.getElementById('start').value")
         check(start == "%.3f,%.3f" % (x1, x2), "a click set the start %r, not %.3f,%.3f"
               % (start, x1, x2))
@@ -284,8 +291,7 @@ def main():
             b.mouse("mouseReleased", box[0] + px, box[1] + py, button="left", buttons=0,
                     clickCount=1)
             b.evaluate("hjPage.whenShown()")
-            x1 = view["cx"] + (px - 400) * view["w"] / 800
-            x2 = view["cy"] - (py - 300) * view["w"] / 800
+            x1, x2 = plane_point(view, px, py)
             shown_start = b.evaluate("document.getElementById('start').value")
             check(shown_start == expected(x1, x2), "%s variables: a click set the start %r, not %r"
                   % (count, shown_start, expected(x1, x2)))

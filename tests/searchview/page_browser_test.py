@@ -10,6 +10,7 @@ screenshots in DIR for a person to look at.
 """
 
 import argparse
+import json
 import os
 import random
 import sys
@@ -37,7 +38,8 @@ def shown(b):
 
 
 def check_highlight(b, state, n, where):
-    """The pure red highlight is centred where the block's coordinates map to in the view."""
+    """The highlight, in the page's colour of the current block, is centred where the block's
+    coordinates map to in the view."""
     values, view = state["values"], state["view"]
     prefix = "" if "x1" in values else "базисная "
     x1 = float(values[prefix + "x1"])
@@ -53,8 +55,9 @@ def check_highlight(b, state, n, where):
         const c = document.getElementById('plane'), r = window.devicePixelRatio || 1;
         const x0 = Math.round(%f * r) - 30, y0 = Math.round(%f * r) - 30;
         const d = c.getContext('2d').getImageData(x0, y0, 60, 60).data, out = [];
+        const red = parseInt(hjsearch.plane.COLOURS.current.slice(1), 16);
         for (let i = 0; i < 3600; i++) {
-          if (d[4 * i] === 255 && d[4 * i + 1] === 0 && d[4 * i + 2] === 0) {
+          if (d[4 * i] === red >> 16 && d[4 * i + 1] === (red >> 8 & 255) && d[4 * i + 2] === (red & 255)) {
             out.push([(x0 + i %% 60 + 0.5) / r, (y0 + Math.floor(i / 60) + 0.5) / r]);
           }
         }
@@ -98,37 +101,69 @@ def press(b, name, shift=False):
 
 
 def check_picture_matches_page(b, page, picture, where):
-    """The picture shows what the page's plane shows in its first, whole-path view: the two
-    renderings differ in few pixels, away from the page's highlight of the current block."""
+    """The picture shows what the page's plane shows in its first, whole-path view at the
+    picture's size: the two renderings differ in few pixels, away from the page's highlight of
+    the current block, its texts and ticks and its hatching (the picture's is a pattern)."""
     b.open("file://" + page + "#block=1000000000")
+    # The plane's box as wide as the picture's plane and its border: the plane is 800 by 600.
+    b.evaluate("""(() => { document.getElementById('planeBox').style.width = '802px';
+        return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+        })()""")
     box = b.evaluate("""(() => { const c = document.getElementById('plane');
         const r = c.getBoundingClientRect();
         return [r.left + c.clientLeft, r.top + c.clientTop]; })()""")
     state = shown(b)
+    view = state["view"]
+    if not check((view["width"], view["height"]) == (800, 600),
+                 "%s: the plane in a box of 802 pixels is %r" % (where, view)):
+        return
+    boxes = b.evaluate("hjPage.labelled().boxes")
+    colours = b.evaluate("hjsearch.plane.COLOURS")
     on_page = b.pixels(box[0], box[1], 800, 600)
     b.open("file://" + picture)
-    # The picture's plane in the page's colours, without what the page's plane does not draw
-    # (the contours' values, the frame): the geometry must be the same.
-    b.evaluate("""(() => {
-        const colours = {contours: '#9cb6d3', boundaries: '#bb2222', probes: '#666666',
-                         patterns: '#e07b00', points: '#333333', start: '#009900'};
-        for (const [id, colour] of Object.entries(colours)) {
+    # The picture's plane in the page's colours and line widths, without what the page's plane
+    # draws otherwise (the contours' values, the frame, the hatching): the geometry must be the
+    # same.
+    b.evaluate("""((colours) => {
+        const marks = {contours: ['contour', 1.25], boundaries: ['boundary', 2],
+                       probes: ['probe', 1.5], patterns: ['pattern', 2.5], returns: ['return', 2],
+                       points: ['point'], start: ['start'], found: ['found']};
+        for (const [id, [colour, width]] of Object.entries(marks)) {
           const e = document.getElementById(id);
-          if (e) e.setAttribute(e.getAttribute('fill') === 'none' ? 'stroke' : 'fill', colour);
+          if (!e) continue;
+          e.setAttribute(e.getAttribute('fill') === 'none' ? 'stroke' : 'fill', colours[colour]);
+          if (width) e.setAttribute('stroke-width', width);
         }
-        document.getElementById('outside').setAttribute('fill', '#f1dada');
+        document.getElementById('outside').setAttribute('fill', colours.outside);
         for (const id of ['contour-labels', 'frame']) document.getElementById(id).remove();
-        return 0; })()""")
+        return 0; })(%s)""" % json.dumps(colours))
     origin = b.evaluate("""(() => { const r = document.getElementById('outside')
         .getBoundingClientRect(); return [r.left, r.top]; })()""")
     in_picture = b.pixels(origin[0], origin[1], 800, 600)
-    values, view = state["values"], state["view"]
+    # Where the picture's region is not: the region alone, white on black.
+    b.evaluate("""(() => { const outside = document.getElementById('outside');
+        for (const e of outside.parentNode.children) {
+          if (e !== outside && e.id !== 'region') e.setAttribute('visibility', 'hidden');
+        }
+        outside.setAttribute('fill', '#000000');
+        return 0; })()""")
+    region = b.pixels(origin[0], origin[1], 800, 600)
+    values = state["values"]
     hx = 400 + (float(values["базисная x1"]) - view["cx"]) * 800 / view["w"]
     hy = 300 - (float(values["базисная x2"]) - view["cy"]) * 800 / view["w"]
+    rgb = lambda c: tuple(int(c[i:i + 2], 16) for i in (1, 3, 5))  # noqa: E731
+    masked = [[False] * 800 for _ in range(600)]
+    for x0, y0, x1, y1 in boxes:
+        for y in range(max(0, int(y0) - 1), min(600, int(y1) + 2)):
+            for x in range(max(0, int(x0) - 1), min(800, int(x1) + 2)):
+                masked[y][x] = True
     differing = 0
     for y in range(600):
         for x in range(800):
-            if abs(x - hx) < 14 and abs(y - hy) < 14:
+            if masked[y][x] or (abs(x - hx) < 14 and abs(y - hy) < 14):
+                continue
+            # The page's hatching outside the region: lines x + y + 1 = 20k, 1.25 pixels wide.
+            if region[y][x][0] < 250 and abs((x + y + 11) % 20 - 10) <= 2:
                 continue
             p, q = on_page[y][x], in_picture[y][x]
             if max(abs(p[i] - q[i]) for i in range(3)) > 80:
@@ -195,7 +230,8 @@ def small_run(b, args, folder):
     at = (pointer[0] - box[0], pointer[1] - box[1])
 
     def world(v, p):
-        return (v["cx"] + (p[0] - 400) * v["w"] / 800, v["cy"] - (p[1] - 300) * v["w"] / 800)
+        return (v["cx"] + (p[0] - v["width"] / 2) * v["w"] / v["width"],
+                v["cy"] - (p[1] - v["height"] / 2) * v["w"] / v["width"])
 
     for _ in range(3):
         b.mouse("mouseWheel", pointer[0], pointer[1], deltaX=0, deltaY=-100)
@@ -211,8 +247,9 @@ def small_run(b, args, folder):
     b.mouse("mouseMoved", box[0] + 400, box[1] + 340, button="left", buttons=1)
     b.mouse("mouseReleased", box[0] + 400, box[1] + 340, button="left", buttons=0, clickCount=1)
     dragged = shown(b)
-    check(abs(dragged["view"]["cx"] - (after["cx"] - 100 * after["w"] / 800)) < 1e-9 * after["w"]
-          and abs(dragged["view"]["cy"] - (after["cy"] + 40 * after["w"] / 800))
+    scale = after["w"] / after["width"]
+    check(abs(dragged["view"]["cx"] - (after["cx"] - 100 * scale)) < 1e-9 * after["w"]
+          and abs(dragged["view"]["cy"] - (after["cy"] + 40 * scale))
           < 1e-9 * after["w"] and dragged["number"] == 3,
           "a drag by (100, 40) made the view %r from %r" % (dragged["view"], after))
     check_highlight(b, dragged, 2, "block 3 dragged")

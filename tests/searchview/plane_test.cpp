@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace hj {
@@ -145,13 +146,57 @@ TEST(WholePathView, ShowsEveryPointInside) {
       block.basePoint = &base;
       record.OnBlock(block);
     }
-    const plane::View view = plane::WholePathView(record);
-    EXPECT_GT(view.width, 0);
-    for (const auto& [x1, x2] : path) {
-      EXPECT_GT(view.X(x1), 0);
-      EXPECT_LT(view.X(x1), plane::kWidth);
-      EXPECT_GT(view.Y(x2), 0);
-      EXPECT_LT(view.Y(x2), plane::kHeight);
+    // At the picture's size and at the page's plane on a projector, a phone, a wide and a high
+    // window; from the record and from its bounds alike.
+    for (const auto& [wide, high] : std::vector<std::pair<int, int>>{
+             {plane::kWidth, plane::kHeight}, {636, 477}, {366, 275}, {1200, 300}, {300, 900}}) {
+      const plane::View view = plane::WholePathView(record, wide, high);
+      const plane::View fitted = plane::FittedView(plane::PathBoundsOf(record), wide, high);
+      EXPECT_EQ(fitted.cx, view.cx);
+      EXPECT_EQ(fitted.cy, view.cy);
+      EXPECT_EQ(fitted.width, view.width);
+      EXPECT_EQ(view.pixelsWide, wide);
+      EXPECT_EQ(view.pixelsHigh, high);
+      EXPECT_GT(view.width, 0);
+      for (const auto& [x1, x2] : path) {
+        EXPECT_GT(view.X(x1), 0) << wide << "x" << high;
+        EXPECT_LT(view.X(x1), wide) << wide << "x" << high;
+        EXPECT_GT(view.Y(x2), 0) << wide << "x" << high;
+        EXPECT_LT(view.Y(x2), high) << wide << "x" << high;
+      }
+    }
+  }
+  // No block: the corner of the region.
+  const plane::View none = plane::FittedView(plane::PathBounds{}, 500, 500);
+  EXPECT_EQ(none.cx, 2);
+  EXPECT_EQ(none.width, 8);
+}
+
+TEST(ContourLabels, SpreadOverTheViewApartAndClearOfTheEdges) {
+  for (const auto& [wide, high] :
+       std::vector<std::pair<int, int>>{{800, 600}, {636, 477}, {366, 275}}) {
+    plane::View view;
+    view.cx = view.cy = 2;
+    view.width = 8;
+    view.pixelsWide = wide;
+    view.pixelsHigh = high;
+    const auto lines = plane::ContourLines(view, -1);
+    const plane::LabelMargins margins{
+        .left = 80, .right = 40, .top = 16, .bottom = 40, .apartX = 60, .apartY = 24};
+    const auto labels = plane::ContourLabels(view, lines, margins);
+    EXPECT_GE(labels.size(), 5u) << wide << "x" << high;
+    for (size_t i = 0; i < labels.size(); ++i) {
+      const plane::Label& l = labels[i];
+      EXPECT_TRUE(l.x >= 80 && l.x <= wide - 40 && l.y >= 16 && l.y <= high - 40);
+      bool onItsLine = false;
+      for (const plane::Segment& s : lines[l.line]) {
+        onItsLine |= (s.x0 + s.x1) / 2 == l.x && (s.y0 + s.y1) / 2 == l.y;
+      }
+      EXPECT_TRUE(onItsLine);
+      for (size_t j = 0; j < i; ++j) {
+        EXPECT_FALSE(std::abs(labels[j].x - l.x) < 60 && std::abs(labels[j].y - l.y) < 24)
+            << "labels " << j << " and " << i << " overlap";
+      }
     }
   }
 }

@@ -73,15 +73,66 @@ test('a view\'s geometry: the region, its boundaries, the contours and the ticks
   assert.deepEqual(g.ticks.x1, [-2, -1, 0, 1, 2, 3, 4, 5, 6]);
 });
 
+test('the contours\' labels lie on their lines, clear of the edges, at every size', needsEngine, async () => {
+  const m = await engine;
+  const r = run.readRun(m, run.runSearch(m, ['2', '5', '5', '2']));
+  for (const [W, H] of [[800, 600], [636, 477], [366, 275], [1200, 500]]) {
+    const view = r.wholeView(W, H);
+    const g = r.geometry(view, W, H);
+    const levels = Array.from(m.HEAPF64.subarray(m._hj_contour_levels() / 8, m._hj_contour_levels() / 8 + 1 + g.contours.length));
+    assert.equal(levels[0], g.contours.length);
+    assert.ok(g.labels.length >= 5, W + 'x' + H + ': ' + g.labels.length + ' labels');
+    for (const l of g.labels) {
+      // The label is the middle of a segment of the line of its level.
+      const line = g.contours[levels.indexOf(l.level, 1) - 1];
+      assert.ok(line.some(([x0, y0, x1, y1]) => (x0 + x1) / 2 === l.x && (y0 + y1) / 2 === l.y),
+        W + 'x' + H + ': the label of ' + l.level + ' off its line');
+      assert.ok(l.x >= 80 && l.x <= W - 40 && l.y >= 16 && l.y <= H - 40, JSON.stringify(l));
+    }
+  }
+});
+
+test('the whole path\'s view of any size shows every kept point', needsEngine, async () => {
+  const m = await engine;
+  for (const inputs of [['2', '5', '5', '2'], ['1', '7', '1'], ['2', '-5', '-5', '1']]) {
+    const r = run.readRun(m, run.runSearch(m, inputs));
+    for (const [W, H] of [[800, 600], [636, 477], [366, 275], [1200, 300], [300, 900]]) {
+      const v = r.wholeView(W, H);
+      const geo = require('../../../searchview/page/geometry.js').plane(W, H);
+      for (let i = 0; i < r.K; i++) {
+        const x = geo.sx(v, r.markX(i)), y = geo.sy(v, r.markY(i));
+        assert.ok(x > 0 && x < W && y > 0 && y < H, inputs + ' ' + W + 'x' + H + ': block ' + i);
+      }
+    }
+  }
+  // Without a block: the corner of the region.
+  const none = run.readRun(m, run.runSearch(m, ['2', '5', 'x']));
+  assert.deepEqual(none.wholeView(500, 500), { cx: 2, cy: 2, w: 8 });
+  // The path from (5, 5): a wide plane shows it by its height.
+  const r = run.readRun(m, run.runSearch(m, ['2', '5', '5', '2']));
+  assert.ok(r.wholeView(1200, 300).w > r.wholeView(800, 600).w);
+});
+
+test('the ticks\' values read apart at every spacing', needsEngine, async () => {
+  const m = await engine;
+  const tick = (v, spacing) => m.UTF8ToString(m._hj_tick_text(v, spacing));
+  const cases = [[0, 1, '0'], [2, 1, '2'], [2.5, 0.5, '2.5'], [3, 0.5, '3'], [-4, 2, '-4'],
+    [10, 5, '10'], [3.000000002, 1e-9, '3.000000002'], [3, 1e-9, '3'], [0.002, 0.001, '0.002'],
+    [2e-4, 1e-4, '2E-4'], [2e6, 1e6, '2E6'], [1e20, 1e20, '1E20'], [-0.25, 0.05, '-0.25']];
+  for (const [v, spacing, text] of cases) assert.equal(tick(v, spacing), text, v + ' at ' + spacing);
+});
+
 test('the geometry is read in the engine\'s order', () => {
   const d = Float64Array.from([
     2, 1, 0, 1, 2, 3, 0,  // two contours: one segment, none
     3, 0, 0, 10, 0, 10, 10,  // a triangle
     1, 5, 5, 6, 6,  // one boundary
-    0.5, 2, 1, 1.5, 1, -3]);  // ticks
+    0.5, 2, 1, 1.5, 1, -3,  // ticks
+    2, 7, 8, 100, 9, 10, 44]);  // two contours' labels
   assert.deepEqual(run.parseGeometry(d), {
     contours: [[[0, 1, 2, 3]], []], feasible: [[0, 0], [10, 0], [10, 10]],
-    boundaries: [[5, 5, 6, 6]], ticks: { spacing: 0.5, x1: [1, 1.5], x2: [-3] } });
+    boundaries: [[5, 5, 6, 6]], ticks: { spacing: 0.5, x1: [1, 1.5], x2: [-3] },
+    labels: [{ x: 7, y: 8, level: 100 }, { x: 9, y: 10, level: 44 }] });
 });
 
 test('the end and the thinning in words', () => {
