@@ -22,6 +22,8 @@ function createMap(canvas, box, run, W, H, dpr, previous, reading, problem, plan
       if (strip && run.K) strip.draw(current, label);
     },
     drawn: () => ({ ...map.drawn(), strip: strip && strip.drawn() }),
+    // The texts the plane drew and their boxes (the graph keeps none).
+    labelled: () => (map.labelled ? map.labelled() : { contours: [], x1: [], x2: [], boxes: [] }),
   };
 }
 

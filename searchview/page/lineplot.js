@@ -22,14 +22,13 @@ function parseShapes(d) {
   return { low, high, curve, outside, edges, ticks: { x1Spacing, x1, valueSpacing, values } };
 }
 
-// The picture's colours (--svg), each at least 3:1 against white and the hatching's ground.
-const INK = { hatch: '#9a2a2a', edge: '#b71c1c', curve: '#1a1a1a', probe: '#555555',
-  pattern: '#b35900', ret: '#7a3fc0', point: '#333333', start: '#007a00', found: '#0050ff',
-  base: '#08306b', tick: '#222222', previous: '#1f6e6e' };
-
 // Draws `run` on `canvas` as createPlane does (same arguments, same draw and drawn); the run
 // before is drawn dashed when it had one variable too.
 function createLinePlot(canvas, run, W, H, dpr, previous) {
+  // The plane's colours (the picture's, each at least 3:1 against white and the hatching's
+  // ground), and the graph's own curve and ticks.
+  const c = hj.plane.COLOURS;
+  const INK = { ...c, edge: c.boundary, ret: c.return, curve: '#1a1a1a', tick: '#222222' };
   const { K, C, hasPoint, px, bx, markX } = run;
   const geo = geometry.plane(W, H);
   canvas.width = W * dpr; canvas.height = H * dpr;
@@ -39,7 +38,7 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
   const tile = document.createElement('canvas');
   tile.width = tile.height = 10;
   const t = tile.getContext('2d');
-  t.fillStyle = '#f4e1e1'; t.fillRect(0, 0, 10, 10);
+  t.fillStyle = INK.outside; t.fillRect(0, 0, 10, 10);
   t.strokeStyle = INK.hatch; t.lineWidth = 1.5;
   t.beginPath(); t.moveTo(-1, 11); t.lineTo(11, -1); t.moveTo(-1, 1); t.lineTo(1, -1); t.moveTo(9, 11);
   t.lineTo(11, 9); t.stroke();
@@ -160,13 +159,13 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
     marks.trials = trials.map((tr) => {
       const [x, y] = at(view, tr.x1);
       g.lineWidth = 2.5;
-      g.strokeStyle = tr.kept ? '#006d2c' : '#c51b7d'; g.fillStyle = '#41ab5d';
+      g.strokeStyle = tr.kept ? INK.kept : INK.rejected; g.fillStyle = INK.keptFill;
       g.beginPath();
       if (tr.kept) { g.arc(x, y, 6, 0, 2 * Math.PI); g.fill(); } else {
         g.moveTo(x - 6, y - 6); g.lineTo(x + 6, y + 6); g.moveTo(x - 6, y + 6); g.lineTo(x + 6, y - 6);
       }
       g.stroke();
-      g.fillStyle = tr.kept ? '#00441b' : '#7a0a4b';
+      g.fillStyle = tr.kept ? INK.keptText : INK.rejectedText;
       // A label that would pass the right edge goes to the left of its mark.
       const text = label ? label(tr) : '', left = x + 9 + g.measureText(text).width > W;
       g.textAlign = left ? 'right' : 'left';
@@ -177,11 +176,11 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
     const [cX, cY] = marks.current = at(view, markX(current));
     const half = Math.abs(C.step[current]) * W / view.w;
     if (half >= 3 && half < geometry.LIMIT) {
-      g.strokeStyle = 'rgba(255,0,0,0.7)'; g.lineWidth = 1.5; g.setLineDash([3, 3]);
+      g.strokeStyle = INK.current; g.lineWidth = 1.5; g.setLineDash([3, 3]);
       polyline(g, [[cX - half, cY - 6], [cX - half, cY], [cX + half, cY], [cX + half, cY - 6]]);
       g.setLineDash([]);
     }
-    g.fillStyle = g.strokeStyle = '#ff0000'; g.lineWidth = 2;
+    g.fillStyle = g.strokeStyle = INK.current; g.lineWidth = 2;
     g.beginPath(); g.arc(cX, cY, 3.5, 0, 2 * Math.PI); g.fill();
     g.beginPath(); g.arc(cX, cY, 8, 0, 2 * Math.PI); g.stroke();
   }

@@ -54,8 +54,8 @@ function createStrip(box, run, reading, reads) {
     if (!t) { cell.textContent = '—'; cell.title = 'не понадобилась: +шаг принят'; return; }
     cell.append($('i', undefined, 'swatch ' + (t.kept ? 'kept' : 'rejected')),
       t.feasible ? reading(t.value) : label(t));
-    cell.title = (t.kept ? 'принят' : 'отвергнут') + '; точно: x = ' + String(t.coordinate) +
-      ', f = ' + String(t.value);
+    cell.title = (t.kept ? 'принят' : 'отвергнут') + '; точно: x = ' + reading.exact(t.coordinate) +
+      ', f = ' + reading.exact(t.value);
   }
 
   // The strip at kept block `current`; `label` is the trials' label of the plane.

@@ -196,7 +196,11 @@ def ten_variables(b, url, folder, binary, shots):
         check(r["marks"] == ["swatch rejected"] * 2 and r["cells"][2][-len(r["cells"][1]):] == r["cells"][1]
               and r["cells"][3].endswith(r["cells"][1]) and r["cells"][4].endswith("не меняется"),
               "x%d's row %r" % (k, r["cells"]))
-    panel = b.evaluate("Array.from(document.querySelectorAll('#trials li'), (li) => li.title)")
+    # The panel's trials: each one's coordinate and value, exact, as its numbers carry them (the
+    # numbers of a trial's line end with its coordinate, its value and the value it had to beat).
+    panel = b.evaluate("Array.from(document.querySelectorAll('#trials li'), (li) => {"
+                       " const n = Array.from(li.querySelectorAll('.num'), (s) => s.dataset.exact);"
+                       " return 'точно: x = ' + n[n.length - 3] + ', f = ' + n[n.length - 2]; })")
     strip_exact = [t.split("; ", 1)[1] for t in rows[6]["exact"][2:4]]
     check(strip_exact == panel, "x7's trials %r, the panel's %r" % (strip_exact, panel))
     check(state(b)["drawn"]["strip"]["current"] == 7, "the strip's current row %r"

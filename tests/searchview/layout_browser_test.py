@@ -153,11 +153,11 @@ def legend(b, url, transcript):
         (s) => s.textContent.trim())""")
     for name in ["начальная точка", "базисная точка", "пробный шаг", "пробный шаг принят",
                  "пробный шаг отвергнут", "поиск по образцу", "найденная точка",
-                 "граница области", "путь прошлого прогона"]:
+                 "граница допустимой области", "путь предыдущего прогона"]:
         check(name in names, "the legend %r does not name %r" % (names, name))
     check(any(n.startswith("линии уровня") for n in names)
           and any(n.startswith("вне области") for n in names)
-          and any(n.startswith("текущий блок") for n in names),
+          and any(n.startswith("точка текущего блока") for n in names),
           "the legend %r lacks the contours, the outside or the current block" % names)
     # The kinds of blocks as the panel's values table names them: a probe's without its
     # coordinate and outcome.
@@ -173,7 +173,7 @@ def legend(b, url, transcript):
           "block 2's trials %r" % trials)
     values = b.evaluate("""Array.from(document.querySelectorAll('#values tr td:first-child'),
         (td) => td.textContent)""")
-    check("Значение в базисной точке" in values, "the panel's rows %r" % values)
+    check("Значение функции в базисной точке" in values, "the panel's rows %r" % values)
 
 
 def pointer(b, url, where):

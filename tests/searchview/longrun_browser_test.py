@@ -66,7 +66,7 @@ def columns_of(b, name, rgb, rows):
 
 # The base value in the block panel's table.
 BASE = ("Array.from(document.querySelectorAll('#values tr')).find("
-        "(tr) => tr.cells[0].textContent === 'Значение в базисной точке').cells[1].textContent")
+        "(tr) => tr.cells[0].textContent === 'Значение функции в базисной точке').cells[1].textContent")
 
 
 def chart_x(width, frm, to, number):
