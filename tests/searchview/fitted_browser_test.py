@@ -126,7 +126,8 @@ def one_variable(b, url, folder, binary, shots):
           and all(abs(y - row_of(s, x1_of(s, x))) < 0.5 for x, y in trials),
           "block %d: the trials %r are not on the curve" % (probe, trials))
     legend = b.evaluate("""Array.from(document.querySelectorAll('[data-map]'),
-        (e) => [e.dataset.map, e.hidden, e.textContent])""")
+        (e) => [e.dataset.map, e.getClientRects().length === 0, e.textContent])""")
+    # Hidden means not drawn: the legend's own display must not bring a hidden entry back.
     check(all(hidden == (kind != "line") for kind, hidden, _ in legend),
           "the one-variable legend and hint: %r" % legend)
     check(b.evaluate("document.getElementById('strip').hidden"), "one variable shows a strip")
@@ -248,7 +249,7 @@ def two_variables(b, url, folder, binary):
         shown = b.evaluate("""({strip: document.getElementById('strip').hidden,
             label: document.getElementById('plane').getAttribute('aria-label'),
             legend: Array.from(document.querySelectorAll('[data-map]'),
-                               (e) => [e.dataset.map, e.hidden])})""")
+                               (e) => [e.dataset.map, e.getClientRects().length === 0])})""")
         check(not s["drawn"].get("line") and s["drawn"]["strip"] is None and shown["strip"]
               and shown["label"] == "Плоскость x1, x2"
               and all(hidden == (kind != "plane") for kind, hidden in shown["legend"]),
