@@ -1,0 +1,347 @@
+// The engine's run: the typed lines read, the search with its listeners, the report, and the calls
+// that hand out the run and its kept blocks one by one, which the page makes for every block it
+// shows. What each block goes through is here, and compiled for speed.
+#include <setjmp.h>
+
+#include "engine/engine.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// Tells the module's onProgress, when it has one, the count of blocks so far.
+EM_JS(void, Progress, (double count), {
+  if (Module['onProgress']) Module['onProgress'](count);
+});
+
+// The text std::to_chars gives for a double, which this C++ library lacks, at `out` (32 bytes);
+// its length. The digits are the browser's shortest that read back, as to_chars's are; the
+// form is to_chars's: fixed or with a two-digit exponent at least ("1e+38", "1.5e-07"),
+// whichever is shorter, fixed when they are as long, and an integer's exact digits.
+// clang-format off
+EM_JS(int, DoubleText, (double value, char* out), {
+  var text;
+  if (value == 0) {
+    text = 1 / value < 0 ? "-0" : "0";
+  } else {
+    var parts = value.toExponential().split("e");
+    var negative = value < 0;
+    var sign = negative ? "-" : "";
+    var digits = parts[0].replace("-", "").replace(".", "");
+    var exponent = Number(parts[1]);
+    var magnitude = String(Math.abs(exponent));
+    var scientific = sign + digits[0] + (digits.length > 1 ? "." + digits.slice(1) : "") + "e" +
+                     (exponent < 0 ? "-" : "+") + (magnitude.length < 2 ? "0" : "") + magnitude;
+    var fixed;
+    if (exponent >= digits.length - 1) {
+      fixed = BigInt(value).toString();
+    } else if (exponent >= 0) {
+      fixed = sign + digits.slice(0, exponent + 1) + "." + digits.slice(exponent + 1);
+    } else {
+      fixed = sign + "0." + "0".repeat(-exponent - 1) + digits;
+    }
+    text = fixed.length <= scientific.length ? fixed : scientific;
+  }
+  for (var i = 0; i < text.length; i++) HEAPU8[out + i] = text.charCodeAt(i);
+  return text.length;
+});
+// clang-format on
+
+namespace hj {
+int HostDoubleText(double value, char* out) {
+  return DoubleText(value, out);
+}
+}  // namespace hj
+#endif
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "dialogue/explanation.h"
+#include "dialogue/run_errors.h"
+#include "engine/engine_state.h"
+#include "optim/test_problem.h"
+
+namespace hj::engine {
+namespace {
+
+// Where a run that ends with a run-time error goes on: the refusal of an input and the overflow
+// handler jump back to the start of the run, as the program's end would leave it.
+jmp_buf runEnd;
+
+bool makeTable = false;  // the runs make the table too
+std::string table;       // the last run's
+std::string handedText;  // the text last handed out
+
+}  // namespace
+
+std::unique_ptr<EngineRun> current;
+std::vector<double> numbers;
+
+TypedLines::TypedLines(std::string_view text) {
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string line(text.substr(0, end));
+    for (char& c : line) {
+      if (static_cast<unsigned char>(c) < 32) c = ' ';
+    }
+    lines_.push_back(std::move(line));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
+bool TypedLines::ReadLine(std::string& line) {
+  if (next_ == lines_.size()) return false;
+  // A pipe's transcript shows each line read.
+  if (transcript != nullptr) *transcript += lines_[next_] + '\n';
+  line = lines_[next_++] + "\r\n";
+  return true;
+}
+
+const char* Handed(std::string value) {
+  handedText = std::move(value);
+  return handedText.c_str();
+}
+
+const double* Handed(std::vector<double> values) {
+  numbers = std::move(values);
+  return numbers.data();
+}
+
+BlockSnapshot KeptBlock(int index) {
+  return current->record.Block(static_cast<size_t>(index));
+}
+
+bool Kept(int index) {
+  return current && index >= 0 && static_cast<size_t>(index) < current->record.KeptCount();
+}
+
+void Dialogue::Line(std::string_view text) {
+  std::string& to = reporting ? run_.report : run_.head;
+  to += text;
+  to += '\n';
+}
+
+void Dialogue::Refuse(int errorNumber, std::string explanation) {
+  run_.error = errorNumber;
+  run_.explanation = std::move(explanation);
+  longjmp(runEnd, 1);
+}
+
+void Listeners::OnBlock(const SearchBlock& block) {
+  const auto stopped = [this] {
+    return run_.lastBlock >= 0 && run_.record.TotalBlocks() >= run_.lastBlock;
+  };
+  if (stopped()) longjmp(runEnd, 2);
+  run_.record.OnBlock(block);
+  ++run_.kindCounts[static_cast<int>(block.kind)];
+  if (run_.table) run_.table->OnBlock(block);
+  if (run_.keepTrace) run_.writer.Write(block, run_.trace);
+  if (stopped()) longjmp(runEnd, 2);
+#ifdef __EMSCRIPTEN__
+  // Every 65,536 blocks the module's onProgress, when it has one, hears the count so far.
+  if ((run_.record.TotalBlocks() & 0xFFFF) == 0) {
+    Progress(static_cast<double>(run_.record.TotalBlocks()));
+  }
+#endif
+}
+
+namespace {
+
+// The table's rows so far; "" when the search did not start.
+std::string TableOf(EngineRun& run) {
+  if (!run.table) return "";
+  run.table->Finish();
+  run.table.reset();
+  return std::move(run.tableText);
+}
+
+constexpr int kStopped = -1;
+
+// The run itself, apart from anything a jump out of it would leave behind: everything it makes
+// lives in `run`.
+int RunFromTexts(EngineRun& run) {
+  // The title as the console writes it in a pipe: from its column on a line of its own.
+  run.head = "\n";
+  for (const TitleLine& line : kTitle) {
+    run.head += std::string(static_cast<size_t>(line.column - 1), ' ');
+    run.head += line.text;
+    run.head += '\n';
+  }
+  run.head += '\n';
+  run.lines.transcript = &run.head;
+  const int jumped = setjmp(runEnd);
+  if (jumped == 2) return kStopped;
+  if (jumped != 0) {
+    run.message = "Runtime error " + std::to_string(run.error);
+    return run.error;
+  }
+  ReadRunInputs(run.reader, run.dialogue, run.data, run.step);
+  run.inputs = {static_cast<double>(run.data.variableCount)};
+  for (int i = 1; i <= run.data.variableCount; ++i)
+    run.inputs.push_back(RealToDouble(run.data.trialPoint[i]));
+  run.inputs.push_back(RealToDouble(run.step));
+  run.start.variableCount = run.data.variableCount;
+  run.start.start = run.data.trialPoint;
+  run.start.step = run.step;
+  run.data.step = run.step;
+  if (run.makeTable) {
+    run.table = std::make_unique<TableWriter>(run.tableText, run.data.variableCount);
+  }
+  RunSearch(run.data, run.listeners);
+  run.dialogue.reporting = true;
+  WriteReport(run.data, run.dialogue);
+  return 0;
+}
+
+}  // namespace
+}  // namespace hj::engine
+
+using namespace hj;
+using namespace hj::engine;
+
+extern "C" {
+
+int hj_run(const char* lines, int length, int keepTrace) {
+  return hj_run_until(lines, length, keepTrace, -1);
+}
+
+int hj_run_until(const char* lines, int length, int keepTrace, double lastBlock) {
+  current.reset();
+  table.clear();
+  current = std::make_unique<EngineRun>(std::string_view(lines, static_cast<size_t>(length)));
+  current->keepTrace = keepTrace != 0;
+  current->makeTable = makeTable;
+  current->lastBlock = lastBlock >= 0 ? static_cast<int64_t>(lastBlock) : -1;
+  SetRealOverflowHandler([](RealOperation operation, Real a, Real b) {
+    current->error = kErrorRealOverflow;
+    current->explanation =
+        ExplainOverflow(current->data.activity, operation, a, b, current->dialogue);
+    longjmp(runEnd, 1);
+  });
+  const int code = RunFromTexts(*current);
+  table = TableOf(*current);
+  return code;
+}
+
+void hj_make_table(int make) {
+  makeTable = make != 0;
+}
+
+const char* hj_table(void) {
+  return table.c_str();
+}
+
+const char* hj_error_message(void) {
+  return current ? current->message.c_str() : "";
+}
+
+const char* hj_explanation(void) {
+  return current ? current->explanation.c_str() : "";
+}
+
+const char* hj_trace(void) {
+  return current ? current->trace.text.c_str() : "";
+}
+
+const char* hj_transcript_head(void) {
+  return current ? current->head.c_str() : "";
+}
+
+const char* hj_report(void) {
+  return current ? current->report.c_str() : "";
+}
+
+const double* hj_inputs(void) {
+  return current ? current->inputs.data() : Handed(std::vector<double>{0});
+}
+
+int hj_variable_count(void) {
+  return current ? current->data.variableCount : 0;
+}
+
+double hj_total_blocks(void) {
+  return current ? static_cast<double>(current->record.TotalBlocks()) : 0;
+}
+
+int hj_kept_blocks(void) {
+  return current ? static_cast<int>(current->record.KeptCount()) : 0;
+}
+
+double hj_middle_stride(void) {
+  return current ? static_cast<double>(current->record.MiddleStride()) : 1;
+}
+
+const double* hj_block(int index) {
+  if (!Kept(index)) return Handed(std::vector<double>{});
+  const BlockSnapshot kept = KeptBlock(index);
+  const SearchBlock& block = kept.event;
+  const Point &point = kept.point, &base = kept.basePoint;
+  std::vector<double> out = {
+      static_cast<double>(current->record.Number(static_cast<size_t>(index))),
+      static_cast<double>(block.kind),
+      static_cast<double>(block.coordinate),
+      static_cast<double>(block.outcome),
+      block.patternMode ? 1.0 : 0.0,
+      block.point ? 1.0 : 0.0,
+      static_cast<double>(block.evaluations),
+      RealToDouble(block.step),
+      RealToDouble(block.value),
+      RealToDouble(block.baseValue)};
+  const int n = current->record.VariableCount();
+  for (int i = 1; i <= n; ++i) out.push_back(RealToDouble(point[i]));
+  for (int i = 1; i <= n; ++i) out.push_back(RealToDouble(base[i]));
+  return Handed(std::move(out));
+}
+
+const char* hj_block_lines(int index) {
+  if (!Kept(index)) return Handed(std::string());
+  TraceTextWriter writer;
+  TraceText lines;
+  writer.Write(KeptBlock(index).event, lines);
+  return Handed(std::move(lines.text));
+}
+
+const double* hj_trials(int index) {
+  if (!Kept(index)) return Handed(std::vector<double>{0});
+  const ProbeTrials trials = TrialsOf(KeptBlock(index).event);
+  std::vector<double> out = {static_cast<double>(trials.count)};
+  for (int t = 0; t < trials.count; ++t) {
+    out.push_back(RealToDouble(trials.coordinate[t]));
+    out.push_back(RealToDouble(trials.value[t]));
+  }
+  return Handed(std::move(out));
+}
+
+const double* hj_block_detail(int index) {
+  if (!Kept(index)) return Handed(std::vector<double>{});
+  const BlockSnapshot kept = KeptBlock(index);
+  const SearchBlock& block = kept.event;
+  const Point &point = kept.point, &base = kept.basePoint;
+  auto feasible = [](const Point& p) { return problem::Feasible(p) ? 1.0 : 0.0; };
+  std::vector<double> out = {static_cast<double>(block.evaluationsBefore),
+                             static_cast<double>(block.evaluations),
+                             RealToDouble(block.stepBefore),
+                             RealToDouble(block.step),
+                             RealToDouble(block.startValue),
+                             RealToDouble(block.decisionBase),
+                             RealToDouble(block.margin),
+                             RealToDouble(block.sweepValue),
+                             block.point ? feasible(point) : -1.0};
+  for (int t = 0; t < 2; ++t) {
+    if (t < block.trialCount) {
+      Point trial = point;
+      trial[block.coordinate] = block.trialCoordinate[t];
+      out.push_back(feasible(trial));
+    } else {
+      out.push_back(-1);
+    }
+  }
+  out.push_back(feasible(base));
+  return Handed(std::move(out));
+}
+
+}  // extern "C"

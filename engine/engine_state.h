@@ -1,0 +1,113 @@
+// What the engine's calls share between them, private to engine/: the current run with everything
+// it keeps, and the texts and numbers handed out to the page. The run and the calls every block
+// goes through are in engine_run.cpp, the calls of the views in engine_views.cpp.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "blocktable/table_writer.h"
+#include "dialogue/dialogue.h"
+#include "numtext/line_source.h"
+#include "numtext/numtext.h"
+#include "optim/search.h"
+#include "searchview/block_record.h"
+#include "searchview/picture.h"
+#include "tracetext/trace_text.h"
+
+namespace hj::engine {
+
+// The typed lines, each given to the reader with the line end the console gives it.
+class TypedLines final : public LineSource {
+ public:
+  explicit TypedLines(std::string_view text);
+  bool ReadLine(std::string& line) override;
+  std::string* transcript = nullptr;
+
+ private:
+  std::vector<std::string> lines_;
+  size_t next_ = 0;
+};
+
+// The trace as text, each line ended by '\n'.
+class TraceText final : public TraceLineSink {
+ public:
+  std::string text;
+
+ private:
+  void Text(std::string_view piece) override { text += piece; }
+  void LineEnd() override { text += '\n'; }
+  void Lines(std::string_view lines, size_t, size_t) override { text += lines; }
+};
+
+struct EngineRun;
+
+// The dialogue's lines are not shown; the report's are kept; a refusal ends the run.
+class Dialogue final : public DialogueHost {
+ public:
+  explicit Dialogue(EngineRun& run) : run_(run) {}
+  void Line(std::string_view text) override;
+  [[noreturn]] void Refuse(int errorNumber, std::string explanation) override;
+  bool reporting = false;
+
+ private:
+  EngineRun& run_;
+};
+
+// The listeners of the search: the record, the trace when it is kept, the table when it is made.
+class Listeners final : public SearchListener {
+ public:
+  explicit Listeners(EngineRun& run) : run_(run) {}
+  void OnBlock(const SearchBlock& block) override;
+
+ private:
+  EngineRun& run_;
+};
+
+// One run of the engine, from its typed lines to its report, and all it keeps for the views.
+struct EngineRun {
+  explicit EngineRun(std::string_view input)
+      : lines(input), reader(lines), dialogue(*this), listeners(*this) {}
+  TypedLines lines;
+  NumberReader reader;
+  Dialogue dialogue;
+  Listeners listeners;
+  SearchData data;
+  Real step;
+  BlockRecord record;
+  bool keepTrace = false;
+  // The table, made as --csv writes it, when it is asked.
+  bool makeTable = false;
+  std::string tableText;
+  std::unique_ptr<TableWriter> table;
+  int64_t lastBlock = -1;            // the run is stopped after this many blocks; -1 for none
+  std::vector<double> inputs = {0};  // as read, before the search changes the start
+  PictureRun start;                  // the inputs as read, for the picture
+  TraceTextWriter writer;
+  TraceText trace;
+  std::string report;
+  std::string head;            // the transcript before the search, as a pipe gets it
+  int64_t kindCounts[5] = {};  // every block of the run by kind
+  int error = 0;
+  std::string message;
+  std::string explanation;
+};
+
+// The last run; null before the first.
+extern std::unique_ptr<EngineRun> current;
+
+// The numbers last handed out.
+extern std::vector<double> numbers;
+
+// Texts and numbers handed out, valid until the next call that makes them.
+const char* Handed(std::string value);
+const double* Handed(std::vector<double> values);
+
+// The current run's kept block `index`; Kept(index) tells whether there is one.
+BlockSnapshot KeptBlock(int index);
+bool Kept(int index);
+
+}  // namespace hj::engine
