@@ -87,5 +87,4 @@ struct Ticks {
 };
 Ticks AxisTicks(const View& view);
 
-
 }  // namespace hj::plane
