@@ -4,6 +4,7 @@ Chromium reads commands from its fd 3 and writes answers and events to its fd 4,
 object ended by a NUL byte. A Browser opens one page target and talks to it in flat sessions.
 """
 
+import argparse
 import base64
 import json
 import os
@@ -42,6 +43,35 @@ def find_chromium():
         if path:
             return path
     return None
+
+
+def arguments(configure=None):
+    """A browser test's arguments: --binary, --shots (a folder for screenshots) and what
+    `configure(parser)` adds; None, said on the way, where Chromium is not installed, so that the
+    test ends with SKIP."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--shots")
+    if configure:
+        configure(parser)
+    args = parser.parse_args()
+    if find_chromium() is None:
+        print("chromium is not installed: skipped")
+        return None
+    return args
+
+
+def luminance(colour):
+    """The relative luminance of a #rrggbb colour, as contrast ratios are defined with it."""
+    channels = [int(colour[i:i + 2], 16) / 255 for i in (1, 3, 5)]
+    linear = [c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4 for c in channels]
+    return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+
+
+def contrast(a, b):
+    """The contrast ratio of two #rrggbb colours, from 1 to 21."""
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
 
 
 class BrowserError(Exception):

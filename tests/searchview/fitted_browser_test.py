@@ -11,7 +11,6 @@ Chromium is not installed; with --shots it leaves screenshots of the one- and te
 in DIR.
 """
 
-import argparse
 import os
 import re
 import sys
@@ -266,12 +265,8 @@ def two_variables(b, url, folder, binary):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--shots")
-    args = parser.parse_args()
-    if browser.find_chromium() is None:
-        print("chromium is not installed: skipped")
+    args = browser.arguments()
+    if args is None:
         return browser.SKIP
     with tempfile.TemporaryDirectory() as folder, browser.Browser(1280, 720) as b:
         url = lambda name: "file://" + os.path.join(folder, name + ".html")  # noqa: E731

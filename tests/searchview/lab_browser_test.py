@@ -9,7 +9,6 @@ error (the page has the message without the place) and the explanation on standa
 Exits 77 (skipped) when Chromium is not installed; with --shots it leaves screenshots in DIR.
 """
 
-import argparse
 import os
 import re
 import subprocess
@@ -217,16 +216,14 @@ def dashed_pixels(b):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--page", required=True)
-    parser.add_argument("--shots")
-    args = parser.parse_args()
+    def more(p):
+        p.add_argument("--page", required=True)
+
+    args = browser.arguments(more)
+    if args is None:
+        return browser.SKIP
     global BINARY
     BINARY = args.binary
-    if browser.find_chromium() is None:
-        print("chromium is not installed: skipped")
-        return browser.SKIP
     url = "file://" + os.path.abspath(args.page)
     with browser.Browser() as b:
         # The page without a run of its own: the example, its address the block alone.

@@ -10,7 +10,6 @@ Exits 77 (skipped) when Chromium is not installed; with --shots it leaves a scre
 of the (5, 5), step 2 run at each size in DIR.
 """
 
-import argparse
 import os
 import re
 import sys
@@ -24,17 +23,6 @@ SMALL = ["2", "5", "5", "2"]
 SIZES = [(1280, 720, True), (1024, 768, True), (390, 844, False)]
 NUMBER = re.compile(r"-?\d+(\.\d+)?(E-?\d+)?")
 
-
-def luminance(colour):
-    """The relative luminance of a #rrggbb colour, as contrast ratios are defined with it."""
-    channels = [int(colour[i:i + 2], 16) / 255 for i in (1, 3, 5)]
-    linear = [c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4 for c in channels]
-    return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
-
-
-def contrast(a, b):
-    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
-    return (la + 0.05) / (lb + 0.05)
 
 
 def boxes(b):
@@ -114,7 +102,7 @@ def marks(b, url, where):
     lines = [name for name in colours if name not in ("region", "outside", "keptFill")]
     for name in lines:
         for background in ("region", "outside"):
-            ratio = contrast(colours[name], colours[background])
+            ratio = browser.contrast(colours[name], colours[background])
             check(ratio >= 3, "%s: %s %s against the %s %s: %.2f:1"
                   % (where, name, colours[name], background, colours[background], ratio))
     # The colours are the ones drawn: the hatching, the contours and the boundaries have pixels
@@ -238,12 +226,8 @@ def resized(b, url):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--shots")
-    args = parser.parse_args()
-    if browser.find_chromium() is None:
-        print("chromium is not installed: skipped")
+    args = browser.arguments()
+    if args is None:
         return browser.SKIP
     with tempfile.TemporaryDirectory() as folder:
         page, picture = os.path.join(folder, "small.html"), os.path.join(folder, "small.svg")

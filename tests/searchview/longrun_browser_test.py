@@ -10,7 +10,6 @@ Exits 77 (skipped) when Chromium is not installed; with --shots it leaves the lo
 chart in DIR/longrun-log.png.
 """
 
-import argparse
 import os
 import re
 import sys
@@ -277,12 +276,8 @@ def long_run(b, folder, binary, shots):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--shots")
-    args = parser.parse_args()
-    if browser.find_chromium() is None:
-        print("chromium is not installed: skipped")
+    args = browser.arguments()
+    if args is None:
         return browser.SKIP
     with tempfile.TemporaryDirectory() as folder, browser.Browser(1280, 720) as b:
         log_scale(b, folder, args.binary)

@@ -9,7 +9,6 @@ the 11-million-line run, thinned, and a late block of it zoomed in; with --shots
 screenshots in DIR for a person to look at.
 """
 
-import argparse
 import json
 import os
 import random
@@ -406,13 +405,11 @@ def long_run(b, args, folder):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--long", action="store_true")
-    parser.add_argument("--shots")
-    args = parser.parse_args()
-    if browser.find_chromium() is None:
-        print("chromium is not installed: skipped")
+    def more(p):
+        p.add_argument("--long", action="store_true")
+
+    args = browser.arguments(more)
+    if args is None:
         return browser.SKIP
     with tempfile.TemporaryDirectory() as folder, browser.Browser() as b:
         if args.long:

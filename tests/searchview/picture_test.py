@@ -30,17 +30,6 @@ def check(condition, text):
         print("FAIL:", text)
 
 
-def luminance(colour):
-    """The relative luminance of a #rrggbb colour, as contrast ratios are defined with it."""
-    channels = [int(colour[i:i + 2], 16) / 255 for i in (1, 3, 5)]
-    linear = [c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4 for c in channels]
-    return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
-
-
-def contrast(a, b):
-    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
-    return (la + 0.05) / (lb + 0.05)
-
 
 def texts(element):
     return ["".join(t.itertext()) for t in element.iter(SVG + "text")]
@@ -146,7 +135,7 @@ def check_picture(path, inputs, says, never, found, legend):
                 colours["contour-labels"] = e.get("fill")
     for name, colour in colours.items():
         for background in ("#ffffff", shading):
-            ratio = contrast(colour, background)
+            ratio = browser.contrast(colour, background)
             check(ratio >= 3, "%s: %s %s against %s: %.2f:1" % (where, name, colour, background,
                                                                  ratio))
     return root

@@ -7,7 +7,6 @@ the next frame, and the address then names the block shown.
 Exits 77 (skipped) when Chromium is not installed.
 """
 
-import argparse
 import os
 import sys
 import tempfile
@@ -74,11 +73,8 @@ def paused(b, how):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", required=True)
-    args = parser.parse_args()
-    if browser.find_chromium() is None:
-        print("chromium is not installed: skipped")
+    args = browser.arguments()
+    if args is None:
         return browser.SKIP
     with tempfile.TemporaryDirectory() as folder, browser.Browser(1280, 720) as b:
         page, picture = os.path.join(folder, "play.html"), os.path.join(folder, "play.svg")

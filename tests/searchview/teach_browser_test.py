@@ -7,7 +7,6 @@ of the same run.
 Exits 77 (skipped) when Chromium is not installed; with --shots it leaves screenshots in DIR.
 """
 
-import argparse
 import os
 import re
 import sys
@@ -344,12 +343,8 @@ def text_sizes(b, url):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--shots")
-    args = parser.parse_args()
-    if browser.find_chromium() is None:
-        print("chromium is not installed: skipped")
+    args = browser.arguments()
+    if args is None:
         return browser.SKIP
     with tempfile.TemporaryDirectory() as folder, browser.Browser(1280, 720) as b:
         page, picture = os.path.join(folder, "small.html"), os.path.join(folder, "small.svg")
