@@ -204,7 +204,8 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending, PictureR
       std::to_string(kPictureWidth) + "\" height=\"" + std::to_string(kPictureHeight) +
       "\" viewBox=\"0 0 " + std::to_string(kPictureWidth) + " " + std::to_string(kPictureHeight) +
       "\" font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"15\">\n<title>" + title +
-      "</title>\n<desc>" + Escaped(view_text::Ending(ending) + " " + view_text::Thinning(record)) +
+      "</title>\n<desc>" +
+      Escaped(view_text::Ending(ending, feasible) + " " + view_text::Thinning(record)) +
       "</desc>\n";
   out += "<defs><clipPath id=\"plane-clip\"><rect width=\"" + std::to_string(plane::kWidth) +
          "\" height=\"" + std::to_string(plane::kHeight) +
@@ -260,9 +261,12 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending, PictureR
     } else if (n >= 2) {
       const double d1 = RealToDouble(foundPoint[1]) - problem::kMinimumPoint[0];
       const double d2 = RealToDouble(foundPoint[2]) - problem::kMinimumPoint[1];
-      column.Line("До точного минимума (3, 1), где f = 44: расстояние |x − (3, 1)| = " +
-                  ReadingForm(std::hypot(d1, d2)) + ", разность f − 44 = " +
-                  ReadingForm(RealToDouble(last.baseValue) - problem::kMinimumValue) + ".");
+      const std::string minimum = "(" + ReadingForm(problem::kMinimumPoint[0]) + ", " +
+                                  ReadingForm(problem::kMinimumPoint[1]) + ")";
+      const std::string value = ReadingForm(problem::kMinimumValue);
+      column.Line("До точного минимума " + minimum + ", где f = " + value + ": расстояние |x − " +
+                  minimum + "| = " + ReadingForm(std::hypot(d1, d2)) + ", разность f − " + value +
+                  " = " + ReadingForm(RealToDouble(last.baseValue) - problem::kMinimumValue) + ".");
     }
   } else if (ending.kind == RunEnding::Kind::kRunError) {
     column.Line(

@@ -2,7 +2,7 @@
 
 namespace hj::view_text {
 
-std::string Ending(const RunEnding& ending) {
+std::string Ending(const RunEnding& ending, bool feasible) {
   switch (ending.kind) {
     case RunEnding::Kind::kFinished:
       break;
@@ -19,6 +19,10 @@ std::string Ending(const RunEnding& ending) {
       return "Прогон прерван пользователем (Ctrl-C); показано всё до прерывания.";
     case RunEnding::Kind::kOutputClosed:
       return "Прогон прерван: вывод закрыт; показано всё до этого.";
+  }
+  if (!feasible) {
+    return "Поиск завершён, но допустимая точка не найдена: точка, на которой он остановился, "
+           "лежит вне области, и её значение — штраф.";
   }
   return "Поиск завершён: минимум найден.";
 }

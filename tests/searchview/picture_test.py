@@ -154,6 +154,12 @@ def main():
                                  capture_output=True, text=True, timeout=300)
             check(run.returncode in (0, 205), "%r exits %d" % (inputs, run.returncode))
             check_picture(path, inputs, says, never, found, legend)
+            # The description says how the run ended as the column does: a point outside the
+            # region is no minimum found.
+            desc = ElementTree.parse(path).getroot().findtext("{http://www.w3.org/2000/svg}desc")
+            check(("минимум найден" in desc) == ("Допустимая точка не найдена" not in says
+                                                 and found),
+                  "%r: the description %r" % (inputs, desc))
             pictures.append((path, inputs))
         if browser.find_chromium() is None:
             print("chromium is not installed: the pictures were not rendered")
