@@ -6,7 +6,7 @@
 
 // The map of `run` on `canvas`, W × H CSS pixels at the pixel ratio `dpr`, with the path of the
 // run before (`previous`); the strip goes in `box`. `reading` and `problem` are the engine's.
-// It draws as the plane does: draw(view, current, upTo, found, label), drawn().
+// It draws as the plane does: draw(view, current, lastBlock, found, label), drawn().
 function createMap(canvas, box, run, W, H, dpr, previous, reading, problem, planeText) {
   const line = run.N === 1, reads = problem.valueCoordinates;
   const kind = line ? 'line' : 'plane';
@@ -17,8 +17,8 @@ function createMap(canvas, box, run, W, H, dpr, previous, reading, problem, plan
   const strip = run.N > reads ? hj.strip.createStrip(box, run, reading, reads) : null;
   if (!strip) box.hidden = true;
   return {
-    draw(view, current, upTo, found, label) {
-      map.draw(view, current, upTo, found, label);
+    draw(view, current, lastBlock, found, label) {
+      map.draw(view, current, lastBlock, found, label);
       if (strip && run.K) strip.draw(current, label);
     },
     drawn: () => ({ ...map.drawn(), strip: strip && strip.drawn() }),

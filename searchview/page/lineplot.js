@@ -119,22 +119,22 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
   let layerView = null, pathTo = -1, drawn = {};
   const pathState = {};
 
-  // The path up to block `upTo`, then the marks of block `current` as on the plane: the start,
+  // The path up to block `lastBlock`, then the marks of block `current` as on the plane: the start,
   // the point found when `found` says so, the base point, the probe's trials labelled by
   // `label`, and the current block's ring with the step's span either side of it.
-  function draw(view, current, upTo = current, found = false, label = null) {
+  function draw(view, current, lastBlock = current, found = false, label = null) {
     if (!layerView || layerView.cx !== view.cx || layerView.w !== view.w) {
       drawStatic(layer.getContext('2d'), view);
       layerView = { ...view };
       pathTo = -1;
     }
     const pg = pathLayer.getContext('2d');
-    if (upTo < pathTo) pathTo = -1;
+    if (lastBlock < pathTo) pathTo = -1;
     if (pathTo < 0) {
       pg.setTransform(1, 0, 0, 1, 0, 0);
       pg.clearRect(0, 0, pathLayer.width, pathLayer.height);
     }
-    if (K > 0 && upTo > pathTo) { drawPath(pg, view, pathTo + 1, upTo, pathState); pathTo = upTo; }
+    if (K > 0 && lastBlock > pathTo) { drawPath(pg, view, pathTo + 1, lastBlock, pathState); pathTo = lastBlock; }
     g.setTransform(1, 0, 0, 1, 0, 0);
     g.drawImage(layer, 0, 0);
     g.drawImage(pathLayer, 0, 0);

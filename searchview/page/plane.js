@@ -202,19 +202,19 @@ function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
   // What the last draw drew, for tools that inspect the page.
   let drawn = { pathTo: -1, found: false, base: false, trials: 0 };
 
-  // The view's drawing with the path up to block `upTo`, then the marks of block `current`: the
+  // The view's drawing with the path up to block `lastBlock`, then the marks of block `current`: the
   // start, the point found when `found` says so, the base point, the probe's trials (labelled by
   // `label`), and a red ring with, around it, the square the step spans.
-  function draw(view, current, upTo = current, found = false, label = null) {
+  function draw(view, current, lastBlock = current, found = false, label = null) {
     if (!layerView || layerView.cx !== view.cx || layerView.cy !== view.cy || layerView.w !== view.w) {
       drawStatic(layer.getContext('2d'), view);
       layerView = { ...view };
       pathTo = -1;
     }
     const pg = pathLayer.getContext('2d');
-    if (K > 0 && upTo < pathTo) pathTo = -1;
+    if (K > 0 && lastBlock < pathTo) pathTo = -1;
     if (pathTo < 0) { pg.setTransform(1, 0, 0, 1, 0, 0); pg.clearRect(0, 0, pathLayer.width, pathLayer.height); }
-    if (K > 0 && upTo > pathTo) { drawPath(pg, view, pathTo + 1, upTo, pathState); pathTo = upTo; }
+    if (K > 0 && lastBlock > pathTo) { drawPath(pg, view, pathTo + 1, lastBlock, pathState); pathTo = lastBlock; }
     g.setTransform(1, 0, 0, 1, 0, 0);
     g.drawImage(layer, 0, 0);
     g.drawImage(pathLayer, 0, 0);

@@ -170,10 +170,7 @@ TEST(CommandLine, FileOfTheTranscriptIsAUsageError) {
 TEST(CommandLine, TextsAreInTheLocalesCharacterSet) {
   TempDir dir;
   for (const char* charset : {"UTF-8", "KOI8-R"}) {
-    std::system(("localedef -c -f " + std::string(charset) + " -i ru_RU " +
-                 dir.File(std::string("ru_RU.") + charset) + " >/dev/null 2>&1")
-                    .c_str());
-    if (ReadFile(dir.File(std::string("ru_RU.") + charset + "/LC_CTYPE")).empty()) {
+    if (!MakeRussianLocale(dir.File(std::string("ru_RU.") + charset), charset)) {
       GTEST_SKIP() << "no localedef";
     }
   }
@@ -204,9 +201,9 @@ TEST_P(UsageErrors, OneLineAndAPointerToHelpExitTwoBeforeAnyDialogue) {
   const UsageCase& c = GetParam();
   TempDir folder;
   WriteFile(folder.File("existing.csv"), "old");
-  symlink("existing.csv", folder.File("link.svg").c_str());
-  link(folder.File("existing.csv").c_str(), folder.File("hard.html").c_str());
-  symlink("new.html", folder.File("dangling.csv").c_str());
+  ASSERT_EQ(symlink("existing.csv", folder.File("link.svg").c_str()), 0);
+  ASSERT_EQ(link(folder.File("existing.csv").c_str(), folder.File("hard.html").c_str()), 0);
+  ASSERT_EQ(symlink("new.html", folder.File("dangling.csv").c_str()), 0);
   mkdir(folder.File("sub").c_str(), 0755);
   const std::set<std::string> before = Names(folder);
   const ProgramRun run = RunIn(folder, c.args, kShortRun);

@@ -198,10 +198,7 @@ TEST(Trace, InASingleByteCharacterSetIsTheUtf8TranscriptConverted) {
     SCOPED_TRACE(charset);
     TempDir dir;
     const std::string locale = std::string("ru_RU.") + charset;
-    std::system(("localedef -c -f " + std::string(charset) + " -i ru_RU " + dir.File(locale) +
-                 " >/dev/null 2>&1")
-                    .c_str());
-    if (ReadFile(dir.File(locale + "/LC_CTYPE")).empty()) GTEST_SKIP() << "no localedef";
+    if (!MakeRussianLocale(dir.File(locale), charset)) GTEST_SKIP() << "no localedef";
     for (const char* input : {"1\n6\n2\n", "2\n20\n20\n0.001\n", "4\n5\n5\n5\n5\n0.01\n"}) {
       SCOPED_TRACE(input);
       const PipedRun utf8 = RunProgram(input);
@@ -366,9 +363,7 @@ TEST(Failures, OverflowInAPatternMoveNamesIt) {
 // UTF-8 text in a single-byte character set, by iconv.
 TEST(Failures, ExplanationIsInTheLocalesCharacterSetWithTheTypedBytesAsTheyCame) {
   TempDir dir;
-  std::system(
-      ("localedef -c -f KOI8-R -i ru_RU " + dir.File("ru_RU.KOI8-R") + " >/dev/null 2>&1").c_str());
-  if (ReadFile(dir.File("ru_RU.KOI8-R/LC_CTYPE")).empty()) GTEST_SKIP() << "no localedef";
+  if (!MakeRussianLocale(dir.File("ru_RU.KOI8-R"), "KOI8-R")) GTEST_SKIP() << "no localedef";
   const std::string threeInKoi8 = "\xd4\xd2\xc9";  // "три"
   const struct {
     std::string input;

@@ -49,10 +49,7 @@ class StandardError : public testing::Test {
     folder_ = std::make_unique<TempDir>();
     built_ = true;
     for (const Locale& locale : kLocales) {
-      std::system(("localedef -c -f " + std::string(locale.charset) + " -i ru_RU " +
-                   folder_->File(locale.name) + " >/dev/null 2>&1")
-                      .c_str());
-      built_ = built_ && !ReadFile(folder_->File(std::string(locale.name) + "/LC_CTYPE")).empty();
+      built_ = MakeRussianLocale(folder_->File(locale.name), locale.charset) && built_;
     }
   }
   static void TearDownTestSuite() { folder_.reset(); }

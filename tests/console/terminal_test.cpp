@@ -507,10 +507,7 @@ TEST(TerminalScreen, DumbTerminalGetsATranscript) {
 
 TEST(TerminalCharset, Koi8rLocaleWritesKoi8rBytes) {
   TempDir dir;
-  const std::string command =
-      "localedef -c -f KOI8-R -i ru_RU " + dir.File("ru_RU.KOI8-R") + " >/dev/null 2>&1";
-  std::system(command.c_str());
-  if (ReadFile(dir.File("ru_RU.KOI8-R/LC_CTYPE")).empty()) GTEST_SKIP() << "no localedef";
+  if (!MakeRussianLocale(dir.File("ru_RU.KOI8-R"), "KOI8-R")) GTEST_SKIP() << "no localedef";
   PtySession run(HJ_CONSOLE_DRIVER, {"title", "read:1"},
                  {"TERM=xterm", "LOCPATH=" + dir.path(), "LC_ALL=ru_RU.KOI8-R"});
   ASSERT_TRUE(run.WaitForOutput("\x1b[3;23H"));

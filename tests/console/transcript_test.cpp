@@ -567,10 +567,7 @@ class SingleByteCharset : public testing::TestWithParam<CharsetCase> {
   // Builds ru_RU in the character set; empty when localedef cannot.
   std::string BuildLocale(const TempDir& dir) {
     const std::string name = std::string("ru_RU.") + GetParam().charmap;
-    const std::string command = "localedef -c -f " + std::string(GetParam().charmap) +
-                                " -i ru_RU " + dir.File(name) + " >/dev/null 2>&1";
-    std::system(command.c_str());
-    return ReadFile(dir.File(name + "/LC_CTYPE")).empty() ? std::string() : name;
+    return MakeRussianLocale(dir.File(name), GetParam().charmap) ? name : std::string();
   }
 };
 

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,14 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+bool MakeRussianLocale(const std::string& path, const std::string& charset) {
+  const std::string command =
+      "localedef -c -f " + charset + " -i ru_RU " + path + " >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  (void)status;
+  return !ReadFile(path + "/LC_CTYPE").empty();
 }
 
 TempDir::TempDir() {

@@ -24,6 +24,10 @@ std::string ReadFile(const std::string& path);
 // it cannot be.
 std::string ToCharset(const std::string& utf8, const char* charset);
 
+// Makes the locale ru_RU in `charset` ("UTF-8", "KOI8-R") at `path` with localedef, for
+// LOCPATH; whether it was made (localedef's status says nothing: -c ends 1 on mere warnings).
+bool MakeRussianLocale(const std::string& path, const std::string& charset);
+
 // Text split at LF; a last line without an end is a line too.
 std::vector<std::string> SplitLines(const std::string& text);
 
