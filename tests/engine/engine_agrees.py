@@ -51,23 +51,8 @@ def native_views(view_dump, views):
 
 def native_run(binary, text, limit):
     """The program's output, explanation and exit code; None when the output passed `limit`."""
-    env = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
-    with subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, env=env) as run:
-        run.stdin.write(text.encode("utf-8"))
-        run.stdin.close()
-        output = bytearray()
-        while len(output) <= limit:
-            block = run.stdout.read1(1 << 16)
-            if not block:
-                break
-            output += block
-        if len(output) > limit:
-            run.kill()
-            run.wait()
-            return None
-        errors = run.stderr.read()
-        return bytes(output), errors, run.wait(timeout=120)
+    ran = hjtest.bounded_run(binary, text.encode("utf-8"), limit)
+    return None if ran[2] is None else ran
 
 
 def compare(text, native, engine):

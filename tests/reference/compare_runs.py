@@ -10,7 +10,6 @@ import functools
 import os
 import random
 import re
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -26,22 +25,8 @@ def program_run(binary, data, limit):
     """The program's transcript and exit code. A program that writes more than `limit` bytes (it
     took the input otherwise than the model did, into a run the model would not make) is ended
     there, and its exit code shows as -1."""
-    env = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
-    with subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env) as run:
-        run.stdin.write(data)  # a few lines: the pipe takes them whole
-        run.stdin.close()
-        output = bytearray()
-        while len(output) <= limit:
-            block = run.stdout.read1(1 << 16)
-            if not block:
-                break
-            output += block
-        if len(output) > limit:
-            run.kill()
-        code = run.wait(timeout=120)
-        if len(output) > limit:
-            code = -1
-    return PLACE.sub(b"at ????:????.\r\n", bytes(output)), code
+    output, _, code = hjtest.bounded_run(binary, data, limit)
+    return PLACE.sub(b"at ????:????.\r\n", output), -1 if code is None else code
 
 
 def compare(binary, data):

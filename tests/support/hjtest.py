@@ -9,12 +9,37 @@ import collections
 import json
 import math
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "reference"))
 import run_model  # noqa: E402
 
 # ---- random inputs ----------------------------------------------------------------------------
+
+
+def bounded_run(binary, data, limit):
+    """Runs `binary` on the input `data` (bytes, a few lines the pipe takes whole) in the C.UTF-8
+    locale: its output, its standard error and its exit code. A program that writes more than
+    `limit` bytes (it took the input otherwise than expected, into a run that would not end soon)
+    is ended there: its output up to then, no errors and the exit code None."""
+    env = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
+    with subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, env=env) as run:
+        run.stdin.write(data)
+        run.stdin.close()
+        output = bytearray()
+        while len(output) <= limit:
+            block = run.stdout.read1(1 << 16)
+            if not block:
+                break
+            output += block
+        if len(output) > limit:
+            run.kill()
+            run.wait()
+            return bytes(output), b"", None
+        errors = run.stderr.read()
+        return bytes(output), errors, run.wait(timeout=120)
 
 
 def integer_text(rng):
