@@ -12,13 +12,19 @@ if(_hj_page STREQUAL "OFF" OR _hj_page STREQUAL "NO" OR _hj_page STREQUAL "FALSE
   return()
 endif()
 
-find_program(HJ_EMXX em++)
-if(NOT HJ_EMXX)
+# A tool the page needs is missing: with AUTO the page is left out, said in one line; else an
+# error. A macro, so that its return() leaves this file.
+macro(_hj_page_lacks short long)
   if(_hj_page STREQUAL "AUTO")
-    message(STATUS "Page not built: missing emscripten")
+    message(STATUS "Page not built: missing ${short}")
     return()
   endif()
-  message(FATAL_ERROR "HJ_PAGE=${HJ_PAGE} but the page needs emscripten (em++)")
+  message(FATAL_ERROR "HJ_PAGE=${HJ_PAGE} but the page needs ${long}")
+endmacro()
+
+find_program(HJ_EMXX em++)
+if(NOT HJ_EMXX)
+  _hj_page_lacks(emscripten "emscripten (em++)")
 endif()
 
 # emscripten's optimiser runs on node and needs the node modules Debian installs for it
@@ -35,10 +41,6 @@ endif()
 # node also packs the module for the page.
 find_program(HJ_NODE NAMES node nodejs)
 if(NOT HJ_NODE)
-  if(_hj_page STREQUAL "AUTO")
-    message(STATUS "Page not built: missing node")
-    return()
-  endif()
-  message(FATAL_ERROR "HJ_PAGE=${HJ_PAGE} but the page needs node (nodejs)")
+  _hj_page_lacks(node "node (nodejs)")
 endif()
 set(HJ_BUILD_PAGE ON)
