@@ -94,33 +94,23 @@ function createSearcher(engineText, runText, moduleText) {
   }
   const busy = () => pending !== null;
 
-  // The picture of a run (as --svg draws it, the run ended as `ending` says), made by a worker
-  // of its own.
-  function picture(inputs, stopAt, ending) {
+  // What a worker of its own answers to `message`: its answer's field `field`.
+  function askOnce(message, field) {
     return new Promise((done, failed) => {
-      const drawer = new Worker(url);
-      drawer.onmessage = (e) => {
-        if (e.data.picture === undefined) return;
-        drawer.terminate();
-        done(e.data.picture);
+      const helper = new Worker(url);
+      helper.onmessage = (e) => {
+        if (e.data[field] === undefined) return;
+        helper.terminate();
+        done(e.data[field]);
       };
-      drawer.onerror = (e) => { e.preventDefault(); drawer.terminate(); failed(new Error(e.message)); };
-      drawer.postMessage({ inputs, stopAt, picture: ending });
+      helper.onerror = (e) => { e.preventDefault(); helper.terminate(); failed(new Error(e.message)); };
+      helper.postMessage(message);
     });
   }
-  // The table of a run (as --csv writes it), made by a worker of its own.
-  function table(inputs, stopAt) {
-    return new Promise((done, failed) => {
-      const maker = new Worker(url);
-      maker.onmessage = (e) => {
-        if (e.data.table === undefined) return;
-        maker.terminate();
-        done(e.data.table);
-      };
-      maker.onerror = (e) => { e.preventDefault(); maker.terminate(); failed(new Error(e.message)); };
-      maker.postMessage({ inputs, stopAt, table: true });
-    });
-  }
+  // The picture of a run (as --svg draws it, the run ended as `ending` says).
+  const picture = (inputs, stopAt, ending) => askOnce({ inputs, stopAt, picture: ending }, 'picture');
+  // The table of a run (as --csv writes it).
+  const table = (inputs, stopAt) => askOnce({ inputs, stopAt, table: true }, 'table');
   return { run, stop, busy, picture, table };
 }
 
