@@ -14,6 +14,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import hjtest  # noqa: E402
+
 RUNS = [
     # Finished: the manual's examples, one variable, three, ten, a negative step, a tiny one.
     ("2\n5\n5\n2\n", 0), ("2\n3\n1\n3\n", 0), ("1\n6\n2\n", 0), ("3\n2.37130\n18\n-4\n7.3\n", 0),
@@ -44,25 +47,9 @@ def native_table(binary, text, folder):
         return run.returncode, f.read()
 
 
-def native_rows(binary, text, rows, folder):
+def native_rows(binary, text, rows):
     """The header and the first `rows` rows of the program's table, the run then ended."""
-    path = os.path.join(folder, "rows.fifo")
-    os.mkfifo(path)
-    env = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
-    child = subprocess.Popen([binary, "--csv", path], stdin=subprocess.PIPE,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-    child.stdin.write(text.encode("utf-8"))
-    child.stdin.close()
-    lines = []
-    with open(path, "rb") as fifo:
-        for line in fifo:
-            lines.append(line)
-            if len(lines) == rows + 1:
-                break
-    child.kill()
-    child.wait()
-    os.remove(path)
-    return b"".join(lines)
+    return hjtest.table_head(binary, text.encode("utf-8"), rows)
 
 
 def main():
@@ -111,7 +98,7 @@ def main():
         code, big = engine[-1]
         if len(big) <= 1 << 20:
             failures.append(f"the long table is only {len(big)} bytes: no block written on the way")
-        if code != -1 or big != native_rows(args.binary, LONG[0], LONG[1], folder):
+        if code != -1 or big != native_rows(args.binary, LONG[0], LONG[1]):
             failures.append(f"the long run stopped after {LONG[1]} blocks: code {code}, "
                             "its table is not the program's first rows")
     for failure in failures:

@@ -18,6 +18,7 @@ import urllib.parse
 
 import browser
 import run_views
+import hjtest  # noqa: E402 (run_views puts tests/support on the path)
 
 from browser import check, failures  # noqa: E402
 BINARY = None
@@ -79,23 +80,7 @@ def expected_file(option, inputs):
 def native_table_rows(binary, inputs, rows):
     """The header and the first `rows` rows of the program's --csv, read from a FIFO (the run is
     cut off there)."""
-    with tempfile.TemporaryDirectory() as folder:
-        path = os.path.join(folder, "table.fifo")
-        os.mkfifo(path)
-        child = subprocess.Popen([binary, "--csv", path], stdin=subprocess.PIPE,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                 env=run_views.ENVIRONMENT)
-        child.stdin.write("".join(x + "\n" for x in inputs).encode())
-        child.stdin.close()
-        lines = []
-        with open(path, "rb") as fifo:
-            for line in fifo:
-                lines.append(line)
-                if len(lines) == rows + 1:
-                    break
-        child.kill()
-        child.wait()
-    return b"".join(lines)
+    return hjtest.table_head(binary, "".join(x + "\n" for x in inputs).encode(), rows)
 
 
 def saved_file(b, button, when_saved):

@@ -11,6 +11,7 @@ import math
 import os
 import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "reference"))
 import run_model  # noqa: E402
@@ -40,6 +41,28 @@ def bounded_run(binary, data, limit):
             return bytes(output), b"", None
         errors = run.stderr.read()
         return bytes(output), errors, run.wait(timeout=120)
+
+
+def table_head(binary, data, rows):
+    """The header and the first `rows` rows of the program's --csv for the input `data` (bytes),
+    read from a FIFO; the run is ended there."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "table.fifo")
+        os.mkfifo(path)
+        env = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
+        child = subprocess.Popen([binary, "--csv", path], stdin=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        child.stdin.write(data)
+        child.stdin.close()
+        lines = []
+        with open(path, "rb") as fifo:
+            for line in fifo:
+                lines.append(line)
+                if len(lines) == rows + 1:
+                    break
+        child.kill()
+        child.wait()
+    return b"".join(lines)
 
 
 def integer_text(rng):
