@@ -140,8 +140,7 @@ async function show(made, typed, block, named) {
 // The reading form of a number, the engine's; for the plane, a tick's value at its spacing too.
 const reading = (v) => engine.UTF8ToString(engine._hj_reading(v));
 reading.exact = (v) => engine.UTF8ToString(engine._hj_exact(v));
-const planeText = (v, spacing) => (spacing === undefined ? reading(v)
-  : engine.UTF8ToString(engine._hj_tick_text(v, spacing)));
+const planeText = (v, spacing) => (spacing === undefined ? reading(v) : run.tickText(v, spacing));
 
 // The plane's size follows its box; the view keeps its centre and width, or shows the whole path
 // where it did.
