@@ -26,16 +26,8 @@ find_package(Python3 QUIET COMPONENTS Interpreter)
 if(NOT Python3_Interpreter_FOUND)
   list(APPEND _hj_missing "Python 3 (python3)")
 endif()
-# The page's scripts are checked and tested with Node.js's own test runner, from version 18.
-find_program(HJ_NODE NAMES node nodejs)
-if(HJ_NODE)
-  execute_process(COMMAND ${HJ_NODE} --version OUTPUT_VARIABLE _hj_node_version
-                  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _hj_node_result)
-  string(REGEX REPLACE "^v" "" _hj_node_version "${_hj_node_version}")
-  if(NOT _hj_node_result EQUAL 0 OR _hj_node_version VERSION_LESS 18)
-    set(HJ_NODE HJ_NODE-NOTFOUND)
-  endif()
-endif()
+# The page's scripts are checked and tested with Node.js's own test runner.
+include(${CMAKE_CURRENT_LIST_DIR}/Node.cmake)
 if(NOT HJ_NODE)
   list(APPEND _hj_missing "Node.js 18 or later (nodejs)")
 endif()
