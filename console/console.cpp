@@ -48,7 +48,7 @@
 
 #include "console/console_state.h"
 #include "console/console_testing.h"
-#include "real/machine.h"
+#include "platform/machine.h"
 
 namespace hj::console {
 

@@ -27,7 +27,7 @@
 #include "console/console.h"
 #include "console/console_state.h"
 #include "console/write_all.h"
-#include "real/machine.h"
+#include "platform/machine.h"
 
 namespace hj::console::detail {
 

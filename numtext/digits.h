@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "real/machine.h"
+#include "platform/machine.h"
 
 namespace hj::numtext {
 
@@ -62,7 +62,7 @@ inline UInt128 TwelveDigitChars(uint64_t value) {
   return UInt128{first} | (UInt128{EightDigitChars(value - high * 100'000'000)} << 32);
 }
 
-// The lowest byte first (see real/machine.h).
+// The lowest byte first (see platform/machine.h).
 inline void StoreFour(uint32_t bytes, char* out) {
   std::memcpy(out, &bytes, 4);
 }

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "real/machine.h"
+#include "platform/machine.h"
 
 namespace hj {
 namespace detail {
