@@ -20,6 +20,7 @@
 //   lines:N     N trace-like lines of text
 //   exit:N      Close and end with exit code N
 //   interrupt   raise SIGINT, as a Ctrl-C at that moment
+//   interrupt-at:P  raise SIGINT when the console first reaches its fault point P
 // The log goes to the file named by HJ_CONSOLE_LOG (appended, unbuffered); it begins with
 // "PID <pid>" and ends with "DONE" when the steps are done. After the steps: Close, exit 0.
 #include <fcntl.h>
@@ -35,11 +36,19 @@
 
 #include "console/console.h"
 #include "console/console_testing.h"
+#include "faultpoint/fault_point.h"
 #include "tests/support/harness.h"
 
 namespace {
 
 int LogFd = -1;
+std::string InterruptPlace;
+
+void InterruptAtThePlace(const char* place) {
+  if (InterruptPlace != place) return;
+  InterruptPlace.clear();
+  raise(SIGINT);
+}
 
 void Log(const std::string& text) {
   if (LogFd < 0) return;
@@ -152,6 +161,9 @@ int main(int argc, char** argv) {
       }
     } else if (step == "interrupt") {
       raise(SIGINT);
+    } else if (Starts(step, "interrupt-at:", rest)) {
+      InterruptPlace = rest;
+      fault::SetHook(InterruptAtThePlace);
     } else if (Starts(step, "exit:", rest)) {
       Log("DONE");
       console::Close();
