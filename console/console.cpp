@@ -188,6 +188,7 @@ void WriteText(std::string_view text) {
 void WriteLineEnd() {
   EmitLineEnd();
   if (Mode.screen) Flush();
+  HJ_FAULT_POINT("console-line-ended");
   if (BreakRequested) CheckBreak();
   ClaimTerminalNowAndThen();
 }
