@@ -8,10 +8,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+
+#include "faultpoint/fault_point.h"
 
 namespace hj {
 
@@ -225,6 +228,7 @@ ssize_t TableWriter::WriteHeld(size_t from, size_t to) {
 }
 
 void TableWriter::Flush() {
+  HJ_FAULT_POINT("table-flush-begins");
   const size_t length = complete_.load(std::memory_order_relaxed);
   if (sink_ != nullptr) {
     const size_t from = written_.load(std::memory_order_relaxed);
@@ -235,6 +239,7 @@ void TableWriter::Flush() {
          error_.load(std::memory_order_relaxed) == 0) {
     const size_t from = written_.load(std::memory_order_relaxed);
     const ssize_t n = WriteHeld(from, PartEnd(from, length));
+    HJ_FAULT_POINT("table-flush-wrote");
     if (n > 0) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd wait{fd_, POLLOUT, 0};
@@ -245,10 +250,14 @@ void TableWriter::Flush() {
       error_.store(n < 0 ? errno : EIO);
     }
   }
-  // complete_ first: a handler between the two stores finds nothing left to write.
+  // complete_ first: a handler between the two stores finds nothing left to write (written_
+  // beyond complete_ is all written).
+  HJ_FAULT_POINT("table-flush-all-written");
   complete_.store(0, std::memory_order_release);
   std::atomic_signal_fence(std::memory_order_seq_cst);
+  HJ_FAULT_POINT("table-flush-between-stores");
   written_.store(0, std::memory_order_release);
+  HJ_FAULT_POINT("table-flush-ends");
 }
 
 bool TableWriter::Finish() {
@@ -261,7 +270,9 @@ bool TableWriter::FlushFromSignal() {
   const int savedErrno = errno;
   const char* const data = buffer_.get();
   const size_t length = complete_.load(std::memory_order_acquire);
-  size_t done = written_.load(std::memory_order_acquire);
+  // Between Flush's two stores complete_ is already 0 and written_ still at the block's end:
+  // every row of the block is out, and the next has none yet.
+  size_t done = std::min(written_.load(std::memory_order_acquire), length);
   const int64_t deadline = NowMs() + kSignalWaitMs;
   while (done < length && error_.load() == 0) {
     const ssize_t n = write(fd_, data + done, PartEnd(done, length) - done);

@@ -48,6 +48,7 @@
 
 #include "console/console_state.h"
 #include "console/console_testing.h"
+#include "faultpoint/fault_point.h"
 #include "platform/machine.h"
 
 namespace hj::console {
@@ -79,7 +80,11 @@ void Init() {
 void Close() {
   if (!Mode.initialised) return;
   CheckBreak();
+  HJ_FAULT_POINT("console-close-flushes");
   Flush();
+  HJ_FAULT_POINT("console-close-flushed");
+  // A break that came while the last text went out is acted on too.
+  CheckBreak();
   // Piped input read ahead and not used goes back where the file allows it.
   if (!Mode.inputTerminal && Input.end > Input.start) {
     lseek(STDIN_FILENO, -static_cast<off_t>(Input.end - Input.start), SEEK_CUR);
@@ -183,6 +188,7 @@ void WriteText(std::string_view text) {
 void WriteLineEnd() {
   EmitLineEnd();
   if (Mode.screen) Flush();
+  HJ_FAULT_POINT("console-line-ended");
   if (BreakRequested) CheckBreak();
   ClaimTerminalNowAndThen();
 }

@@ -5,7 +5,8 @@
 (function (hj) {
 'use strict';
 const $ = (id) => document.getElementById(id);
-const D = JSON.parse($('hj-data').textContent);
+// A page whose own run cannot be read says so (see the start below) and shows the example.
+const D = hj.pagedata.readPageData($('hj-data').textContent) || { damaged: true, version: '' };
 const EXAMPLE = ['2', '5', '5', '2'];
 const OWN = D.inputs || EXAMPLE;
 
@@ -335,6 +336,7 @@ function refuse(text) {
   $('notice').textContent = text;
   $('notice').hidden = false;
 }
+if (D.damaged) refuse('Файл страницы повреждён: его прогон не читается; показан пример, лаборатория работает.');
 if (typeof WebAssembly !== 'object') {
   refuse('Страница не может работать: браузер не поддерживает WebAssembly.');
   settle(false);

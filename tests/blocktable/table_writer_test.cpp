@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "faultpoint/fault_point.h"
 #include "numtext/numtext.h"
 #include "tests/support/harness.h"
 
@@ -254,6 +256,83 @@ TEST(TableWriter, ASignalWhileAReaderHoldsTheWritesBackEndsOnWholeRows) {
     } else {
       EXPECT_LE(text.size(), 4096u);
     }
+  }
+}
+
+// A child that feeds rows into a table in a file and raises SIGTERM when it reaches the
+// `at`-th time the place `place` of the writer's flush; the handler flushes from the signal,
+// reports how many rows had been handed to the table, and exits 0, or 3 when the flush failed.
+struct SignalPlace {
+  const char* place;
+  int at;
+};
+SignalPlace TheSignalPlace;
+int PlaceReached = 0;
+int RowsHanded = 0;
+int ReportFd = -1;
+
+void SignalAtThePlace(const char* place) {
+  if (std::strcmp(place, TheSignalPlace.place) == 0 && ++PlaceReached == TheSignalPlace.at) {
+    raise(SIGTERM);
+  }
+}
+
+void FlushReportAndExit(int) {
+  const bool written = SignalledTable->FlushFromSignal();
+  [[maybe_unused]] const ssize_t n = write(ReportFd, &RowsHanded, sizeof RowsHanded);
+  _exit(written ? 0 : 3);
+}
+
+TEST(TableWriter, ASignalAnywhereInAFlushKeepsEveryRowHanded) {
+  // About 2.8 MB of rows: two full blocks and the last flush's part.
+  constexpr int kRows = 100000;
+  std::string expected = "block,kind,coordinate,outcome,step,evaluations,value,x1\n";
+  std::vector<size_t> ends{expected.size()};
+  for (int i = 1; i <= kRows; ++i) {
+    expected += RowOf(i);
+    ends.push_back(expected.size());
+  }
+  const SignalPlace places[] = {
+      {"table-flush-begins", 1},         {"table-flush-begins", 3},
+      {"table-flush-wrote", 1},          {"table-flush-all-written", 2},
+      {"table-flush-between-stores", 1}, {"table-flush-between-stores", 2},
+      {"table-flush-between-stores", 3},  // the last flush, from Finish
+      {"table-flush-ends", 1},
+  };
+  for (const SignalPlace& at : places) {
+    SCOPED_TRACE(std::string(at.place) + " #" + std::to_string(at.at));
+    TableFile file;
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(report[0]);
+      ReportFd = report[1];
+      TheSignalPlace = at;
+      static TableWriter* table = nullptr;
+      table = new TableWriter(file.fd(), 1);
+      SignalledTable = table;
+      signal(SIGTERM, FlushReportAndExit);
+      fault::SetHook(SignalAtThePlace);
+      for (int i = 1; i <= kRows; ++i) {
+        Feed(*table, {BlockKind::kProbe, 1, ProbeOutcome::kPlus, "1", i, "48", {"4"}}, 1);
+        RowsHanded = i;
+      }
+      table->Finish();
+      _exit(4);  // the place was not reached as often
+    }
+    close(report[1]);
+    int handed = -1;
+    const bool reported = read(report[0], &handed, sizeof handed) == sizeof handed;
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(reported);
+    ASSERT_GE(handed, 0);
+    EXPECT_EQ(file.Text(), expected.substr(0, ends[static_cast<size_t>(handed)]));
   }
 }
 

@@ -20,6 +20,8 @@
 //   lines:N     N trace-like lines of text
 //   exit:N      Close and end with exit code N
 //   interrupt   raise SIGINT, as a Ctrl-C at that moment
+//   interrupt-at:P  raise SIGINT when the console first reaches its fault point P
+//   kill-at:P,N     raise SIGKILL when the console reaches its fault point P the Nth time
 // The log goes to the file named by HJ_CONSOLE_LOG (appended, unbuffered); it begins with
 // "PID <pid>" and ends with "DONE" when the steps are done. After the steps: Close, exit 0.
 #include <fcntl.h>
@@ -35,11 +37,24 @@
 
 #include "console/console.h"
 #include "console/console_testing.h"
+#include "faultpoint/fault_point.h"
 #include "tests/support/harness.h"
 
 namespace {
 
 int LogFd = -1;
+// The signal raised at a fault point, the point, and at which time it is reached.
+struct SignalAtPlace {
+  int signal = 0;
+  std::string place;
+  long at = 0;
+};
+SignalAtPlace SignalPlace;
+
+void SignalAtThePlace(const char* place) {
+  if (SignalPlace.place != place || --SignalPlace.at != 0) return;
+  raise(SignalPlace.signal);
+}
 
 void Log(const std::string& text) {
   if (LogFd < 0) return;
@@ -152,6 +167,14 @@ int main(int argc, char** argv) {
       }
     } else if (step == "interrupt") {
       raise(SIGINT);
+    } else if (Starts(step, "interrupt-at:", rest)) {
+      SignalPlace = {SIGINT, std::string(rest), 1};
+      fault::SetHook(SignalAtThePlace);
+    } else if (Starts(step, "kill-at:", rest)) {
+      const size_t comma = rest.rfind(',');
+      SignalPlace = {SIGKILL, std::string(rest.substr(0, comma)),
+                     std::atol(std::string(rest.substr(comma + 1)).c_str())};
+      fault::SetHook(SignalAtThePlace);
     } else if (Starts(step, "exit:", rest)) {
       Log("DONE");
       console::Close();

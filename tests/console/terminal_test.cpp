@@ -279,6 +279,37 @@ INSTANTIATE_TEST_SUITE_P(
             "DuringTheKeyWait", {"text:report", "end", "wait"}, "", {"report", "^C"}, "WAITED"}),
     [](const testing::TestParamInfo<PaneBreakCase>& info) { return info.param.name; });
 
+// On a screen each line goes out as soon as it is ended: killed at a line end (SIGKILL leaves
+// no chance to write more), the console has written every line ended so far and no part of the
+// next, however full its output block is. Lines written a piece at a time and lines put
+// together in the output block, early in the first block and after the block has filled twice.
+TEST(TerminalScreen, EveryLineIsOnTheTerminalAsSoonAsItIsEnded) {
+  const std::string traceLine = "Исследующий поиск  x(1)=3.000  f=44.000";
+  std::string block;
+  for (int i = 1; i <= 3000; ++i) block += "line " + std::to_string(i) + "\n";
+  for (const long killedAt : {3L, 2500L}) {
+    for (const bool together : {false, true}) {
+      SCOPED_TRACE(std::string(together ? "put together" : "in pieces") + ", killed at line " +
+                   std::to_string(killedAt));
+      PtySession run(HJ_CONSOLE_DRIVER,
+                     {"kill-at:console-line-ended," + std::to_string(killedAt),
+                      together ? "reserve:" + block : "lines:3000"},
+                     {"TERM=xterm"});
+      std::string expected;
+      for (long i = 1; i <= killedAt; ++i) {
+        expected += (together ? "line " + std::to_string(i) : traceLine) + "\r\n";
+      }
+      EXPECT_EQ(run.Wait(), 128 + SIGKILL);
+      WaitUntil([&] { return run.Output().size() >= expected.size(); }, 2s);
+      const std::string& output = run.Output();
+      EXPECT_EQ(output.size(), expected.size());
+      EXPECT_TRUE(output == expected)
+          << "it ends with \"" << output.substr(output.size() - std::min<size_t>(output.size(), 60))
+          << "\"";
+    }
+  }
+}
+
 TEST(TerminalBreakTiming, CtrlCRightAfterAKeyIsActedOnAtOnce) {
   // The terminal discards its waiting input on a Ctrl-C, also a key the console has seen
   // waiting and not yet read: the read must not then block until a further key. The window is

@@ -479,7 +479,17 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"AtKeyAvailable", {"interrupt", "avail", "text:never"}, "^C\n", {}},
         BreakCase{"AtTheKeyWait", {"interrupt", "wait", "text:never"}, "^C\n", {}},
         BreakCase{"AtCloseAtTheLatest", {"interrupt", "text:abc"}, "abc^C\n", {"DONE"}},
-        BreakCase{"AtCloseInPlaceOfAnErrorExit", {"interrupt", "exit:106"}, "^C\n", {"DONE"}}),
+        BreakCase{"AtCloseInPlaceOfAnErrorExit", {"interrupt", "exit:106"}, "^C\n", {"DONE"}},
+        // Close's own look for a break comes before its last flush: one that comes during the
+        // flush is acted on after it.
+        BreakCase{"AsCloseBeginsItsLastFlush",
+                  {"interrupt-at:console-close-flushes", "text:abc"},
+                  "abc^C\n",
+                  {"DONE"}},
+        BreakCase{"AsCloseEndsItsLastFlush",
+                  {"interrupt-at:console-close-flushed", "exit:0"},
+                  "^C\n",
+                  {"DONE"}}),
     [](const testing::TestParamInfo<BreakCase>& info) { return info.param.name; });
 
 // A signal from outside while the driver waits: for a line or for a key.

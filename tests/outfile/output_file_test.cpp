@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -195,6 +196,24 @@ TEST(OutputFile, NameAtTheLimitStillGetsATemporary) {
   ASSERT_TRUE(WriteText(file.Fd(), "x"));
   ASSERT_TRUE(file.Commit(error)) << error;
   EXPECT_EQ(ReadFile(folder.File(name)), "x");
+}
+
+// Every name near the limit ("aaa...a.csv"): those that leave room for the temporary's dot and
+// suffix keep the name in it, the longer ones take a short one, and either way the file comes.
+TEST_P(BothWays, NamesJustUnderTheLimitGetATemporaryToo) {
+  for (size_t length = NAME_MAX - 40; length <= NAME_MAX; ++length) {
+    SCOPED_TRACE(length);
+    TempDir folder;
+    const std::string name = std::string(length - 4, 'a') + ".csv";
+    OutputFile file;
+    std::string error;
+    ASSERT_TRUE(file.Check(folder.File(name), error)) << error;
+    ASSERT_TRUE(file.Open(error)) << error;
+    ASSERT_TRUE(WriteText(file.Fd(), "row\n"));
+    ASSERT_TRUE(file.Commit(error)) << error;
+    EXPECT_EQ(ReadFile(folder.File(name)), "row\n");
+    EXPECT_EQ(Names(folder.path()), std::set<std::string>{name});
+  }
 }
 
 TEST(OutputFile, FifoIsWrittenDirectly) {
