@@ -212,18 +212,21 @@ PlaneDrawing DrawPlane(const BlockRecord& record, const BlockSnapshot& lastBlock
             "v6\" stroke=\"#000000\"/>"
             "<text x=\"" +
             Number(x) + "\" y=\"" + std::to_string(plane::kHeight + 22) +
-            "\" text-anchor=\"middle\">" + Escaped(ReadingForm(t)) + "</text>";
+            "\" text-anchor=\"middle\">" + Escaped(line::TickText(t, ticks.spacing)) + "</text>";
   }
   std::vector<std::pair<double, double>> leftTicks;  // (pixel, value)
+  double leftSpacing = ticks.spacing;
   if (map.graph) {
-    for (const auto& [y, value] : line::AxisTicks(map.line).values)
-      leftTicks.emplace_back(y, value);
+    const line::Ticks graphTicks = line::AxisTicks(map.line);
+    leftSpacing = graphTicks.valueSpacing;
+    for (const auto& [y, value] : graphTicks.values) leftTicks.emplace_back(y, value);
   } else {
     for (const double t : ticks.x2) leftTicks.emplace_back(map.view.Y(t), t);
   }
   for (const auto& [y, value] : leftTicks) {
     axes += "<path d=\"M0 " + Number(y) + "h-6\" stroke=\"#000000\"/><text x=\"-9\" y=\"" +
-            Number(y + 5) + "\" text-anchor=\"end\">" + Escaped(ReadingForm(value)) + "</text>";
+            Number(y + 5) + "\" text-anchor=\"end\">" +
+            Escaped(line::TickText(value, leftSpacing)) + "</text>";
   }
   axes += "<text x=\"" + std::to_string(plane::kWidth) + "\" y=\"" +
           std::to_string(plane::kHeight + 44) +

@@ -57,6 +57,10 @@ CASES = [
     (["2", "53", "83", "13.1899"], ["x1 = 53, x2 = 83", "Длина шага: 13.1899"], [], True,
      ["замена базисной точки"]),
     (["2", "4", "4", "1E-5"], ["Длина шага: 1E-5"], [], True, []),
+    # A path a few steps wide around 3 and 1, and a graph as narrow around 4: the ticks need
+    # more than the reading form's four digits.
+    (["2", "3.0001", "1.0001", "1E-5"], ["x1 = 3.0001, x2 = 1.0001"], [], True, []),
+    (["1", "4.00001", "1E-6"], ["x1 = 4.00001"], [], True, []),
     # Stuck outside the region: the report as it stands, and a note beside it.
     (["2", "1", "1", "1"],
      ["Минимум найден", "Допустимая точка не найдена"], ["найденная точка минимума"], True,
@@ -112,6 +116,12 @@ def check_picture(path, inputs, says, never, found, legend):
     # Axes: ticks with values on both.
     axes = texts(by_id(root, "axes"))
     check(len(axes) >= 2 + 4, "%s: the axes carry %r" % (where, axes))
+    # Neighbouring ticks read apart on each axis, however narrow the view.
+    for anchor in ("middle", "end"):
+        ticks = ["".join(t.itertext()) for t in by_id(root, "axes").iter(SVG + "text")
+                 if t.get("text-anchor") == anchor and t.get("font-style") != "italic"]
+        check(len(ticks) >= 2 and len(set(ticks)) == len(ticks),
+              "%s: the ticks along one axis read %r" % (where, ticks))
     # Contours: at least five with their values, on the plane of two or more variables.
     labels = by_id(root, "contour-labels")
     if inputs[0] != "1":
