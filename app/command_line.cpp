@@ -61,12 +61,13 @@ constexpr const char* kVersionText =
     "Лицензия MIT: программу можно свободно изменять и распространять.\n"
     "Никаких гарантий не предоставляется.\n";
 
-enum OptionCode { kHelp = 1, kVersion, kHtml, kSvg, kCsv };
+enum OptionCode { kHelp = 1, kVersion, kHtml, kSvg, kCsv, kEnds, kPart };
 
 const option kOptions[] = {
     {"help", no_argument, nullptr, kHelp},       {"version", no_argument, nullptr, kVersion},
     {"html", required_argument, nullptr, kHtml}, {"svg", required_argument, nullptr, kSvg},
-    {"csv", required_argument, nullptr, kCsv},   {nullptr, 0, nullptr, 0},
+    {"csv", required_argument, nullptr, kCsv},   {"ends", required_argument, nullptr, kEnds},
+    {"part", required_argument, nullptr, kPart}, {nullptr, 0, nullptr, 0},
 };
 
 // The lines on standard error are put together in the locale's character set: the program's
@@ -124,8 +125,15 @@ int Matches(std::string_view name) {
 // The error for the argument getopt_long refused.
 ParseOutcome RefusedArgument(const char* argument, bool missingValue) {
   const std::string word(OptionWord(argument));
-  if (missingValue)
-    return UsageError(Words("параметру ") + Quoted(word) + Words(" нужно имя файла"));
+  if (missingValue) {
+    const std::string_view name = word.size() > 2 ? std::string_view(word).substr(2) : "";
+    const bool grid = Matches(name) == 1 && std::string_view("ends").substr(0, name.size()) == name;
+    const bool part = Matches(name) == 1 && std::string_view("part").substr(0, name.size()) == name;
+    return UsageError(Words("параметру ") + Quoted(word) +
+                      Words(grid   ? " нужна сетка (x1=...,step=...)"
+                            : part ? " нужно I/N"
+                                   : " нужно имя файла"));
+  }
   if (word.size() > 2 && word.compare(0, 2, "--") == 0) {
     const int matches = Matches(std::string_view(word).substr(2));
     if (matches > 1) return UsageError(Words("неоднозначный параметр ") + Quoted(word));
@@ -177,6 +185,33 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.resolved == b.resolved;
 }
 
+std::string WordsOf(std::string_view utf8) {
+  return Words(utf8);
+}
+
+std::string QuotedOf(std::string_view typed) {
+  return Quoted(typed);
+}
+
+// --ends and --part: the grid and the piece read, alone on the command line (but for each
+// other).
+template <typename Named>
+ParseOutcome ParseEnds(CommandLine& line, const char* ends, const char* part, const Named& named) {
+  if (!line.ends) return UsageError(Words("\"--part\" без \"--ends\""));
+  for (const auto& n : named) {
+    if (!n.path->empty()) {
+      return UsageError(Words("\"--ends\" нельзя вместе с ") + Quoted(n.option));
+    }
+  }
+  const grid::ErrorWords words{WordsOf, QuotedOf};
+  std::string error;
+  if (!line.endsGrid.Parse(ends, words, error)) return UsageError(error);
+  if (part != nullptr && !grid::ParsePart(part, words, line.partIndex, line.partCount, error)) {
+    return UsageError(error);
+  }
+  return {true, 0};
+}
+
 }  // namespace
 
 ParseOutcome ParseCommandLine(int argc, char** argv, CommandLine& line) {
@@ -186,6 +221,8 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CommandLine& line) {
   };
   const Named named[] = {
       {"--html", &line.htmlPath}, {"--svg", &line.svgPath}, {"--csv", &line.csvPath}};
+  const char* ends = nullptr;
+  const char* part = nullptr;
   opterr = 0;
   optind = 1;
   for (;;) {
@@ -211,6 +248,16 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CommandLine& line) {
         *n.path = optarg;
         break;
       }
+      case kEnds:
+        if (line.ends) return UsageError(Words("параметр \"--ends\" указан дважды"));
+        line.ends = true;
+        ends = optarg;
+        break;
+      case kPart: {
+        if (part != nullptr) return UsageError(Words("параметр \"--part\" указан дважды"));
+        part = optarg;
+        break;
+      }
       case ':':
         return RefusedArgument(argument, true);
       default:
@@ -218,6 +265,7 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CommandLine& line) {
     }
   }
   if (optind < argc) return UsageError(Words("лишний аргумент ") + Quoted(argv[optind]));
+  if (line.ends || part != nullptr) return ParseEnds(line, ends, part, named);
   // A file that is also the transcript's (a regular file or a pipe) would be mixed into it or
   // replace it; a device such as /dev/null may be both.
   struct stat output {};

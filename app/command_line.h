@@ -1,7 +1,11 @@
-// The command line: --help, --version and the files that show the search (--html, --svg, --csv).
+// The command line: --help, --version, the files that show the search (--html, --svg, --csv),
+// and the ends of a grid of starts in place of the dialogue (--ends GRID, --part I/N).
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "grid/grid.h"
 
 namespace hj {
 
@@ -10,6 +14,11 @@ struct CommandLine {
   std::string htmlPath;
   std::string svgPath;
   std::string csvPath;
+  // --ends: the grid read, and the piece of it asked for (1 of 1 without --part).
+  bool ends = false;
+  grid::Grid endsGrid;
+  int64_t partIndex = 1;
+  int64_t partCount = 1;
 };
 
 // What the parse asks for: run the program, or end at once with this exit code (0 after --help

@@ -1,6 +1,7 @@
 #include <clocale>
 
 #include "app/command_line.h"
+#include "app/ends.h"
 #include "app/program.h"
 #include "console/console.h"
 
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
   hj::CommandLine line;
   const hj::ParseOutcome outcome = hj::ParseCommandLine(argc, argv, line);
   if (!outcome.run) return outcome.exitCode;
+  if (line.ends) hj::RunEnds(line);
   hj::RunProgram(line);
 }

@@ -40,8 +40,10 @@ double RealToDouble(Real value) {
                                (fraction << 13));
 }
 
-void SetRealOverflowHandler(RealOverflowHandler handler) {
+RealOverflowHandler SetRealOverflowHandler(RealOverflowHandler handler) {
+  const RealOverflowHandler previous = overflowHandler;
   overflowHandler = handler ? handler : DefaultOverflow;
+  return previous;
 }
 
 namespace detail {

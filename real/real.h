@@ -111,9 +111,9 @@ constexpr bool TryDiv(Real a, const RealDivisor& b, Real& out);
 enum class RealOperation : uint8_t { kAdd, kSubtract, kMultiply, kDivide };
 
 // Called by the operators below on overflow, with the operation and its operands. It must not
-// return.
+// return. Setting one gives the one it replaces.
 using RealOverflowHandler = void (*)(RealOperation operation, Real a, Real b);
-void SetRealOverflowHandler(RealOverflowHandler handler);
+RealOverflowHandler SetRealOverflowHandler(RealOverflowHandler handler);
 
 inline Real operator+(Real a, Real b);
 inline Real operator-(Real a, Real b);
