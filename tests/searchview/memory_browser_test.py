@@ -37,13 +37,9 @@ MESSAGE = re.compile(r"^не хватило памяти: блоков прой�
 
 
 def main():
-    def more(p):
-        p.add_argument("--page", required=True)
-
-    args = browser.arguments(more)
+    args = lab.page_arguments()
     if args is None:
         return browser.SKIP
-    lab.BINARY = args.binary
     url = "file://" + os.path.abspath(args.page)
     with browser.Browser() as b:
         b.page("Page.addScriptToEvaluateOnNewDocument", {"source": KEEP_TRACE})
