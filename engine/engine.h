@@ -16,9 +16,14 @@ extern "C" {
 
 // Runs the search from `length` bytes of lines, each ended by '\n' (the last may lack it); a
 // character below 32 in a line is a blank. With `keepTrace` the whole trace is kept as text.
-// Returns 0 when the search finished, else the run-time error number. Every 65,536 blocks the
+// Returns 0 when the search finished, else the run-time error number, or HJ_OUT_OF_MEMORY when
+// the module's memory ran out: that run then keeps nothing but its message, "не хватило памяти:"
+// with the blocks it had gone through and the memory it held, and the next run has all the
+// memory again. Every 65,536 blocks the
 // module's onProgress (a function given to the module's factory) hears the count of blocks.
 int hj_run(const char* lines, int length, int keepTrace);
+// Not one of the program's run-time errors, which are below 256.
+#define HJ_OUT_OF_MEMORY 1000
 // The same run stopped after `lastBlock` blocks (0 stops it before the first; a negative count
 // never), as a Ctrl-C or a closed output stops the program's: the blocks so far kept, no
 // report. Returns -1 when it was stopped there, else as hj_run.

@@ -53,6 +53,7 @@ int HostDoubleText(double value, char* out) {
 }  // namespace hj
 #endif
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,7 +76,19 @@ bool makeTable = false;  // the runs make the table too
 std::string table;       // the last run's
 std::string handedText;  // the text last handed out
 
+// While a run goes on, an allocation that the module's memory cannot give ends it (see operator
+// new below); its size is kept for the run's message.
+bool running = false;
+size_t refusedSize = 0;
+
 }  // namespace
+
+[[noreturn]] void OutOfMemory(size_t size) {
+  if (!running) std::abort();
+  running = false;
+  refusedSize = size;
+  longjmp(runEnd, 3);
+}
 
 std::unique_ptr<EngineRun> current;
 std::vector<double> numbers;
@@ -161,6 +174,24 @@ std::string TableOf(EngineRun& run) {
 
 constexpr int kStopped = -1;
 
+// The memory the module holds, in bytes.
+size_t ModuleMemory() {
+#ifdef __EMSCRIPTEN__
+  return __builtin_wasm_memory_size(0) * size_t{65536};
+#else
+  return 0;
+#endif
+}
+
+std::string Megabytes(size_t bytes) {
+  return std::to_string((bytes + (size_t{1} << 19)) >> 20) + " МБ";
+}
+
+std::string OutOfMemoryMessage(int64_t blocks, size_t refused) {
+  return "не хватило памяти: блоков пройдено " + std::to_string(blocks) + ", занято " +
+         Megabytes(ModuleMemory()) + ", не нашлось ещё " + Megabytes(refused);
+}
+
 // The run itself, apart from anything a jump out of it would leave behind: everything it makes
 // lives in `run`.
 int RunFromTexts(EngineRun& run) {
@@ -174,6 +205,7 @@ int RunFromTexts(EngineRun& run) {
   run.head += '\n';
   run.lines.transcript = &run.head;
   const int jumped = setjmp(runEnd);
+  if (jumped == 3) return HJ_OUT_OF_MEMORY;
   if (jumped == 2) return kStopped;
   if (jumped != 0) {
     run.message = "Runtime error " + std::to_string(run.error);
@@ -203,6 +235,21 @@ int RunFromTexts(EngineRun& run) {
 using namespace hj;
 using namespace hj::engine;
 
+#ifdef __EMSCRIPTEN__
+// The module's allocations: one that its memory cannot give ends the run under way (the module
+// is built without exceptions, where the library's own would abort the module).
+void* operator new(size_t size) {
+  if (void* block = std::malloc(size != 0 ? size : 1)) return block;
+  OutOfMemory(size);
+}
+void operator delete(void* block) noexcept {
+  std::free(block);
+}
+void operator delete(void* block, size_t) noexcept {
+  std::free(block);
+}
+#endif
+
 extern "C" {
 
 int hj_run(const char* lines, int length, int keepTrace) {
@@ -222,7 +269,19 @@ int hj_run_until(const char* lines, int length, int keepTrace, double lastBlock)
         ExplainOverflow(current->data.activity, operation, a, b, current->dialogue);
     longjmp(runEnd, 1);
   });
+  running = true;
   const int code = RunFromTexts(*current);
+  running = false;
+  if (code == HJ_OUT_OF_MEMORY) {
+    // What the run made is let go (a part that the jump left behind stays lost), and the run
+    // keeps its message only.
+    const int64_t blocks = current->record.TotalBlocks();
+    current.reset();
+    current = std::make_unique<EngineRun>("");
+    current->error = code;
+    current->message = OutOfMemoryMessage(blocks, refusedSize);
+    return code;
+  }
   table = TableOf(*current);
   return code;
 }

@@ -96,6 +96,10 @@ struct EngineRun {
   std::string explanation;
 };
 
+// Ends the run under way when an allocation of `size` bytes cannot be made (the engine's
+// operator new calls it); outside a run the module aborts, as it would without it.
+[[noreturn]] void OutOfMemory(size_t size);
+
 // The last run; null before the first.
 extern std::unique_ptr<EngineRun> current;
 

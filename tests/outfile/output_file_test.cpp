@@ -14,6 +14,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "console/write_all.h"
 #include "tests/support/harness.h"
@@ -186,25 +187,17 @@ TEST_P(BothWays, ALaterRunRemovesTheTemporariesNoLiveRunHolds) {
   EXPECT_EQ(Names(folder.path()), theUsers);
 }
 
-TEST(OutputFile, NameAtTheLimitStillGetsATemporary) {
-  TempDir folder;
-  const std::string name(255, 'n');
-  OutputFile file;
-  std::string error;
-  ASSERT_TRUE(file.Check(folder.File(name), error)) << error;
-  ASSERT_TRUE(file.Open(error)) << error;
-  ASSERT_TRUE(WriteText(file.Fd(), "x"));
-  ASSERT_TRUE(file.Commit(error)) << error;
-  EXPECT_EQ(ReadFile(folder.File(name)), "x");
-}
-
-// Every name near the limit ("aaa...a.csv"): those that leave room for the temporary's dot and
-// suffix keep the name in it, the longer ones take a short one, and either way the file comes.
-TEST_P(BothWays, NamesJustUnderTheLimitGetATemporaryToo) {
+// Every name near the limit ("aaa...a.csv", and one of the limit's length without a suffix):
+// those that leave room for the temporary's dot and suffix keep the name in it, the longer ones
+// take a short one, and either way the file comes.
+TEST_P(BothWays, NamesUpToTheLimitGetATemporary) {
+  std::vector<std::string> names = {std::string(NAME_MAX, 'n')};
   for (size_t length = NAME_MAX - 40; length <= NAME_MAX; ++length) {
-    SCOPED_TRACE(length);
+    names.push_back(std::string(length - 4, 'a') + ".csv");
+  }
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.size());
     TempDir folder;
-    const std::string name = std::string(length - 4, 'a') + ".csv";
     OutputFile file;
     std::string error;
     ASSERT_TRUE(file.Check(folder.File(name), error)) << error;

@@ -46,13 +46,9 @@ def page_with_data(blank, data, folder, k):
 
 
 def main():
-    def more(p):
-        p.add_argument("--page", required=True)
-
-    args = browser.arguments(more)
+    args = lab.page_arguments()
     if args is None:
         return browser.SKIP
-    lab.BINARY = args.binary
     example = lab.native(args.binary, ["2", "5", "5", "2"])
     typed = ["1", "7", "1"]
     expected = lab.native(args.binary, typed)

@@ -200,15 +200,20 @@ def dashed_pixels(b):
         return n; })()""")
 
 
-def main():
-    def more(p):
-        p.add_argument("--page", required=True)
+def page_arguments():
+    """The arguments of a test on the page without a run of its own: --binary (kept for the
+    program's runs here), --page and --shots; None where Chromium is not installed."""
+    global BINARY
+    args = browser.arguments(lambda parser: parser.add_argument("--page", required=True))
+    if args is not None:
+        BINARY = args.binary
+    return args
 
-    args = browser.arguments(more)
+
+def main():
+    args = page_arguments()
     if args is None:
         return browser.SKIP
-    global BINARY
-    BINARY = args.binary
     url = "file://" + os.path.abspath(args.page)
     with browser.Browser() as b:
         # The page without a run of its own: the example, its address the block alone.
