@@ -131,11 +131,12 @@ TEST(CommandLine, HelpOrVersionFirstWinsOverWhatFollows) {
   EXPECT_EQ(RunIn(folder, {"--bogus", "--help"}, "").exitCode, 2);
 }
 
-TEST(CommandLine, HelpThatCannotBeWrittenEndsWithOne) {
+// As a run whose standard output cannot be written.
+TEST(CommandLine, HelpThatCannotBeWrittenEndsWith255) {
   for (const char* option : {"--help", "--version"}) {
     const PipedRun run = RunPipedWithErrors(
         "/bin/sh", {"-c", std::string("exec \"$0\" ") + option + " >/dev/full", HJ_BINARY}, "");
-    EXPECT_EQ(run.exitCode, 1) << option;
+    EXPECT_EQ(run.exitCode, 255) << option;
     EXPECT_EQ(SplitLines(run.errors).size(), 1u) << run.errors;
   }
 }
