@@ -621,7 +621,8 @@ TEST_P(EndedMidTrace, EndsWith255AndWhatArrivedIsTheStartOfTheTranscript) {
   run.Send(kLongRun);
   run.CloseInput();
   ASSERT_TRUE(run.WaitForOutput("Пробный шаг"));
-  usleep(200 * 1000);  // unread: the pipe fills, and the output waits on it
+  ASSERT_TRUE(
+      WaitBlockedOnOutput(run.pid()));  // unread: the pipe fills, and the output waits on it
   if (c.signal == 0) {
     run.CloseOutput();
   } else {

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <thread>
 
@@ -658,6 +660,46 @@ char ProcessState(pid_t pid) {
   const size_t paren = stat.rfind(')');
   if (paren == std::string::npos || paren + 2 >= stat.size()) return 0;
   return stat[paren + 2];
+}
+
+namespace {
+
+// Whether the process sleeps in one of `calls`: /proc/PID/syscall begins with the call's number
+// while the thread is blocked in it ("running" while it runs).
+bool WaitInSystemCall(pid_t pid, std::initializer_list<long> calls,
+                      std::chrono::milliseconds limit) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  return WaitUntil(
+      [&] {
+        if (ProcessState(pid) != 'S') return false;
+        const std::string text = ReadFile(path);
+        char* end = nullptr;
+        const long number = std::strtol(text.c_str(), &end, 10);
+        if (end == text.c_str()) return false;
+        for (const long call : calls) {
+          if (number == call) return true;
+        }
+        return false;
+      },
+      limit);
+}
+
+}  // namespace
+
+bool WaitBlockedOnOutput(pid_t pid, std::chrono::milliseconds limit) {
+#ifdef SYS_poll
+  return WaitInSystemCall(pid, {SYS_write, SYS_writev, SYS_poll, SYS_ppoll}, limit);
+#else
+  return WaitInSystemCall(pid, {SYS_write, SYS_writev, SYS_ppoll}, limit);
+#endif
+}
+
+bool WaitPausing(pid_t pid, std::chrono::milliseconds limit) {
+#ifdef SYS_nanosleep
+  return WaitInSystemCall(pid, {SYS_nanosleep, SYS_clock_nanosleep}, limit);
+#else
+  return WaitInSystemCall(pid, {SYS_clock_nanosleep}, limit);
+#endif
 }
 
 }  // namespace hj::test

@@ -214,4 +214,10 @@ std::string SttyOf(const std::string& path);
 // there is no such process.
 char ProcessState(pid_t pid);
 
+// Waits until the process's main thread sleeps on its output (in a write, or in a poll for room
+// to write, on a full pipe say), or in a pause (nanosleep): /proc names the system call a
+// sleeping thread is in. False at the limit.
+bool WaitBlockedOnOutput(pid_t pid, std::chrono::milliseconds limit = 30s);
+bool WaitPausing(pid_t pid, std::chrono::milliseconds limit = 30s);
+
 }  // namespace hj::test
