@@ -694,6 +694,14 @@ bool WaitBlockedOnOutput(pid_t pid, std::chrono::milliseconds limit) {
 #endif
 }
 
+bool WaitReading(pid_t pid, std::chrono::milliseconds limit) {
+#ifdef SYS_poll
+  return WaitInSystemCall(pid, {SYS_read, SYS_poll, SYS_ppoll, SYS_pselect6}, limit);
+#else
+  return WaitInSystemCall(pid, {SYS_read, SYS_ppoll, SYS_pselect6}, limit);
+#endif
+}
+
 bool WaitPausing(pid_t pid, std::chrono::milliseconds limit) {
 #ifdef SYS_nanosleep
   return WaitInSystemCall(pid, {SYS_nanosleep, SYS_clock_nanosleep}, limit);

@@ -218,6 +218,8 @@ char ProcessState(pid_t pid);
 // to write, on a full pipe say), or in a pause (nanosleep): /proc names the system call a
 // sleeping thread is in. False at the limit.
 bool WaitBlockedOnOutput(pid_t pid, std::chrono::milliseconds limit = 30s);
+// The same for a process that waits for input: in a read, or in a poll for input or a key.
+bool WaitReading(pid_t pid, std::chrono::milliseconds limit = 30s);
 bool WaitPausing(pid_t pid, std::chrono::milliseconds limit = 30s);
 
 }  // namespace hj::test
