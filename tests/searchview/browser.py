@@ -20,7 +20,15 @@ SKIP = 77  # the exit code ctest is told means "skipped"
 # Every deadline of the browser tests is multiplied by HJ_TEST_TIME_SCALE (1 unless set): a
 # loaded or slow machine gives them longer. The tests wait for states, never for a time, so a
 # deadline only bounds how long a test that fails takes to say so.
-TIME_SCALE = float(os.environ.get("HJ_TEST_TIME_SCALE") or 1)
+def _time_scale():
+    try:
+        value = float(os.environ.get("HJ_TEST_TIME_SCALE", ""))
+    except ValueError:
+        return 1.0
+    return value if value > 0 else 1.0
+
+
+TIME_SCALE = _time_scale()
 
 
 def seconds(limit):

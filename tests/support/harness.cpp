@@ -87,7 +87,13 @@ int ReapWhileDraining(pid_t pid, int& status, const std::function<void()>& drain
 }  // namespace
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
+  // HJ_TEST_TIME_SCALE gives a loaded machine longer, as it does the browser tests.
+  static const double scale = [] {
+    const char* text = std::getenv("HJ_TEST_TIME_SCALE");
+    const double value = text != nullptr ? std::atof(text) : 0;
+    return value > 0 ? value : 1.0;
+  }();
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(limit * scale);
   for (;;) {
     if (done()) return true;
     if (Clock::now() >= deadline) return false;
@@ -664,8 +670,8 @@ char ProcessState(pid_t pid) {
 
 namespace {
 
-// Whether the process sleeps in one of `calls`: /proc/PID/syscall begins with the call's number
-// while the thread is blocked in it ("running" while it runs).
+// Waits until the process sleeps in one of `calls`: /proc/PID/syscall begins with the call's
+// number while the thread is blocked in it ("running" while it runs).
 bool WaitInSystemCall(pid_t pid, std::initializer_list<long> calls,
                       std::chrono::milliseconds limit) {
   const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
@@ -686,28 +692,29 @@ bool WaitInSystemCall(pid_t pid, std::initializer_list<long> calls,
 
 }  // namespace
 
-bool WaitBlockedOnOutput(pid_t pid, std::chrono::milliseconds limit) {
+// Where the machine has no poll or nanosleep of its own, the C library uses ppoll and
+// clock_nanosleep.
 #ifdef SYS_poll
-  return WaitInSystemCall(pid, {SYS_write, SYS_writev, SYS_poll, SYS_ppoll}, limit);
+constexpr long kPoll = SYS_poll;
 #else
-  return WaitInSystemCall(pid, {SYS_write, SYS_writev, SYS_ppoll}, limit);
+constexpr long kPoll = SYS_ppoll;
 #endif
+#ifdef SYS_nanosleep
+constexpr long kNanosleep = SYS_nanosleep;
+#else
+constexpr long kNanosleep = SYS_clock_nanosleep;
+#endif
+
+bool WaitBlockedOnOutput(pid_t pid, std::chrono::milliseconds limit) {
+  return WaitInSystemCall(pid, {SYS_write, SYS_writev, kPoll, SYS_ppoll}, limit);
 }
 
 bool WaitReading(pid_t pid, std::chrono::milliseconds limit) {
-#ifdef SYS_poll
-  return WaitInSystemCall(pid, {SYS_read, SYS_poll, SYS_ppoll, SYS_pselect6}, limit);
-#else
-  return WaitInSystemCall(pid, {SYS_read, SYS_ppoll, SYS_pselect6}, limit);
-#endif
+  return WaitInSystemCall(pid, {SYS_read, kPoll, SYS_ppoll, SYS_pselect6}, limit);
 }
 
 bool WaitPausing(pid_t pid, std::chrono::milliseconds limit) {
-#ifdef SYS_nanosleep
-  return WaitInSystemCall(pid, {SYS_nanosleep, SYS_clock_nanosleep}, limit);
-#else
-  return WaitInSystemCall(pid, {SYS_clock_nanosleep}, limit);
-#endif
+  return WaitInSystemCall(pid, {kNanosleep, SYS_clock_nanosleep}, limit);
 }
 
 }  // namespace hj::test

@@ -15,7 +15,8 @@ namespace hj::test {
 
 using namespace std::chrono_literals;
 
-// Polls `done` every few milliseconds until it is true or `limit` has passed.
+// Polls `done` every few milliseconds until it is true or `limit` has passed, times
+// HJ_TEST_TIME_SCALE when it is set (as the browser tests' deadlines).
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s);
 
 std::string ReadFile(const std::string& path);
