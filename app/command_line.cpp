@@ -81,8 +81,8 @@ std::string Quoted(std::string_view text) {
   return console::QuoteForLocale(text);
 }
 
-// Writes a text to standard output and ends: 0, or 1 with a line on standard error when it
-// could not be written.
+// Writes a text to standard output and ends: 0, or 255 with a line on standard error when it
+// could not be written, as a run whose output cannot be written ends.
 ParseOutcome WriteOutAndEnd(const char* utf8) {
   const std::string text = Words(utf8);
   if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
@@ -92,7 +92,7 @@ ParseOutcome WriteOutAndEnd(const char* utf8) {
   const std::string error =
       Words("hjsearch: не удалось записать стандартный вывод: ") + reason + "\n";
   std::fwrite(error.data(), 1, error.size(), stderr);
-  return {false, 1};
+  return {false, 255};
 }
 
 // `message` in the locale's character set.
@@ -288,8 +288,9 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CommandLine& line) {
   }
   // The page needs the engine, which a build without emscripten lacks.
   if (!HJ_PAGE_BUILT && !line.htmlPath.empty()) {
-    return UsageError(
-        "\"--html\" недоступен: программа собрана без страницы (нужен пакет Debian emscripten)");
+    return UsageError(Quoted("--html") +
+                      Words(" недоступен: программа собрана без страницы (нужен пакет Debian "
+                            "emscripten)"));
   }
   return {true, 0};
 }

@@ -1,8 +1,8 @@
 """What a frame of play costs on the page of the 11-million-line run: the page plays at 1000
-blocks a second in headless Chromium, and the script's work of each frame (advancing the blocks
-and drawing them), the time between frames and, where Chromium reports long animation frames,
-their whole duration with style, layout and paint are printed as median, 99th percentile and
-maximum.
+blocks a second in headless Chromium, and how many blocks a second it kept up with by the page's
+clock, the script's work of each frame (advancing the blocks and drawing them), the time between
+frames and, where Chromium reports long animation frames, their whole duration with style,
+layout and paint are printed as median, 99th percentile and maximum.
 
     python3 bench/page_play.py --binary build/release/app/hjsearch [--seconds 5] [--at 1]
         [--size 1280x720] [--inputs 2,53,83,13.1899] [--follow]
@@ -38,15 +38,16 @@ PLAY = """(async () => {
     requestAnimationFrame(frame);
     document.getElementById('speed').value = '1000';
     if (%s) document.getElementById('follow').click();
-    const from = hjPage.number();
+    const from = hjPage.number(), began = performance.now();
     document.getElementById('play').click();
     await new Promise((done) => setTimeout(done, %d));
     document.getElementById('play').click();
+    const seconds = (performance.now() - began) / 1000;
     going = false;
     if (observer) observer.disconnect();
     const record = hjPage.played();
     return {from, to: hjPage.number(), work: record.work.slice(), blocks: record.blocks.slice(),
-            gaps, long: observer ? long : null};
+            gaps, long: observer ? long : null, seconds};
 })()"""
 
 
@@ -85,6 +86,8 @@ def main():
     print("played blocks %d to %d: %d blocks in %d frames, %.1f a frame, at %s"
           % (state["from"], state["to"], sum(blocks), len(blocks),
              sum(blocks) / max(len(blocks), 1), args.size))
+    print("kept up with the clock: %.0f blocks a second of the 1000 asked (%.2f s)"
+          % (sum(blocks) / state["seconds"], state["seconds"]))
     figures("the script's work of a frame", state["work"])
     figures("time between frames", state["gaps"])
     if state["long"] is None:

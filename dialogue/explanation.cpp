@@ -113,8 +113,11 @@ std::string ExplainBadInput(DialogueInput input, int coordinate, std::string_vie
     ended.append(name).append(": ввод закончился, а число не введено");
     return host.LocaleText(ended);
   }
-  return WithTypedText(name + ": ", text,
-                       " не читается как число или выходит за допустимые пределы", host);
+  // A comma where the number's decimal point belongs, as many locales write it ("1,5").
+  std::string after = " не читается как число или выходит за допустимые пределы";
+  if (text.find(',') != std::string_view::npos)
+    after += "; дробную часть отделяет точка, а не запятая";
+  return WithTypedText(name + ": ", text, after, host);
 }
 
 std::string ExplainCountOutOfRange(std::string_view text, int value, DialogueHost& host) {

@@ -1,6 +1,7 @@
 // The command line and the files it names, through the whole program: the options and their
 // errors, the transcript beside the files, and what each way of ending a run leaves on disk.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -131,11 +132,12 @@ TEST(CommandLine, HelpOrVersionFirstWinsOverWhatFollows) {
   EXPECT_EQ(RunIn(folder, {"--bogus", "--help"}, "").exitCode, 2);
 }
 
-TEST(CommandLine, HelpThatCannotBeWrittenEndsWithOne) {
+// As a run whose standard output cannot be written.
+TEST(CommandLine, HelpThatCannotBeWrittenEndsWith255) {
   for (const char* option : {"--help", "--version"}) {
     const PipedRun run = RunPipedWithErrors(
         "/bin/sh", {"-c", std::string("exec \"$0\" ") + option + " >/dev/full", HJ_BINARY}, "");
-    EXPECT_EQ(run.exitCode, 1) << option;
+    EXPECT_EQ(run.exitCode, 255) << option;
     EXPECT_EQ(SplitLines(run.errors).size(), 1u) << run.errors;
   }
 }
@@ -488,15 +490,24 @@ PipedRun RunScript(const TempDir& folder, const std::string& script, const std::
                             input, {"HJ_DIR=" + folder.path()}, 60s);
 }
 
+// The reader opens the FIFO once the program has found none and waits for one.
 TEST(Fifo, AReaderThatComesLateGetsTheTable) {
   TempDir folder;
   ASSERT_EQ(mkfifo(folder.File("p").c_str(), 0600), 0);
-  const PipedRun run = RunScript(folder,
-                                 "{ sleep 0.5; cat p > got.csv; } & \"$0\" --csv p > /dev/null; "
-                                 "code=$?; wait; exit $code",
-                                 kShortRun);
-  EXPECT_EQ(run.exitCode, 0) << run.errors;
-  EXPECT_EQ(run.errors, "");
+  PipeSession run("/bin/sh", {"-c", "cd \"$HJ_DIR\" && exec \"$0\" --csv p 2>errors", HJ_BINARY},
+                  {"HJ_DIR=" + folder.path()});
+  run.Send(kShortRun);
+  run.CloseInput();
+  ASSERT_TRUE(WaitPausing(run.pid()));
+  const int reader = open(folder.File("p").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::string table;
+  char buffer[4096];
+  for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) table.append(buffer, n);
+  close(reader);
+  EXPECT_EQ(run.Wait(30s), 0);
+  EXPECT_EQ(ReadFile(folder.File("errors")), "");
+  WriteFile(folder.File("got.csv"), table);
   EXPECT_EQ(ReadTable(folder.File("got.csv"), 2).rows, 37u);
 }
 
@@ -538,8 +549,8 @@ TEST(Fifo, CtrlCWhileTheReaderIsAwaitedEndsTheRunAtOnce) {
   PipeSession run("/bin/sh", {"-c", "cd \"$HJ_DIR\" && exec \"$0\" --csv p", HJ_BINARY},
                   {"HJ_DIR=" + folder.path()});
   run.Send(kShortRun);
+  ASSERT_TRUE(WaitPausing(run.pid()));  // in the wait for a reader
   const auto start = std::chrono::steady_clock::now();
-  usleep(300 * 1000);  // well within the wait for a reader
   kill(run.pid(), SIGINT);
   EXPECT_EQ(run.Wait(), 255);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1800ms);
@@ -720,7 +731,7 @@ TEST(EndsInTheSearch, TerminatingSignalsKeepWholeRowsAndDropThePageAndThePicture
     WriteFile(folder.File("run.html"), "old page");
     LongRun run(folder, "--csv run.csv --html run.html --svg run.svg");
     ASSERT_TRUE(run.session().WaitForOutput("Пробный шаг"));
-    usleep(200 * 1000);  // well into the search, its output blocked in a full pipe
+    ASSERT_TRUE(WaitBlockedOnOutput(run.session().pid()));  // in the search, on a full pipe
     kill(run.session().pid(), signal);
     EXPECT_EQ(run.session().Wait(), 255);
     EXPECT_EQ(Names(folder), (std::set<std::string>{"run.csv", "run.html"}));

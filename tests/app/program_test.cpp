@@ -270,6 +270,8 @@ Real Read(const std::string& text) {
 }
 
 const std::string kNotANumber = " не читается как число или выходит за допустимые пределы";
+// A comma in the text: the line says that the decimal mark is a point.
+const std::string kCommaNotANumber = kNotANumber + "; дробную часть отделяет точка, а не запятая";
 const std::string kEnded = ": ввод закончился, а число не введено";
 const std::string kInEvaluation = "переполнение при вычислении функции: ";
 
@@ -284,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"FractionalCount", "2.0\n", kTitle + kAskCount + "2.0\n", 106,
                     "число переменных: \"2.0\"" + kNotANumber},
         FailureCase{"CommaInCount", "3,1\n", kTitle + kAskCount + "3,1\n", 106,
-                    "число переменных: \"3,1\"" + kNotANumber},
+                    "число переменных: \"3,1\"" + kCommaNotANumber},
         // A no-break space is a character of the number's text, not a control character.
         FailureCase{"NoBreakSpaceInCount", "2\xc2\xa0\n5\n5\n2\n",
                     kTitle + kAskCount + "2\xc2\xa0\n", 106,
@@ -297,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kTitle + kAskCount + std::string(40, '7') + "\n", 106,
                     "число переменных: \"" + std::string(32, '7') + "\"" + kNotANumber},
         FailureCase{"MalformedCoordinate", "2\n5\n1,5\n2\n", kUpToPoint + "5\n1,5\n", 106,
-                    "координата x2: \"1,5\"" + kNotANumber},
+                    "координата x2: \"1,5\"" + kCommaNotANumber},
         FailureCase{"MalformedStep", "2\n5\n5\n--2\n", kUpToStep + "--2\n", 106,
                     "длина шага: \"--2\"" + kNotANumber},
         FailureCase{"NoInput", "", kTitle + kAskCount, 106, "число переменных" + kEnded},
@@ -619,7 +621,8 @@ TEST_P(EndedMidTrace, EndsWith255AndWhatArrivedIsTheStartOfTheTranscript) {
   run.Send(kLongRun);
   run.CloseInput();
   ASSERT_TRUE(run.WaitForOutput("Пробный шаг"));
-  usleep(200 * 1000);  // unread: the pipe fills, and the output waits on it
+  ASSERT_TRUE(
+      WaitBlockedOnOutput(run.pid()));  // unread: the pipe fills, and the output waits on it
   if (c.signal == 0) {
     run.CloseOutput();
   } else {

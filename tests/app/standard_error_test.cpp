@@ -1,7 +1,7 @@
-// The lines on standard error through the whole program, in ru_RU.UTF-8 and in ru_RU.KOI8-R: the
-// program's words converted, the system's error text as the system gives it in the locale (in
-// Russian where the system has the translation), and the names, arguments and typed texts they
-// echo with their control characters escaped.
+// The lines on standard error through the whole program, in ru_RU in UTF-8, KOI8-R, CP1251 and
+// CP866: the program's words converted, the system's error text as the system gives it in the
+// locale (in Russian where the system has the translation), and the names, arguments and typed
+// texts they echo with their control characters escaped.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <locale.h>
@@ -29,7 +29,10 @@ struct Locale {
   const char* name;
   const char* charset;
 };
-constexpr Locale kLocales[] = {{"ru_RU.UTF-8", "UTF-8"}, {"ru_RU.KOI8-R", "KOI8-R"}};
+constexpr Locale kLocales[] = {{"ru_RU.UTF-8", "UTF-8"},
+                               {"ru_RU.KOI8-R", "KOI8-R"},
+                               {"ru_RU.CP1251", "CP1251"},
+                               {"ru_RU.CP866", "CP866"}};
 
 // A UTF-8 text in the locale's character set.
 std::string In(const Locale& locale, const std::string& utf8) {
@@ -42,7 +45,7 @@ struct Ended {
   int exitCode = -1;
 };
 
-// The locales built once for every test here: ru_RU in UTF-8 and in KOI8-R.
+// The locales built once for every test here: ru_RU in each character set of kLocales.
 class StandardError : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -54,7 +57,7 @@ class StandardError : public testing::Test {
   }
   static void TearDownTestSuite() { folder_.reset(); }
   void SetUp() override {
-    if (!built_) GTEST_SKIP() << "localedef cannot build ru_RU in UTF-8 and KOI8-R";
+    if (!built_) GTEST_SKIP() << "localedef cannot build ru_RU in UTF-8, KOI8-R, CP1251 and CP866";
   }
 
   static std::vector<std::string> Environment(const std::string& lcAll,
@@ -67,7 +70,8 @@ class StandardError : public testing::Test {
   // Runs the program with `args` in a folder of its own, `input` from a file, standard output to
   // `output` (a file of the folder when empty) and standard error to a file.
   static Ended Run(const std::vector<std::string>& args, const std::string& input,
-                   const std::vector<std::string>& environment, const std::string& output = "") {
+                   const std::vector<std::string>& environment, const std::string& output = "",
+                   const char* binary = HJ_BINARY) {
     TempDir dir;
     {
       const int fd = open(dir.File("input").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -78,7 +82,7 @@ class StandardError : public testing::Test {
     const int in = open(dir.File("input").c_str(), O_RDONLY | O_CLOEXEC);
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int err = open(dir.File("errors").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    std::vector<std::string> argv = {HJ_BINARY};
+    std::vector<std::string> argv = {binary};
     argv.insert(argv.end(), args.begin(), args.end());
     const std::string folder = dir.path();
     const pid_t pid = Spawn(argv, ChildEnvironment(environment), {in, out, err}, [folder] {
@@ -178,14 +182,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--help"},
                   "",
                   true,
-                  1,
+                  255,
                   "hjsearch: не удалось записать стандартный вывод: ",
                   ENOSPC},
         ErrorCase{"VersionToAFullOutput",
                   {"--version"},
                   "",
                   true,
-                  1,
+                  255,
                   "hjsearch: не удалось записать стандартный вывод: ",
                   ENOSPC},
         // A terminal's title sequence (ESC ] 2 ; ... BEL) in the name of a folder that is not
@@ -254,6 +258,26 @@ TEST_F(StandardError, TypedTextEscapesWhatIsNoCharacterOfTheLocale) {
 // The system's error text comes in the language of LC_MESSAGES and the character set of
 // LC_CTYPE, each taken from the environment on its own: Russian where the system has Russian
 // messages, as any GNU tool gives it.
+// A build without the page refuses --html before the run, in the locale's words and quoting,
+// and writes nothing.
+TEST_F(StandardError, HtmlInABuildWithoutThePageIsRefusedInTheLocalesCharacterSet) {
+  for (const Locale& locale : kLocales) {
+    SCOPED_TRACE(locale.name);
+    TempDir folder;
+    const std::string page = folder.File("run.html");
+    const Ended run =
+        Run({"--html", page}, kShortRun, Environment(locale.name), "", HJ_BINARY_WITHOUT_PAGE);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(Hex(run.errors),
+              Hex(In(locale,
+                     "hjsearch: \"--html\" недоступен: программа собрана без страницы "
+                     "(нужен пакет Debian emscripten)" +
+                         kMore)));
+    EXPECT_NE(access(page.c_str(), F_OK), 0) << "the page was written";
+  }
+}
+
 TEST_F(StandardError, SystemTextIsInTheLanguageOfTheMessagesLocale) {
   const std::string russian = SystemText(ENOENT, "ru_RU.UTF-8");
   if (russian == strerror(ENOENT) || russian.find("\xd0") == std::string::npos) {

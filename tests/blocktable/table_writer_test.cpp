@@ -231,7 +231,8 @@ TEST(TableWriter, ASignalWhileAReaderHoldsTheWritesBackEndsOnWholeRows) {
         if (!done && kill(child, SIGKILL) == 0) waitpid(child, nullptr, 0);
       }
     } reaped{child};
-    usleep(200 * 1000);  // the pipe is full and the child waits in the first block's write
+    // The pipe is full and the child waits in the first block's write.
+    ASSERT_TRUE(test::WaitBlockedOnOutput(child));
     kill(child, SIGTERM);
     std::string text;
     int status = 0;

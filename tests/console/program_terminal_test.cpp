@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_TRUE(run.TypeLine("4"));
                      ASSERT_TRUE(run.TypeLine("1"));
                      ASSERT_TRUE(run.WaitForOutput("Количество вычислений функции равно"));
-                     std::this_thread::sleep_for(100ms);
+                     ASSERT_TRUE(WaitReading(run.pid()));  // in the key wait
                      run.Send("\x03");
                    },
                    255, "^C\r\n"},
@@ -225,7 +225,7 @@ TEST(ProgramOnTerminal, InterruptDuringTheRunDiscardsTheKeysTypedAhead) {
   EXPECT_NE(run.Output().find("^C\r\nEXIT[255]"), std::string::npos);
   EXPECT_EQ(run.Output().find("Минимум найден"), std::string::npos) << "the run ended first";
   // The shell's read gets only what is typed after the program has ended.
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(WaitReading(run.pid()));
   run.Send("zz\r");
   ASSERT_TRUE(run.WaitForOutput("GOT["));
   EXPECT_TRUE(run.WaitForOutput("GOT[zz]", 1s)) << run.Output().substr(run.Output().rfind("EXIT["));

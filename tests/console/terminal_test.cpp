@@ -33,6 +33,12 @@ bool LogHas(const std::string& log, const std::string& text) {
   return ReadFile(log).find(text) != std::string::npos;
 }
 
+// The driver's process id, from its log's first line ("PID 1234"); -1 before it is there.
+pid_t LoggedPid(const std::string& log) {
+  const std::string text = ReadFile(log);
+  return text.rfind("PID ", 0) == 0 ? static_cast<pid_t>(std::atol(text.c_str() + 4)) : -1;
+}
+
 // The lines the driver read, as logged.
 std::vector<std::string> LoggedLines(const std::string& log) {
   std::vector<std::string> lines;
@@ -116,7 +122,7 @@ TEST_P(TerminalEditor, GivesTheLineAndShowsIt) {
   TmuxSession pane(Reported(log, {"read:" + std::to_string(c.lines.size()), "wait"}));
   ASSERT_TRUE(pane.started());
   ASSERT_TRUE(WaitUntil([&] { return LogHas(log, "PID "); }));
-  std::this_thread::sleep_for(100ms);  // the terminal taken
+  ASSERT_TRUE(WaitReading(LoggedPid(log)));  // the terminal taken, the first key awaited
   for (const Action& action : c.actions) {
     if (action.kind == Action::kKeys) pane.Keys(action.keys);
     if (action.kind == Action::kBytes) pane.Bytes(action.bytes);
@@ -212,7 +218,7 @@ TEST(TerminalKeyWait, KeyTypedDuringTheWaitEndsItAndIsTaken) {
                              "; echo \"EXIT[$?]\"; read x; echo \"GOT[$x]\"; sleep 30";
   TmuxSession pane("sh -c " + ShellQuote(script));
   ASSERT_TRUE(pane.WaitForText("report"));
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(WaitReading(LoggedPid(dir.File("log"))));  // in the wait
   EXPECT_FALSE(LogHas(dir.File("log"), "WAITED"));
   pane.Keys({"q"});
   ASSERT_TRUE(pane.WaitForText("EXIT[0]"));
@@ -382,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](PtySession& run) {
                   run.Send("5\r");
                   ASSERT_TRUE(run.WaitForOutput("5\r\n"));
-                  std::this_thread::sleep_for(100ms);
+                  ASSERT_TRUE(WaitReading(run.pid()));  // in the key wait
                   run.Send("\x03");
                 },
                 255, "5\r\n^C\r\n"},

@@ -394,7 +394,7 @@ TEST(PipedKeyWait, WaitEndsWhenInputArrivesAndReadsNothing) {
   PipeSession run(HJ_CONSOLE_DRIVER, {"text:waiting", "end", "wait", "read:1"},
                   {"HJ_CONSOLE_LOG=" + dir.File("log")});
   ASSERT_TRUE(run.WaitForOutput("waiting\n"));
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(WaitReading(run.pid()));  // in the wait
   EXPECT_EQ(ReadFile(dir.File("log")).find("WAITED"), std::string::npos);
   run.Send("7\n");
   EXPECT_EQ(run.Wait(), 0);

@@ -65,9 +65,16 @@ TEST(Explanations, OverflowNamesThePartTheOperationAndBothOperands) {
 
 TEST(Explanations, TypedTextIsQuotedByTheHostBetweenConvertedParts) {
   MarkingHost host;
-  EXPECT_EQ(ExplainBadInput(DialogueInput::kCoordinate, 2, "1,5", host),
-            "<hjsearch: координата x2: >[1,5]< не читается как число или выходит за "
+  EXPECT_EQ(ExplainBadInput(DialogueInput::kCoordinate, 2, "1.5x", host),
+            "<hjsearch: координата x2: >[1.5x]< не читается как число или выходит за "
             "допустимые пределы>");
+  // A comma anywhere in the text: the decimal mark is a point.
+  for (const char* text : {"1,5", ",5", "1E3,"}) {
+    EXPECT_EQ(ExplainBadInput(DialogueInput::kCoordinate, 2, text, host),
+              "<hjsearch: координата x2: >[" + std::string(text) +
+                  "]< не читается как число или выходит за допустимые пределы; дробную часть "
+                  "отделяет точка, а не запятая>");
+  }
   EXPECT_EQ(ExplainBadInput(DialogueInput::kStep, 0, "", host),
             "<hjsearch: длина шага: ввод закончился, а число не введено>");
   EXPECT_EQ(ExplainCountOutOfRange("$b", 11, host),

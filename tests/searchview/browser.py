@@ -17,6 +17,24 @@ import zlib
 
 SKIP = 77  # the exit code ctest is told means "skipped"
 
+# Every deadline of the browser tests is multiplied by HJ_TEST_TIME_SCALE (1 unless set): a
+# loaded or slow machine gives them longer. The tests wait for states, never for a time, so a
+# deadline only bounds how long a test that fails takes to say so.
+def _time_scale():
+    try:
+        value = float(os.environ.get("HJ_TEST_TIME_SCALE", ""))
+    except ValueError:
+        return 1.0
+    return value if value > 0 else 1.0
+
+
+TIME_SCALE = _time_scale()
+
+
+def seconds(limit):
+    """A deadline of `limit` seconds on an idle machine, scaled."""
+    return limit * TIME_SCALE
+
 # The failed checks of the test that runs, each told as it fails; the test ends 1 when any did.
 failures = []
 
@@ -83,7 +101,7 @@ class Browser:
         binary = find_chromium()
         if binary is None:
             raise FileNotFoundError("chromium")
-        self.timeout = timeout
+        self.timeout = seconds(timeout)
         self.profile = tempfile.mkdtemp(prefix="hj-chromium-")
         args = [binary, "--headless", "--disable-gpu", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update",
@@ -118,11 +136,11 @@ class Browser:
 
     def close(self):
         try:
-            self.call("Browser.close", timeout=10)
+            self.call("Browser.close", timeout=seconds(10))
         except (BrowserError, OSError):
             pass
         try:
-            self.process.wait(timeout=10)
+            self.process.wait(timeout=seconds(10))
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
@@ -185,23 +203,37 @@ class Browser:
             self.events.append(self._receive(deadline))
 
     # ---- what the tests do ---------------------------------------------------------------
-    def open(self, url):
+    def open(self, url, ready=True):
         """Loads url afresh (also when only its fragment differs) and waits for its load event,
-        and on the program's page until its engine has run the search and the page shows it."""
+        and on the program's page until its engine has run the search and the page shows it, or
+        has said why it cannot (not with `ready` false: a page whose scripts were refused)."""
         self.page("Page.navigate", {"url": "about:blank"})
         self.wait_for_event("Page.loadEventFired")
         self.events = []
         self.page("Page.navigate", {"url": url})
         self.wait_for_event("Page.loadEventFired")
-        self.evaluate("typeof hjPage === 'object' ? Promise.race([hjPage.whenReady(),"
-                      " new Promise((done) => setTimeout(done, 20000))]) : null")
+        if not ready:
+            return
+        self.evaluate("typeof hjPage === 'object' ? hjPage.whenReady() : null",
+                      max(self.timeout, seconds(300)))
 
-    def evaluate(self, expression):
+    def evaluate(self, expression, timeout=None):
         result = self.page("Runtime.evaluate", {"expression": expression, "returnByValue": True,
-                                                "awaitPromise": True})
+                                                "awaitPromise": True}, timeout)
         if "exceptionDetails" in result:
             raise BrowserError("script error: %s" % json.dumps(result["exceptionDetails"]))
         return result["result"].get("value")
+
+    def wait_for(self, expression, what):
+        """Evaluates `expression` at each animation frame until it is true, and gives back its
+        last value; fails the test, saying `what` was awaited, when the deadline passes first."""
+        deadline = time.monotonic() + self.timeout
+        while True:
+            value = self.evaluate("new Promise((done) => requestAnimationFrame(() => done(%s)))"
+                                  % expression)
+            if value or time.monotonic() > deadline:
+                check(value, "%s: not by the deadline (%r)" % (what, value))
+                return value
 
     def drain(self):
         """Takes the events that have arrived so far."""

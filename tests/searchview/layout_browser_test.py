@@ -180,7 +180,8 @@ def pointer(b, url, where):
 
     before = world(view)
     b.mouse("mouseWheel", box[0] + at[0], box[1] + at[1], deltaX=0, deltaY=-100)
-    b.evaluate("new Promise((done) => setTimeout(done, 50))")
+    b.wait_for("Math.abs(hjPage.view().w * 1.25 - %r) < %r" % (view["w"], 1e-9 * view["w"]),
+               "%s: the view after a turn of the wheel" % where)
     zoomed = b.evaluate("hjPage.view()")
     check(abs(zoomed["w"] * 1.25 - view["w"]) < 1e-9 * view["w"]
           and all(abs(p - q) < 1e-9 * view["w"] for p, q in zip(before, world(zoomed))),

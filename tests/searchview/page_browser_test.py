@@ -14,7 +14,6 @@ import os
 import random
 import sys
 import tempfile
-import time
 import xml.etree.ElementTree as ElementTree
 
 import browser
@@ -234,7 +233,8 @@ def small_run(b, args, folder):
 
     for _ in range(3):
         b.mouse("mouseWheel", pointer[0], pointer[1], deltaX=0, deltaY=-100)
-    b.evaluate("new Promise((done) => setTimeout(done, 50))")
+    b.wait_for("Math.abs(hjPage.view().w * 1.25 ** 3 - %r) < %r" % (before["w"], 1e-9 * before["w"]),
+               "the view after three turns of the wheel")
     after = shown(b)["view"]
     check(abs(after["w"] * 1.25 ** 3 - before["w"]) < 1e-9 * before["w"],
           "three turns of the wheel made the view %r from %r" % (after, before))
@@ -267,8 +267,7 @@ def small_run(b, args, folder):
     check(shown(b)["number"] == 10, "the slider at 10 shows block %r" % shown(b)["number"])
     b.evaluate("(() => { document.getElementById('speed').value = '100';"
                " document.getElementById('play').click(); })()")
-    time.sleep(0.5)
-    check(shown(b)["number"] > 10, "Play did not step")
+    b.wait_for("hjPage.number() > 10", "Play stepping on from block 10")
     check(not b.script_errors(), "script errors while stepping %r" % b.script_errors())
     if args.shots:
         b.open(url + "#block=7")

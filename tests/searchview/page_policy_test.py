@@ -122,11 +122,11 @@ def violations(b):
 def browser_checks(b, page, scripts, styles, folder):
     b.page("Page.addScriptToEvaluateOnNewDocument", {"source": LISTENER})
 
-    def open_text(name, text):
+    def open_text(name, text, ready=True):
         path = os.path.join(folder, name)
         with open(path, "w", encoding="utf-8") as f:
             f.write(text)
-        b.open("file://" + path)
+        b.open("file://" + path, ready)
 
     # The page as written: every part of it runs, nothing is refused.
     open_text("page.html", page)
@@ -152,7 +152,8 @@ def browser_checks(b, page, scripts, styles, folder):
                   None))  # a handler is refused when it would run, not when it is parsed
     for name, text, directive in cases:
         check(text != page, "%s: the case leaves the page as it is" % name)
-        open_text("changed.html", text)
+        # Part of the page is refused: it never becomes ready, and its load is all there is.
+        open_text("changed.html", text, ready=False)
         if directive is None:
             b.evaluate("document.querySelector('h1').click()")
             directive = "script-src-attr"

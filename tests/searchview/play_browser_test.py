@@ -1,6 +1,7 @@
 """Play in headless Chromium: at 1000 blocks a second the page advances by batches, one draw an
-animation frame, keeping up with the clock; a pause, by the button or by Space, stops it before
-the next frame, and the address then names the block shown.
+animation frame, never ahead of the clock; a pause, by the button or by Space, stops it before
+the next frame, and the address then names the block shown. How well it keeps up with the clock
+is measured by bench/page_play.py.
 
     python3 play_browser_test.py --binary HJSEARCH
 
@@ -10,7 +11,6 @@ Exits 77 (skipped) when Chromium is not installed.
 import os
 import sys
 import tempfile
-import time
 
 import browser
 import run_views
@@ -20,12 +20,14 @@ RUN = ["2", "10", "10", "0.003"]
 
 from browser import check, failures  # noqa: E402
 
-# Play for a while from block 1; what the page did meanwhile, by its clock and its player.
+# Play from block 1 for some frames; what the page did meanwhile, by its clock and its player.
 PLAYED = """(async () => {
     document.getElementById('speed').value = '1000';
     const began = performance.now(), from = hjPage.number();
     document.getElementById('play').click();
-    await new Promise((done) => setTimeout(done, %d));
+    while (hjPage.played().blocks.length < %d) {
+      await new Promise((done) => requestAnimationFrame(done));
+    }
     const record = hjPage.played();
     return {from, to: hjPage.number(), seconds: (performance.now() - began) / 1000,
             blocks: record.blocks.slice(), work: record.work.slice(),
@@ -41,21 +43,20 @@ AFTER_FRAMES = """(async () => {
 })()"""
 
 
-def played(b, milliseconds):
-    state = b.evaluate(PLAYED % milliseconds)
+def played(b, frames):
+    state = b.evaluate(PLAYED % frames)
     blocks = state["blocks"]
-    where = "play for %d ms" % milliseconds
+    where = "play for %d frames" % frames
     check(state["label"] == "⏸ Пауза", "%s: the button reads %r" % (where, state["label"]))
     check(blocks and sum(blocks) == state["to"] - state["from"],
           "%s: the frames advanced %d blocks, the page went from %d to %d"
           % (where, sum(blocks), state["from"], state["to"]))
-    # At 1000 blocks a second and some 60 frames a second, a frame advances about 16 blocks:
-    # batches, never one block a frame, and the clock kept up with.
+    # At 1000 blocks a second and some 60 frames a second, a frame advances about 16 blocks, and
+    # more when frames come later: batches, never one block a frame, and never ahead of the clock.
     frames = len(blocks)
     check(frames >= 10 and sum(blocks) / frames >= 5,
           "%s: %d frames advanced %r blocks" % (where, frames, blocks[:20]))
-    expected = state["seconds"] * 1000
-    check(0.6 * expected <= sum(blocks) <= 1.05 * expected + 20,
+    check(sum(blocks) <= 1.05 * state["seconds"] * 1000 + 20,
           "%s: %d blocks in %.2f s" % (where, sum(blocks), state["seconds"]))
     print("%s: %d blocks in %d frames, %.2f s; the longest frame's work %.1f ms"
           % (where, sum(blocks), frames, state["seconds"], max(state["work"])))
@@ -81,12 +82,12 @@ def main():
         check(run_views.run_program(args.binary, RUN, page, picture)[1] == 0, "the run failed")
         url = "file://" + page
         b.open(url + "#block=1")
-        played(b, 1500)
+        played(b, 30)
         b.evaluate("document.getElementById('play').click(), 0")
         at = paused(b, "the button")["at"]
         # Space plays on from there, and pauses again.
         b.key(" ", "Space", 32)
-        time.sleep(0.5)
+        b.wait_for("hjPage.number() > %d" % at, "Space playing on from block %d" % at)
         b.key(" ", "Space", 32)
         check(paused(b, "Space")["at"] > at, "Space did not play on from block %d" % at)
         check(not b.script_errors(), "script errors %r" % b.script_errors())

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <thread>
 
@@ -85,7 +87,13 @@ int ReapWhileDraining(pid_t pid, int& status, const std::function<void()>& drain
 }  // namespace
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
+  // HJ_TEST_TIME_SCALE gives a loaded machine longer, as it does the browser tests.
+  static const double scale = [] {
+    const char* text = std::getenv("HJ_TEST_TIME_SCALE");
+    const double value = text != nullptr ? std::atof(text) : 0;
+    return value > 0 ? value : 1.0;
+  }();
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(limit * scale);
   for (;;) {
     if (done()) return true;
     if (Clock::now() >= deadline) return false;
@@ -658,6 +666,55 @@ char ProcessState(pid_t pid) {
   const size_t paren = stat.rfind(')');
   if (paren == std::string::npos || paren + 2 >= stat.size()) return 0;
   return stat[paren + 2];
+}
+
+namespace {
+
+// Waits until the process sleeps in one of `calls`: /proc/PID/syscall begins with the call's
+// number while the thread is blocked in it ("running" while it runs).
+bool WaitInSystemCall(pid_t pid, std::initializer_list<long> calls,
+                      std::chrono::milliseconds limit) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  return WaitUntil(
+      [&] {
+        if (ProcessState(pid) != 'S') return false;
+        const std::string text = ReadFile(path);
+        char* end = nullptr;
+        const long number = std::strtol(text.c_str(), &end, 10);
+        if (end == text.c_str()) return false;
+        for (const long call : calls) {
+          if (number == call) return true;
+        }
+        return false;
+      },
+      limit);
+}
+
+}  // namespace
+
+// Where the machine has no poll or nanosleep of its own, the C library uses ppoll and
+// clock_nanosleep.
+#ifdef SYS_poll
+constexpr long kPoll = SYS_poll;
+#else
+constexpr long kPoll = SYS_ppoll;
+#endif
+#ifdef SYS_nanosleep
+constexpr long kNanosleep = SYS_nanosleep;
+#else
+constexpr long kNanosleep = SYS_clock_nanosleep;
+#endif
+
+bool WaitBlockedOnOutput(pid_t pid, std::chrono::milliseconds limit) {
+  return WaitInSystemCall(pid, {SYS_write, SYS_writev, kPoll, SYS_ppoll}, limit);
+}
+
+bool WaitReading(pid_t pid, std::chrono::milliseconds limit) {
+  return WaitInSystemCall(pid, {SYS_read, kPoll, SYS_ppoll, SYS_pselect6}, limit);
+}
+
+bool WaitPausing(pid_t pid, std::chrono::milliseconds limit) {
+  return WaitInSystemCall(pid, {kNanosleep, SYS_clock_nanosleep}, limit);
 }
 
 }  // namespace hj::test

@@ -15,7 +15,8 @@ namespace hj::test {
 
 using namespace std::chrono_literals;
 
-// Polls `done` every few milliseconds until it is true or `limit` has passed.
+// Polls `done` every few milliseconds until it is true or `limit` has passed, times
+// HJ_TEST_TIME_SCALE when it is set (as the browser tests' deadlines).
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s);
 
 std::string ReadFile(const std::string& path);
@@ -213,5 +214,13 @@ std::string SttyOf(const std::string& path);
 // The process's state letter from /proc ('T' stopped, 'S' sleeping, 'R' running ...), or 0 when
 // there is no such process.
 char ProcessState(pid_t pid);
+
+// Waits until the process's main thread sleeps on its output (in a write, or in a poll for room
+// to write, on a full pipe say), or in a pause (nanosleep): /proc names the system call a
+// sleeping thread is in. False at the limit.
+bool WaitBlockedOnOutput(pid_t pid, std::chrono::milliseconds limit = 30s);
+// The same for a process that waits for input: in a read, or in a poll for input or a key.
+bool WaitReading(pid_t pid, std::chrono::milliseconds limit = 30s);
+bool WaitPausing(pid_t pid, std::chrono::milliseconds limit = 30s);
 
 }  // namespace hj::test
