@@ -29,6 +29,16 @@ int hj_run(const char* lines, int length, int keepTrace);
 // report. Returns -1 when it was stopped there, else as hj_run.
 int hj_run_until(const char* lines, int length, int keepTrace, double lastBlock);
 
+// The end of a run from the same lines, without its trace or record: the search alone (see
+// optim/run_end.h), 4 + n doubles: how it ended (0 finished, 205 an overflow, 106 or 201 a refused
+// input), its class of end (0 overflow, 1 never feasible, 2 the minimum, 3 stopped by resolution,
+// 4 on a boundary, 5 other), the active constraints of a boundary (bit i for constraint i of
+// the problem), the count of evaluations, the count of blocks, f, then the n coordinates of the
+// point found (none after an overflow or a refusal). It reads no run and leaves the last one.
+const double* hj_run_end(const char* lines, int length);
+// The class of the last hj_run_end as --ends writes it ("minimum", "boundary:x1+x2>=4").
+const char* hj_end_class_text(void);
+
 // Whether the runs from now on make the table too (they do not at first).
 void hj_make_table(int make);
 // The table of the last run made with it, byte for byte as --csv writes it for the same inputs:

@@ -63,6 +63,7 @@ int HostDoubleText(double value, char* out) {
 #include "dialogue/explanation.h"
 #include "dialogue/run_errors.h"
 #include "engine/engine_state.h"
+#include "optim/run_end.h"
 #include "optim/test_problem.h"
 
 namespace hj::engine {
@@ -229,6 +230,16 @@ int RunFromTexts(EngineRun& run) {
   return 0;
 }
 
+std::string endClassText;  // the last hj_run_end's
+
+// The inputs of a run's lines read as the dialogue reads them; false with run.error after a
+// refusal. `run` is not the current run.
+bool ReadInputs(EngineRun& run) {
+  if (setjmp(runEnd) != 0) return false;
+  ReadRunInputs(run.reader, run.dialogue, run.data, run.step);
+  return true;
+}
+
 }  // namespace
 }  // namespace hj::engine
 
@@ -284,6 +295,34 @@ int hj_run_until(const char* lines, int length, int keepTrace, double lastBlock)
   }
   table = TableOf(*current);
   return code;
+}
+
+const double* hj_run_end(const char* lines, int length) {
+  const auto run =
+      std::make_unique<EngineRun>(std::string_view(lines, static_cast<size_t>(length)));
+  endClassText.clear();
+  if (!ReadInputs(*run))
+    return Handed(std::vector<double>{static_cast<double>(run->error), 0, 0, 0, 0, 0});
+  RunStart start;
+  start.variableCount = run->data.variableCount;
+  start.point = run->data.trialPoint;
+  start.step = run->step;
+  const RunEnd end = RunToEnd(start);
+  endClassText = EndClassName(end.endClass, end.activeConstraints);
+  std::vector<double> out = {static_cast<double>(end.errorNumber),
+                             static_cast<double>(end.endClass),
+                             static_cast<double>(end.activeConstraints),
+                             static_cast<double>(end.evaluations),
+                             static_cast<double>(end.blocks),
+                             RealToDouble(end.value)};
+  if (end.errorNumber == 0) {
+    for (int i = 1; i <= start.variableCount; ++i) out.push_back(RealToDouble(end.point[i]));
+  }
+  return Handed(std::move(out));
+}
+
+const char* hj_end_class_text(void) {
+  return endClassText.c_str();
 }
 
 void hj_make_table(int make) {
