@@ -14,8 +14,10 @@
 extern "C" {
 #endif
 
-// Runs the search from `length` bytes of lines, each ended by '\n' (the last may lack it); a
-// character below 32 in a line is a blank. With `keepTrace` the whole trace is kept as text.
+// Runs the search from `length` bytes typed, read as the program reads the same bytes from a
+// pipe: through its line editor (its erasing, recall, ignored keys and 126 characters), a line
+// ending at LF, CR LF or a lone CR, the last line without an end still a line. With `keepTrace`
+// the whole trace is kept as text.
 // Returns 0 when the search finished, else the run-time error number. Every 65,536 blocks the
 // module's onProgress (a function given to the module's factory) hears the count of blocks.
 int hj_run(const char* lines, int length, int keepTrace);
