@@ -1,7 +1,5 @@
 #include "lineedit/line_editor.h"
 
-#include <cstring>
-
 #include "lineedit/typed_text.h"
 
 namespace hj::lineedit {

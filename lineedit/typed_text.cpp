@@ -1,10 +1,9 @@
 #include "lineedit/typed_text.h"
 
+#include "lineedit/line_editor.h"
+
 namespace hj::lineedit {
 namespace {
-
-constexpr unsigned char kEsc = 27;
-constexpr unsigned char kDelete = 127;
 
 void AppendEscape(std::string& text, unsigned char byte) {
   constexpr std::string_view kLetters = "abtnvfr";  // bytes 7 to 13
