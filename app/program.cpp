@@ -105,7 +105,7 @@ class ConsoleDialogue final : public DialogueHost {
     AbortWithRunErrorFrom(errorNumber, __builtin_return_address(0));
   }
   std::string LocaleText(std::string_view utf8) override { return console::ToLocaleText(utf8); }
-  std::string Quoted(std::string_view typed) override { return console::QuoteForLocale(typed); }
+  lineedit::Charset TypedCharset() override { return console::LocaleCharset(); }
   void Typed(std::string_view text) override { typed.emplace_back(text); }
   std::vector<std::string> typed;  // for the page
 };

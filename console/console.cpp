@@ -29,10 +29,10 @@
 //
 // The parts: terminal.cpp (raw mode, signals, job control), screen.cpp (the output buffer and its
 // cursor), cursor.h (how the cursor moves and the terminal wraps), charset.cpp (the conversion
-// into the locale's character set), write_all.cpp (writing all of a text), keys.cpp (key
-// decoding), editor.cpp (the line editor), live_echo.cpp (typing seen through a pipe or into a
-// file), locale_text.cpp (texts beside the console); console_state.h holds what they share,
-// console_testing.h what only the tests call.
+// into the locale's character set), write_all.cpp (writing all of a text), keys.cpp (the input's
+// keys), editor.cpp (the line editor, whose rules are lineedit's), live_echo.cpp (typing seen
+// through a pipe or into a file), locale_text.cpp (texts beside the console); console_state.h holds
+// what they share, console_testing.h what only the tests call.
 #include "console/console.h"
 
 #include <poll.h>

@@ -11,16 +11,12 @@
 #include "console/charset.h"
 #include "console/console.h"
 #include "console/cursor.h"
+#include "lineedit/line_editor.h"
 
 namespace hj::console::detail {
 
 // How long an Esc from a terminal waits for the rest of a key sequence.
 constexpr int kEscapeTimeoutMs = 50;
-// The line editor holds at most this many characters, and its buffer two more for CR LF.
-constexpr int kMaxLineChars = 126;
-constexpr int kLineBufferSlots = kMaxLineChars + 2;
-// The longest key sequence taken apart; a longer one is not a key sequence.
-constexpr size_t kMaxKeySequence = 32;
 constexpr int kExitInterrupted = 255;
 // The output's blocks: to a regular file kFileBlock bytes, to anything else kBlock bytes.
 constexpr size_t kFileBlock = size_t{1} << 20;
@@ -30,52 +26,9 @@ constexpr size_t kBlock = size_t{1} << 16;
 constexpr uint64_t kEveryByte = 0x0101'0101'0101'0101;
 constexpr uint64_t kTopBits = 0x8080'8080'8080'8080;
 
-// The control keys the editor acts on.
-constexpr unsigned char kCtrlA = 1;      // erase the line
-constexpr unsigned char kCtrlD = 4;      // recall one character
-constexpr unsigned char kCtrlF = 6;      // recall the rest of the old line
-constexpr unsigned char kBackspace = 8;  // erase one character
-constexpr unsigned char kTab = 9;
-constexpr unsigned char kLineFeed = 10;
-constexpr unsigned char kCarriageReturn = 13;
-constexpr unsigned char kCtrlS = 19;    // erase one character
-constexpr unsigned char kEsc = 27;      // erase the line
-constexpr unsigned char kDelete = 127;  // Backspace as most terminals send it
-
-// One character of the line buffer: its bytes as typed. An empty slot is a line end (CR or LF)
-// or a place never typed in.
-struct TypedCharacter {
-  unsigned char length = 0;
-  unsigned char bytes[4] = {};
-};
-
-// The bytes a valid UTF-8 sequence has, from its first byte (1 for a byte that starts none), and
-// the range its second byte must lie in: narrower than 0x80-0xBF after E0, ED, F0 and F4, which
-// rules out overlong forms, encoded surrogates and values above U+10FFFF.
-struct Utf8Lead {
-  size_t length = 1;
-  int low = 0x80;
-  int high = 0xBF;
-};
-
-constexpr Utf8Lead LeadOf(unsigned char byte) {
-  if (byte >= 0xC2 && byte <= 0xDF) return {2};
-  if (byte == 0xE0) return {3, 0xA0, 0xBF};
-  if (byte == 0xED) return {3, 0x80, 0x9F};
-  if (byte >= 0xE1 && byte <= 0xEF) return {3};
-  if (byte == 0xF0) return {4, 0x90, 0xBF};
-  if (byte >= 0xF1 && byte <= 0xF3) return {4};
-  if (byte == 0xF4) return {4, 0x80, 0x8F};
-  return {};
-}
-
-enum class KeyKind { kCharacter, kControl, kIgnored, kEnd };
-
-struct Key {
-  KeyKind kind = KeyKind::kEnd;
-  TypedCharacter character;
-  unsigned char code = 0;
-};
+// The editor's rules are lineedit's; the console drives them from its input.
+using lineedit::kDelete;
+using lineedit::kMaxLineChars;
 
 // How the console found its standard input and output (console.cpp).
 struct Modes {
@@ -107,19 +60,17 @@ struct InputBuffer {
   size_t start = 0;
   size_t end = 0;
   bool ended = false;
-  bool skipLineFeed = false;  // piped input: a CR ended a line, an LF right after belongs to it
-  int terminalReader = -1;    // the terminal opened again, not blocking, for the reads
+  int terminalReader = -1;  // the terminal opened again, not blocking, for the reads
 };
 extern InputBuffer Input;
 
-// The line editor (editor.cpp): the buffer persists from line to line.
-struct LineEditor {
-  TypedCharacter line[kLineBufferSlots];
-  Cell cells[kMaxLineChars];  // where each character of the line being typed stands
-  int count = 0;              // the characters of the line being typed
+// The line editor (editor.cpp): its buffer persists from line to line.
+struct ConsoleLine {
+  lineedit::LineEditor editor;
+  Cell cells[kMaxLineChars];  // screen mode: where each character of the line being typed stands
   bool editing = false;
 };
-extern LineEditor Editor;
+extern ConsoleLine Editor;
 
 // Set by the signal handlers.
 extern volatile sig_atomic_t BreakRequested;
@@ -171,7 +122,8 @@ int WaitForInput(int timeoutMs);
 void WaitForSignal(int timeoutMs);
 // True when input read ahead is waiting or the input has ended.
 bool InputWaiting();
-Key ReadKey();
+// The next key of the input, a pending Ctrl-Break acted on first.
+lineedit::Key ReadKey();
 
 // ---- live_echo.cpp ----
 // With the input a terminal and the output not: the line being typed shown on the input's

@@ -1,5 +1,5 @@
-// Key decoding: the bytes read ahead of the editor, key sequences taken apart and ignored whole,
-// the Esc timeout, and UTF-8 sequences as characters; and the final wait for a key.
+// The keys of the input: the bytes read ahead of the editor, which lineedit's rules take apart
+// into keys, the Esc timeout; and the final wait for a key.
 //
 // A terminal is read a byte at a time, so that keys typed ahead of a line stay in the terminal
 // (where a Ctrl-Break can discard them); a pipe or a file is read in blocks. A terminal is read
@@ -137,53 +137,18 @@ void Consume(size_t n) {
   Input.start += n;
 }
 
-bool InRange(int byte, int low, int high) {
-  return byte >= low && byte <= high;
-}
-
-// An Esc and what follows it: a key sequence (ignored whole) or the Esc key.
-Key ReadEscape() {
-  const int timeout = Mode.inputTerminal ? kEscapeTimeoutMs : -1;
-  Key key;
-  key.kind = KeyKind::kIgnored;
-  const int second = Peek(1, timeout);
-  if (second == 'O') {
-    if (InRange(Peek(2, timeout), 0x40, 0x7E)) {
-      Consume(3);
-      return key;
-    }
-  } else if (second == '[') {
-    if (Peek(2, timeout) == '[' && InRange(Peek(3, timeout), 0x40, 0x7E)) {
-      Consume(4);
-      return key;
-    }
-    for (size_t i = 2; i < kMaxKeySequence; ++i) {
-      const int byte = Peek(i, timeout);
-      if (InRange(byte, 0x40, 0x7E)) {
-        Consume(i + 1);
-        return key;
-      }
-      if (!InRange(byte, 0x20, 0x3F)) break;
-    }
+// The editor's bytes: those read ahead, the rest of a key sequence from a terminal waited for
+// kEscapeTimeoutMs at most.
+class InputBytes final : public lineedit::KeyBytes {
+ public:
+  int Peek(size_t ahead, bool timed) override {
+    return detail::Peek(ahead, timed && Mode.inputTerminal ? kEscapeTimeoutMs : -1);
   }
-  Consume(1);
-  key.kind = KeyKind::kControl;
-  key.code = kEsc;
-  return key;
-}
+  void Consume(size_t count) override { detail::Consume(count); }
+};
 
-// How many bytes the character at the next byte has: a whole valid sequence, or one byte of a
-// sequence that is invalid or cut short (decoding starts again at the byte after it).
-size_t CharacterLength(unsigned char first) {
-  const Utf8Lead lead = LeadOf(first);
-  for (size_t i = 1; i < lead.length; ++i) {
-    const int next = Peek(i, -1);
-    const int low = i == 1 ? lead.low : 0x80;
-    const int high = i == 1 ? lead.high : 0xBF;
-    if (!InRange(next, low, high)) return 1;
-  }
-  return lead.length;
-}
+InputBytes Bytes;
+lineedit::KeyReader Keys;
 
 }  // namespace
 
@@ -235,43 +200,10 @@ bool InputWaiting() {
   return Input.end > Input.start || Input.ended;
 }
 
-Key ReadKey() {
-  Key key;
-  for (;;) {
-    CheckBreak();
-    const int first = Peek(0, -1);
-    if (first < 0) return key;  // kEnd
-    if (Input.skipLineFeed) {
-      Input.skipLineFeed = false;
-      if (first == kLineFeed) {
-        Consume(1);
-        continue;
-      }
-    }
-    const auto byte = static_cast<unsigned char>(first);
-    if (byte == kEsc) return ReadEscape();
-    if (byte < 32 || byte == kDelete) {
-      Consume(1);
-      if (byte == kTab && !Mode.inputTerminal) {
-        key.kind = KeyKind::kCharacter;
-        key.character.length = 1;
-        key.character.bytes[0] = ' ';
-        return key;
-      }
-      key.kind = KeyKind::kControl;
-      key.code = byte;
-      return key;
-    }
-    key.kind = KeyKind::kCharacter;
-    key.character.length = static_cast<unsigned char>(Output.utf8 ? CharacterLength(byte) : 1);
-    std::memcpy(key.character.bytes, Input.bytes + Input.start, key.character.length);
-    Consume(key.character.length);
-    // C1 control characters are ignored like the others.
-    if (key.character.length == 2 && byte == 0xC2 && key.character.bytes[1] < 0xA0) {
-      key.kind = KeyKind::kIgnored;
-    }
-    return key;
-  }
+lineedit::Key ReadKey() {
+  CheckBreak();
+  Keys.rules = {.utf8 = Output.utf8, .piped = !Mode.inputTerminal};
+  return Keys.Next(Bytes);
 }
 
 }  // namespace hj::console::detail

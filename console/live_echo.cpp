@@ -97,7 +97,8 @@ void EchoLineStart() {
 
 void EchoPut(int index) {
   if (!LiveEchoOn()) return;
-  Echo.cells[index] = EchoCell(Editor.line[index].bytes, Editor.line[index].length);
+  const lineedit::TypedCharacter& character = Editor.editor.At(index);
+  Echo.cells[index] = EchoCell(character.bytes, character.length);
   Send();
 }
 
@@ -139,8 +140,10 @@ void EchoShowAgain(int count) {
   if (!LiveEchoOn()) return;
   Echo.out += "\r\x1b[K";
   StartModel();
-  for (int i = 0; i < count; ++i)
-    Echo.cells[i] = EchoCell(Editor.line[i].bytes, Editor.line[i].length);
+  for (int i = 0; i < count; ++i) {
+    const lineedit::TypedCharacter& character = Editor.editor.At(i);
+    Echo.cells[i] = EchoCell(character.bytes, character.length);
+  }
   Send();
 }
 

@@ -6,12 +6,20 @@
 namespace hj {
 namespace {
 
+// The text the last read took, for a message: the reader cuts a long text at a count of bytes,
+// and a character that the cut went through is left out.
+std::string_view TakenText(const NumberReader& reader, DialogueHost& host) {
+  const std::string_view text = reader.LastText();
+  return text.substr(
+      0, lineedit::WholeCharacters(reader.LastTextOnItsLine(), text.size(), host.TypedCharset()));
+}
+
 // A read that fails says which input it was and what it took.
 int16_t ReadInteger(NumberReader& reader, DialogueHost& host, DialogueInput input) {
   int16_t pending = 0;
   const int16_t value = reader.ReadInteger(pending);
   if (pending != 0) {
-    host.Refuse(pending, ExplainBadInput(input, 0, reader.LastText(), host));
+    host.Refuse(pending, ExplainBadInput(input, 0, TakenText(reader, host), host));
   }
   host.Typed(reader.LastText());
   return value;
@@ -21,7 +29,7 @@ Real ReadReal(NumberReader& reader, DialogueHost& host, DialogueInput input, int
   int16_t pending = 0;
   const Real value = reader.ReadReal(pending);
   if (pending != 0) {
-    host.Refuse(pending, ExplainBadInput(input, coordinate, reader.LastText(), host));
+    host.Refuse(pending, ExplainBadInput(input, coordinate, TakenText(reader, host), host));
   }
   host.Typed(reader.LastText());
   return value;
@@ -35,8 +43,12 @@ std::string DialogueHost::LocaleText(std::string_view utf8) {
 
 void DialogueHost::Typed(std::string_view) {}
 
+lineedit::Charset DialogueHost::TypedCharset() {
+  return lineedit::Charset::kUtf8;
+}
+
 std::string DialogueHost::Quoted(std::string_view typed) {
-  return '"' + std::string(typed) + '"';
+  return '"' + lineedit::EscapeControls(typed, TypedCharset()) + '"';
 }
 
 void ReadRunInputs(NumberReader& reader, DialogueHost& host, SearchData& data, Real& step) {
@@ -45,7 +57,7 @@ void ReadRunInputs(NumberReader& reader, DialogueHost& host, SearchData& data, R
   // A count the points have no room for ends the run as a range check.
   if (data.variableCount < 1 || data.variableCount > kMaxVariables) {
     host.Refuse(kErrorRangeCheck,
-                ExplainCountOutOfRange(reader.LastText(), data.variableCount, host));
+                ExplainCountOutOfRange(TakenText(reader, host), data.variableCount, host));
   }
   host.Line({});
   host.Line("Введите начальную точку x1,x2,...,xN");

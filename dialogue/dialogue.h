@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "lineedit/typed_text.h"
 #include "numtext/numtext.h"
 #include "optim/search.h"
 #include "real/real.h"
@@ -22,9 +23,10 @@ class DialogueHost {
   [[noreturn]] virtual void Refuse(int errorNumber, std::string explanation) = 0;
   // UTF-8 text in the character set of the typed texts, for the explanations; UTF-8 by default.
   virtual std::string LocaleText(std::string_view utf8);
-  // A text the user typed, between double quotes, in the character set of the typed texts and
-  // with whatever could act on a terminal escaped. By default as typed: a host whose texts may
-  // hold control characters escapes them.
+  // The kind of character set the texts are typed in; UTF-8 by default.
+  virtual lineedit::Charset TypedCharset();
+  // A text the user typed, between double quotes, with whatever could act on a terminal escaped
+  // for TypedCharset (lineedit::EscapeControls).
   virtual std::string Quoted(std::string_view typed);
   // The text an input was read from, as typed (the reader's number text), once it was taken.
   virtual void Typed(std::string_view text);

@@ -14,8 +14,10 @@
 extern "C" {
 #endif
 
-// Runs the search from `length` bytes of lines, each ended by '\n' (the last may lack it); a
-// character below 32 in a line is a blank. With `keepTrace` the whole trace is kept as text.
+// Runs the search from `length` bytes typed, read as the program reads the same bytes from a
+// pipe: through its line editor (its erasing, recall, ignored keys and 126 characters), a line
+// ending at LF, CR LF or a lone CR, the last line without an end still a line. With `keepTrace`
+// the whole trace is kept as text.
 // Returns 0 when the search finished, else the run-time error number, or HJ_OUT_OF_MEMORY when
 // the module's memory ran out: that run then keeps nothing but its message, "не хватило памяти:"
 // with the blocks it had gone through and the memory it held, and the next run has all the

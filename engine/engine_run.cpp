@@ -94,24 +94,12 @@ size_t refusedSize = 0;
 std::unique_ptr<EngineRun> current;
 std::vector<double> numbers;
 
-TypedLines::TypedLines(std::string_view text) {
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string line(text.substr(0, end));
-    for (char& c : line) {
-      if (static_cast<unsigned char>(c) < 32) c = ' ';
-    }
-    lines_.push_back(std::move(line));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-}
-
 bool TypedLines::ReadLine(std::string& line) {
-  if (next_ == lines_.size()) return false;
+  lineedit::NoEcho echo;
+  if (editor_.Edit(*this, echo, line) == lineedit::LineEnd::kNone) return false;
   // A pipe's transcript shows each line read.
-  if (transcript != nullptr) *transcript += lines_[next_] + '\n';
-  line = lines_[next_++] + "\r\n";
+  if (transcript != nullptr) *transcript += line + '\n';
+  line += "\r\n";
   return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "blocktable/table_writer.h"
 #include "dialogue/dialogue.h"
+#include "lineedit/line_editor.h"
 #include "numtext/line_source.h"
 #include "numtext/numtext.h"
 #include "optim/search.h"
@@ -20,16 +21,24 @@
 
 namespace hj::engine {
 
-// The typed lines, each given to the reader with the line end the console gives it.
-class TypedLines final : public LineSource {
+// The typed text's lines, read from its bytes by the program's line editor as the program reads
+// the same bytes from a pipe, each given to the reader with the line end the console gives it.
+class TypedLines final : public LineSource, lineedit::KeySource, lineedit::KeyBytes {
  public:
-  explicit TypedLines(std::string_view text);
+  explicit TypedLines(std::string_view text) : text_(text) {}
   bool ReadLine(std::string& line) override;
   std::string* transcript = nullptr;
 
  private:
-  std::vector<std::string> lines_;
-  size_t next_ = 0;
+  lineedit::Key NextKey() override { return keys_.Next(*this); }
+  int Peek(size_t ahead, bool) override {
+    return ahead < text_.size() ? static_cast<unsigned char>(text_[ahead]) : -1;
+  }
+  void Consume(size_t count) override { text_.remove_prefix(count); }
+
+  std::string_view text_;  // the bytes not yet read
+  lineedit::KeyReader keys_;
+  lineedit::LineEditor editor_;
 };
 
 // The trace as text, each line ended by '\n'.

@@ -27,6 +27,8 @@ class NumberReader {
   std::string_view LastText() const {
     return std::string_view(line_).substr(textStart_, textLength_);
   }
+  // That text and the rest of its line after it, the line end included.
+  std::string_view LastTextOnItsLine() const { return std::string_view(line_).substr(textStart_); }
 
  private:
   // The next number text, at most `limit` characters; empty at the end of the input.

@@ -1,7 +1,8 @@
 // The page's address: the run it names and the block shown, as in #n=2&x=5,5&step=2&block=7.
 // The address is split on '&', each value on a literal ',', and each piece decoded with
 // decodeURIComponent, so that '+' stays a plus and a comma inside a text is %2C; each piece is one
-// typed line, n's, then x's, then step's; pieces that are missing are the end of the input.
+// typed line, n's, then x's, then step's; pieces that are missing are the end of the input. A line
+// end inside a piece (%0A, %0D, %0D%0A) ends its line there, as the program's pipe reads it.
 (function (hj) {
 'use strict';
 
@@ -22,6 +23,9 @@ function parseAddress(hash) {
     for (const key of ['n', 'x', 'step']) {
       if (key in fields) inputs.push(...fields[key].split(',').map(decode));
     }
+    // The lines the engine reads: the pieces one to a line, split again where a line ends.
+    inputs = inputs.map((t) => t + '\n').join('').split(/\r\n|\r|\n/);
+    inputs.pop();
   }
   const block = /^-?\d+$/.test(fields.block || '') ? Number(fields.block) : null;
   return { inputs, block };

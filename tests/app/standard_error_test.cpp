@@ -255,6 +255,26 @@ TEST_F(StandardError, TypedTextEscapesWhatIsNoCharacterOfTheLocale) {
   }
 }
 
+// The reader takes at most 64 bytes of a coordinate's text: in UTF-8 a letter that the limit cuts
+// is left out of the quote, in KOI8-R every letter is a byte and the quote holds 64 of them.
+TEST_F(StandardError, TypedTextCutAtTheReadersLimitEndsWithAWholeLetter) {
+  std::string letters;
+  for (int i = 0; i < 70; ++i) letters += "Ж";
+  const std::string typed = "1" + letters;
+  const struct {
+    Locale locale;
+    std::string quoted;  // UTF-8
+  } cases[] = {{kLocales[0], "1" + letters.substr(0, 62)},
+               {kLocales[1], "1" + letters.substr(0, 126)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale.name);
+    const Ended run = Run({}, "2\n" + In(c.locale, typed) + "\n", Environment(c.locale.name));
+    EXPECT_EQ(run.exitCode, 106);
+    EXPECT_EQ(Hex(run.errors), Hex(In(c.locale, "hjsearch: координата x1: \"" + c.quoted + "\"" +
+                                                    kNotANumber + "\n")));
+  }
+}
+
 // The system's error text comes in the language of LC_MESSAGES and the character set of
 // LC_CTYPE, each taken from the environment on its own: Russian where the system has Russian
 // messages, as any GNU tool gives it.

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/editing_keys.h"
 #include "tests/support/harness.h"
 
 namespace hj::test {
@@ -251,16 +252,6 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"NoLines", {"text:ab"}, "", kMarkBelow}),
     [](const testing::TestParamInfo<BlockCase>& info) { return info.param.name; });
 
-struct EditCase {
-  const char* name;
-  std::string input;
-  std::vector<std::string> lines;
-};
-
-void PrintTo(const EditCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
 class PipedLineEditor : public testing::TestWithParam<EditCase> {};
 
 // The lines as read, and the transcript echoing each line's final text and a line end.
@@ -273,108 +264,12 @@ TEST_P(PipedLineEditor, GivesAndEchoesTheFinalLines) {
   EXPECT_EQ(run.exitCode, 0);
 }
 
-const std::string k130 = std::string(130, 'a');
-std::string Repeat(const std::string& s, int n) {
-  std::string r;
-  for (int i = 0; i < n; ++i) r += s;
-  return r;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PipedLineEditor,
-    testing::Values(
-        EditCase{"LineFeedEndsALine", "12\n34\n", {"12", "34"}},
-        EditCase{"CrLfEndsALine", "12\r\n34\r\n", {"12", "34"}},
-        EditCase{"LoneCrEndsALine", "12\r34\r", {"12", "34"}},
-        EditCase{"TwoCrsAreTwoLines", "1\r\r2\n", {"1", "", "2"}},
-        EditCase{"LfCrIsTwoLineEnds", "1\n\r2\n", {"1", "", "2"}},
-        EditCase{"BlankLinesAreLinesAndEchoed", "\n\n5\n", {"", "", "5"}},
-        EditCase{"LastLineWithoutEndIsALine", "12\n34", {"12", "34"}},
-        EditCase{"NoInputIsTheEnd", "", {}}, EditCase{"TabIsABlank", "3\t1\n", {"3 1"}},
-        EditCase{"BackspaceErasesTheLastCharacter", "123\b4\n", {"124"}},
-        EditCase{"DelErasesTheLastCharacter",
-                 "12\x7f\x7f"
-                 "5\n",
-                 {"5"}},
-        EditCase{"CtrlSErasesTheLastCharacter",
-                 "ab\x13"
-                 "c\n",
-                 {"ac"}},
-        EditCase{"BackspaceOnAnEmptyLineDoesNothing", "\b\bx\n", {"x"}},
-        EditCase{"EscErasesTheWholeLine",
-                 "abc\x1b"
-                 "d\n",
-                 {"d"}},
-        EditCase{"CtrlAErasesTheWholeLine", "abc\x01x\n", {"x"}},
-        EditCase{"EscBeforeALineEndIsTheEscKey", "abc\x1b\n", {""}},
-        EditCase{"CsiSequenceIsIgnoredWhole", "ab\x1b[Dc\x1b[1;5A\x1b[15~d\n", {"abcd"}},
-        EditCase{"Ss3SequenceIsIgnoredWhole", "a\x1bOPb\n", {"ab"}},
-        EditCase{"LinuxConsoleFunctionKeyIsIgnoredWhole", "a\x1b[[Ab\n", {"ab"}},
-        EditCase{"IncompleteSequenceAtTheEndIsEscThenKeys", "ab\x1b[1", {"[1"}},
-        EditCase{"EscBracketThenControlIsEscThenKeys", "ab\x1b[\x01x\n", {"x"}},
-        EditCase{"OtherControlCharactersAreIgnored",
-                 "1\x03\x1a\x1c\x07\x02\x0e"
-                 "2\n",
-                 {"12"}},
-        EditCase{
-            "CtrlDBringsBackOneCharacterOfThePreviousLine", "hello\n\x04\x04\n", {"hello", "he"}},
-        EditCase{"CtrlFBringsBackTheRestOfThePreviousLine", "hello\nab\x06\n", {"hello", "abllo"}},
-        EditCase{"CtrlFStopsAtTheOldLineEnd", "hello\nhi\n\x06\n", {"hello", "hi", "hi"}},
-        // A line end takes two places: recall after a shorter line stops at either of them,
-        // never reaching the older line beyond.
-        EditCase{"RecallStopsAtTheSecondPlaceOfALineEnd",
-                 "0000002\n3\n1.\x06\n",
-                 {"0000002", "3", "1."}},
-        EditCase{"TypingOverTheOldLineEndRecallsWhatLiesBeyond",
-                 "abcdefgh\nxyz\nxyzab\x06\n",
-                 {"abcdefgh", "xyz", "xyzabfgh"}},
-        EditCase{"CtrlDBringsBackErasedCharacters", "abc\b\b\x04\n", {"ab"}},
-        EditCase{"CtrlFBringsBackAnErasedLine", "abc\x1b\x06\n", {"abc"}},
-        EditCase{"RecallOnTheFirstLineBringsNothing", "\x04\x06x\n", {"x"}},
-        EditCase{"The127thCharacterIsNeitherEchoedNorKept",
-                 k130 + "\nnext\n",
-                 {std::string(126, 'a'), "next"}},
-        EditCase{"EraseWorksAtTheLimit", k130 + "\bb\n", {std::string(125, 'a') + "b"}},
-        EditCase{"RecallStopsAtTheLimit",
-                 k130 + "\n\x06zz\n",
-                 {std::string(126, 'a'), std::string(126, 'a')}},
-        EditCase{"Utf8SequenceIsOneCharacterForErase", "Жук\b\n", {"Жу"}},
-        EditCase{
-            "Utf8SequenceIsOneCharacterForTheLimit", Repeat("Ж", 130) + "\n", {Repeat("Ж", 126)}},
-        EditCase{"Utf8SequenceIsOneCharacterForRecall", "ЖЖ\n\x04\n", {"ЖЖ", "Ж"}},
-        EditCase{"BrokenUtf8IsKeptAsItCame", "\xd0x\xbf\n", {"\xd0x\xbf"}},
-        // A sequence cut short or invalid is as many characters as it has bytes.
-        EditCase{"CutShortUtf8IsOneCharacterAByteForErase", "2\xe9\xb9\b\b\n", {"2"}},
-        EditCase{"CutShortUtf8BeforeALineEnd", "a\xf0\x9f\x98\n", {"a\xf0\x9f\x98"}},
-        EditCase{"OverlongFormIsOneCharacterAByte", "a\xe0\x80\xaf\b\n", {"a\xe0\x80"}},
-        EditCase{"EncodedSurrogateIsOneCharacterAByte", "a\xed\xa0\x80\b\b\n", {"a\xed"}},
-        EditCase{
-            "BeyondTheLastCodePointIsOneCharacterAByte", "a\xf4\x90\x80\x80\b\b\b\n", {"a\xf4"}},
-        EditCase{"FourByteSequenceIsOneCharacter", "a\xf0\x9f\x98\x80\bb\n", {"ab"}},
-        EditCase{"LastCodePointIsOneCharacter", "a\xf4\x8f\xbf\xbf\bb\n", {"ab"}},
-        EditCase{"CutShortUtf8CountsTowardsTheLimit",
-                 std::string(124, 'a') + "\xe9\xb9xyz\n",
-                 {std::string(124, 'a') + "\xe9\xb9"}},
-        EditCase{"NoBreakSpaceIsACharacter", "3\xc2\xa0\b4\xc2\xa0\n", {"34\xc2\xa0"}},
-        EditCase{"LoneC1ByteIsACharacter", "a\x85\x9b\n", {"a\x85\x9b"}},
-        // The fine points of key sequences.
-        EditCase{
-            "SequenceOfThirtyTwoBytesIsOneKey", "ab\x1b[" + std::string(29, '1') + "Ac\n", {"abc"}},
-        EditCase{"SequenceOfThirtyThreeBytesIsEscThenKeys",
-                 "ab\x1b[" + std::string(30, '1') + "A\n",
-                 {"[" + std::string(30, '1') + "A"}},
-        EditCase{"Ss3WithANonFinalByteIsEscThenKeys", "ab\x1bO1\n", {"O1"}},
-        EditCase{"LinuxConsoleKeyWithAByteOutOfRangeIsACsiThenAKey",
-                 "a\x1b[[\x7f"
-                 "b\n",
-                 {"b"}},
-        EditCase{"TabInsideASequenceIsOutOfRange", "ab\x1b[1\tA\n", {"[1 A"}},
-        EditCase{"EscThenAControlCharacterIsEscThenThatKey", "abc\x1b\x04\n", {"a"}},
-        EditCase{"C1ControlCharactersAreIgnored",
-                 "a\xc2\x85\xc2\x9b"
-                 "b\n",
-                 {"ab"}}),
-    [](const testing::TestParamInfo<EditCase>& info) { return info.param.name; });
+// The corpus of editing keys shared with the editor's own tests and the engine's.
+INSTANTIATE_TEST_SUITE_P(Cases, PipedLineEditor,
+                         testing::ValuesIn(EditCases(HJ_TEST_DATA "/editing-keys.txt")),
+                         [](const testing::TestParamInfo<EditCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(PipedKeyWait, KeyAvailableSeesFurtherInputAndTheEnd) {
   EXPECT_EQ(Drive({"read:1", "avail"}, "1\n2\n").log,

@@ -33,6 +33,19 @@ CASES = [
     ["11"],                           # a count out of range: 201
     ["2", "1E38", "1E38", "1"],       # an overflow at the start: 205
     ["2", "5E18", "0", "1E19"],       # an overflow after the first block: 205
+    # Texts the program's line editor acts on, as it does on the same bytes from a pipe.
+    ["2", "5", "5", "3\x7f2"],        # DEL erases the 3
+    ["2", "5", "5", "\x852"],         # a C1 control character is ignored
+    ["2", "1" + "Ж" * 40],            # quoted up to the letter that the reader's limit cuts
+    ["2", "\\1"],                     # a backslash quoted as the program quotes it
+]
+
+# Addresses whose texts the form cannot hold, and the lines the program is given for them: a
+# line end inside a piece ends its line; a count after 130 blanks lies beyond the 126 characters
+# that a line keeps.
+ADDRESS_CASES = [
+    ("#n=2&x=5%0A1,5&step=2", ["2", "5", "1", "5", "2"]),
+    ("#n=" + "%20" * 130 + "2&x=5,5&step=2", [" " * 130 + "2", "5", "5", "2"]),
 ]
 
 
@@ -239,6 +252,12 @@ def main():
             shown = compare(b, inputs, expected, "the form")
             b.open(url + shown["address"])
             compare(b, inputs, expected, "the form's address")
+
+        for k, (hash, inputs) in enumerate(ADDRESS_CASES):
+            b.open(url + hash)
+            compare(b, inputs, native(args.binary, inputs), "the address " + hash[:24])
+            if args.shots:
+                b.screenshot(os.path.join(args.shots, "lab-address-%d.png" % k))
 
         # A click on the plane: x1 and x2 as three decimals, a run from there, the run before
         # drawn dashed; a drag pans and runs nothing.

@@ -14,6 +14,10 @@ test('an address names the typed lines of a run and a block', () => {
     ['#n=2&x=5', ['2', '5'], null],  // the rest is the end of the input
     ['#n=&x=,', ['', '', ''], null],
     ['#n=2&x=%E0%A4%A&step=1', ['2', '%E0%A4%A', '1'], null],  // not decodable: as it stands
+    // A line end inside a piece ends its line, as in a pipe: LF, CR LF, a lone CR.
+    ['#n=2&x=5%0A1,5&step=2', ['2', '5', '1', '5', '2'], null],
+    ['#n=2%0D&x=5%0D%0A5&step=2%0D%0D', ['2', '5', '5', '2', ''], null],
+    ['#n=%0A%0A2&x=5%0D5', ['', '', '2', '5', '5'], null],
     ['#block=12', null, 12],
     ['#block=-3', null, -3],
     ['#block=x', null, null],

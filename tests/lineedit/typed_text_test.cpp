@@ -1,12 +1,13 @@
-// The escapes of names and typed texts echoed on standard error, byte by byte, in both kinds of
+// The characters of typed texts: the escapes of names and typed texts echoed in messages, byte by
+// byte, and where a text cut at a count of bytes keeps its last whole character, in both kinds of
 // character set.
-#include "console/quoting.h"
+#include "lineedit/typed_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace hj::console {
+namespace hj::lineedit {
 namespace {
 
 TEST(Quoting, EscapesControlsAndInvalidBytesAndKeepsTheRest) {
@@ -50,5 +51,46 @@ TEST(Quoting, EscapesControlsAndInvalidBytesAndKeepsTheRest) {
   }
 }
 
+// A text cut off at `cut` bytes of its line: a UTF-8 character that the line completes past the cut
+// is left out; an invalid or cut-short sequence is a character a byte, and stays.
+TEST(WholeCharacters, LeaveOutOnlyACharacterTheCutGoesThrough) {
+  const std::string zhe = "\xd0\x96";  // Ж
+  const std::string euro = "\xe2\x82\xac";
+  const struct {
+    const char* name;
+    std::string line;
+    size_t cut;
+    size_t utf8;
+  } cases[] = {
+      {"ASCII", "12345\r\n", 3, 3},
+      {"at a boundary", "1" + zhe + zhe + "\r\n", 3, 3},
+      {"inside a two-byte character", "1" + zhe + zhe + "\r\n", 4, 3},
+      {"inside a three-byte character, after one byte", "a" + euro + "\r\n", 2, 1},
+      {"inside a three-byte character, after two bytes", "a" + euro + "\r\n", 3, 1},
+      {"inside a four-byte character", "a\xf0\x9f\x98\x80", 4, 1},
+      {"the whole line", "a" + euro, 4, 4},
+      {"a sequence cut short by the line end stays", "a\xd0\r\n", 2, 2},
+      {"a sequence cut short by a blank stays", "a\xe2\x82 b", 3, 3},
+      {"an invalid byte before the cut stays", "\xff" + zhe, 1, 1},
+      {"a lone continuation byte is a character", "\x80\x80\x80", 2, 2},
+      {"an overlong form is a byte a character", "a\xc0\xaf", 2, 2},
+      {"an encoded surrogate is a byte a character", "\xed\xa0\x80", 2, 2},
+      {"the text of 1 and 40 Zhe cut at 64 bytes",
+       "1" +
+           [&] {
+             std::string s;
+             for (int i = 0; i < 40; ++i) s += zhe;
+             return s;
+           }() +
+           "\r\n",
+       64, 63},
+      {"nothing cut", "", 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WholeCharacters(c.line, c.cut, Charset::kUtf8), c.utf8) << c.name;
+    EXPECT_EQ(WholeCharacters(c.line, c.cut, Charset::kSingleByte), c.cut) << c.name;
+  }
+}
+
 }  // namespace
-}  // namespace hj::console
+}  // namespace hj::lineedit
