@@ -15,19 +15,22 @@ import sys
 # The folders each folder may include, besides its own.
 ALLOWED = {
     "platform": set(),
+    "faultpoint": set(),
+    "lineedit": set(),
     "real": {"platform"},
     "numtext": {"platform", "real"},
-    "console": {"platform"},
+    "console": {"platform", "faultpoint", "lineedit"},
     "optim": {"platform", "real", "numtext"},
     "tracetext": {"platform", "real", "numtext", "optim"},
-    "dialogue": {"platform", "real", "numtext", "optim"},
-    "blocktable": {"platform", "real", "numtext", "optim", "tracetext"},
+    "dialogue": {"platform", "real", "numtext", "optim", "lineedit"},
+    "blocktable": {"platform", "faultpoint", "real", "numtext", "optim", "tracetext"},
     "outfile": {"platform", "console"},
+    "grid": {"platform", "real", "numtext", "optim"},
     "searchview": {"platform", "real", "numtext", "optim", "tracetext", "dialogue", "blocktable"},
-    "engine": {"platform", "real", "numtext", "optim", "tracetext", "dialogue", "blocktable",
-               "searchview"},
+    "engine": {"platform", "lineedit", "real", "numtext", "optim", "tracetext", "dialogue",
+               "blocktable", "searchview"},
     "app": {"platform", "real", "numtext", "console", "optim", "tracetext", "dialogue",
-            "blocktable", "outfile", "searchview"},
+            "blocktable", "outfile", "grid", "searchview"},
 }
 
 # Folders that are not the program's: its tests, benchmarks and fuzz targets may include any.
