@@ -194,6 +194,14 @@ INSTANTIATE_TEST_SUITE_P(
                   ENOSPC},
         // A terminal's title sequence (ESC ] 2 ; ... BEL) in the name of a folder that is not
         // there; the Cyrillic letters of the name stay in the locale's character set.
+        // A number with a decimal comma: the line says that the mark is a point.
+        ErrorCase{"DecimalComma",
+                  {},
+                  "2\n5\n1,5\n",
+                  false,
+                  106,
+                  "hjsearch: координата x2: \"1,5\"" + kNotANumber +
+                      "; дробную часть отделяет точка, а не запятая\n"},
         ErrorCase{"NameWithTitleSequence",
                   {"--csv", "нет/\x1b]2;заголовок\a.csv"},
                   kShortRun,
