@@ -1,10 +1,11 @@
 # Whether the page's engine is built: the search compiled to WebAssembly with emscripten's em++
 # (Debian's package emscripten). With HJ_PAGE=AUTO a missing em++ leaves the engine out with a
 # message; with HJ_PAGE=ON it is an error; with HJ_PAGE=OFF nothing is looked for. A build without
-# the engine refuses --html. Sets HJ_BUILD_PAGE, HJ_EMXX, HJ_EMXX_ENV and HJ_NODE.
+# the engine refuses --html. Sets HJ_BUILD_PAGE, HJ_EMXX, HJ_EMXX_ENV, HJ_NODE and HJ_MINIFY_PAGE.
 set(HJ_PAGE AUTO CACHE STRING "Build the page's engine with emscripten: AUTO (when em++ is found), ON or OFF")
 set_property(CACHE HJ_PAGE PROPERTY STRINGS AUTO ON OFF)
 set(HJ_BUILD_PAGE OFF)
+set(HJ_MINIFY_PAGE OFF)
 string(TOUPPER "${HJ_PAGE}" _hj_page)
 if(_hj_page STREQUAL "OFF" OR _hj_page STREQUAL "NO" OR _hj_page STREQUAL "FALSE"
    OR _hj_page STREQUAL "0")
@@ -44,3 +45,15 @@ if(NOT HJ_NODE)
   _hj_page_lacks(node "node (nodejs)")
 endif()
 set(HJ_BUILD_PAGE ON)
+
+# The page's scripts are minified by terser (Debian's node-terser), which node finds among
+# Debian's modules as emscripten's optimiser finds acorn. Without it the page is built all the
+# same, its scripts embedded as written less their comment lines and indentation, about a quarter
+# larger.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${HJ_EMXX_ENV} ${HJ_NODE} -e "require.resolve('terser')"
+                RESULT_VARIABLE _hj_terser OUTPUT_QUIET ERROR_QUIET)
+if(_hj_terser EQUAL 0)
+  set(HJ_MINIFY_PAGE ON)
+else()
+  message(STATUS "Page's scripts not minified: missing terser (node-terser)")
+endif()

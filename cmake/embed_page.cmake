@@ -1,7 +1,7 @@
 # Makes the C++ source that holds the page's text, from the page's files; run as
 #   cmake -DHTML=page.html -DSTYLE=page.css -DSCRIPTS=a.js|b.js|... -DOUTPUT=out.cpp
 #         [-DENGINE=hjengine.js -DMODULE=hjengine.wasm.b64] [-DBLANK=hjsearch.html -DVERSION=1.0]
-#         -P embed_page.cmake
+#         [-DMINIFIED=ON] -P embed_page.cmake
 # (the scripts separated by "|", in the order the page runs them). The engine, when given, is the
 # first script, in an element of id "hj-engine", followed by its module (gzip-compressed, in
 # base64) in a data element of id "hj-module", which is not run and so not in the policy. With
@@ -9,7 +9,8 @@
 #
 # The HTML holds four marks, each once: @POLICY@ (the content security policy's text), @STYLE@
 # (the style element's text), @DATA@ (where the writer puts the run's data) and @SCRIPTS@ (one script
-# element per script file). The page's scripts go without their comment lines, the lines whose
+# element per script file). With MINIFIED the scripts are embedded as they are (terser has made
+# them small, cmake/minify_scripts.js); else they go without their comment lines, the lines whose
 # first text is "//", and without their lines' leading blanks (so no template literal may span
 # lines). The policy allows the style
 # and each script by the SHA-256 of its element's text, so the page runs only the texts it was
@@ -150,7 +151,7 @@ foreach(file IN LISTS script_files)
   set(element_text "\n${script}")
   # Without its comment lines and its lines' leading blanks, a quarter of its bytes; a "//" after
   # code on its line stays, as it may be in a string.
-  if(NOT (DEFINED ENGINE AND file STREQUAL ENGINE))
+  if(NOT MINIFIED AND NOT (DEFINED ENGINE AND file STREQUAL ENGINE))
     string(REGEX REPLACE "\n[ \t]*//[^\n]*" "" element_text "${element_text}")
     string(REGEX REPLACE "\n[ \t]+" "\n" element_text "${element_text}")
   endif()

@@ -8,6 +8,7 @@ and it refuses what would break the page or the source.
 import argparse
 import base64
 import hashlib
+import json
 import os
 import re
 import subprocess
@@ -33,7 +34,7 @@ def source(text):
     return "'sha256-%s'" % base64.b64encode(hashlib.sha256(text.encode()).digest()).decode()
 
 
-def embed(args, folder, html, style, scripts):
+def embed(args, folder, html, style, scripts, extra=()):
     """Runs the script on the files; its exit code, its messages and what it wrote."""
     paths = []
     for name, text in [("page.html", html), ("page.css", style)] + scripts:
@@ -46,7 +47,7 @@ def embed(args, folder, html, style, scripts):
         os.remove(output)
     run = subprocess.run([args.cmake, "-DHTML=" + paths[0], "-DSTYLE=" + paths[1],
                           "-DSCRIPTS=" + "|".join(paths[2:]), "-DOUTPUT=" + output,
-                          "-P", args.script], capture_output=True, text=True)
+                          *extra, "-P", args.script], capture_output=True, text=True)
     written = open(output, "rb").read() if os.path.exists(output) else None
     return run.returncode, run.stdout + run.stderr, written
 
@@ -106,6 +107,54 @@ def good_pages(args, folder):
               "%s: the policy written is not the page's" % name)
 
 
+def minified(args, folder):
+    """Scripts that terser has minified go in as they are: a line that looks like a comment may be
+    a string's, and the policy's hash is of the text embedded."""
+    script = "const s = `a\n  // not a comment\n`;\n"
+    code, messages, written = embed(args, folder, HTML, "p {}\n", [("m.js", script)],
+                                    ["-DMINIFIED=ON"])
+    if not check(code == 0 and written, "minified: the script failed: %s" % messages):
+        return
+    tail = b"".join(parts(written, "kTailParts")).decode()
+    check("<script>\n%s</script>" % script in tail, "minified: the script went in as %r" % tail)
+    check(source("\n" + script).encode() in written, "minified: the policy lacks its hash")
+
+
+def minifier(args, folder):
+    """cmake/minify_scripts.js: two scripts that call each other by their top-level names still do
+    after minifying, in less room; a script terser cannot read stops it with the script's name."""
+    first = ("// The sum of the squares.\nfunction sumOfSquares(numbers) {\n"
+             "  let total = 0;\n  for (const each of numbers) total += each * each;\n"
+             "  return total;\n}\nconst kept = { count: 0 };\n")
+    second = ("const answer = sumOfSquares([1, 2, 3]);\nkept.count += 1;\n"
+              "globalThis.result = answer + ' ' + kept.count + ' ' + sumOfSquares.name;\n")
+    sources = []
+    for name, text in [("first.js", first), ("second.js", second), ("bad.js", "let x = ;\n")]:
+        sources.append(os.path.join(folder, name))
+        with open(sources[-1], "w", encoding="utf-8") as f:
+            f.write(text)
+    out = os.path.join(folder, "minified")
+    run = subprocess.run([args.node, args.minify, out] + sources[:2], capture_output=True,
+                         text=True)
+    if not check(run.returncode == 0, "the minifier failed: %s" % run.stderr):
+        return
+    texts = [open(os.path.join(out, n), encoding="utf-8").read() for n in ("first.js", "second.js")]
+    check(all(len(t) < len(s) for t, s in zip(texts, (first, second))) and "total" not in texts[0],
+          "the scripts are not minified: %r" % texts)
+    # Each runs as a script of its own in one global scope, as the page runs them.
+    runner = ("const vm = require('vm'); const c = vm.createContext({});"
+              "for (const t of JSON.parse(process.argv[1])) vm.runInContext(t, c);"
+              "process.stdout.write(c.result);")
+    ran = subprocess.run([args.node, "-e", runner, json.dumps(texts)], capture_output=True,
+                         text=True)
+    check(ran.stdout == "14 1 sumOfSquares", "the minified scripts give %r %s"
+          % (ran.stdout, ran.stderr))
+    bad = subprocess.run([args.node, args.minify, out, sources[2]], capture_output=True, text=True)
+    check(bad.returncode != 0 and "bad.js" in bad.stderr and not os.path.exists(
+        os.path.join(out, "bad.js")), "a script terser cannot read: %d %r"
+          % (bad.returncode, bad.stderr))
+
+
 def refused(args, folder):
     ok_style, ok_script = "p { margin: 0; }\n", [("a.js", "let a = 1;\n")]
     cases = [
@@ -134,9 +183,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cmake", required=True)
     parser.add_argument("--script", required=True)
+    parser.add_argument("--node", help="with --minify: the node that runs it")
+    parser.add_argument("--minify", help="cmake/minify_scripts.js, when the build minifies")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as folder:
         good_pages(args, folder)
+        minified(args, folder)
+        if args.minify:
+            minifier(args, folder)
         refused(args, folder)
     print("%d failures" % len(failures))
     return 1 if failures else 0
