@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "numtext/numtext.h"
+#include "real/machine.h"
 
 namespace hj {
 namespace {
@@ -18,6 +19,16 @@ namespace {
 // double and 2^55·10^325 for the smallest, times ten.
 class Natural {
  public:
+  // Only the words in use are copied: nothing reads a word above them before writing it.
+  Natural(const Natural& other) : used_(other.used_) {
+    std::memcpy(words_, other.words_, sizeof(uint32_t) * static_cast<size_t>(used_));
+  }
+  Natural& operator=(const Natural& other) {
+    used_ = other.used_;
+    std::memcpy(words_, other.words_, sizeof(uint32_t) * static_cast<size_t>(used_));
+    return *this;
+  }
+
   explicit Natural(uint64_t value = 0) {
     words_[0] = static_cast<uint32_t>(value);
     words_[1] = static_cast<uint32_t>(value >> 32);
@@ -93,6 +104,32 @@ class Natural {
 
   bool IsZero() const { return used_ == 0; }
 
+  // this - other · factor, for other · factor <= this.
+  void SubtractMultiple(const Natural& other, uint32_t factor) {
+    uint64_t carry = 0;
+    int64_t borrow = 0;
+    for (int i = 0; i < used_; ++i) {
+      const uint64_t product = uint64_t{other.Word(i)} * factor + carry;
+      carry = product >> 32;
+      const int64_t difference = int64_t{words_[i]} - static_cast<uint32_t>(product) - borrow;
+      words_[i] = static_cast<uint32_t>(difference);
+      borrow = difference < 0 ? 1 : 0;
+    }
+    Trim();
+  }
+
+  // The quotient this / other, for this < 10 · other, at most one too small: the leading 64 bits
+  // of the divisor, one more, into the same places of this.
+  uint32_t EstimateQuotient(const Natural& other) const {
+    const int top = other.used_ - 1;
+    if (top == 0)
+      return static_cast<uint32_t>((uint64_t{Word(1)} << 32 | Word(0)) / other.words_[0]);
+    const UInt128 divisor = ((UInt128{other.words_[top]} << 32) | other.words_[top - 1]) + 1;
+    const UInt128 dividend =
+        (UInt128{Word(top + 1)} << 64) | (UInt128{Word(top)} << 32) | Word(top - 1);
+    return static_cast<uint32_t>(dividend / divisor);
+  }
+
   friend int Compare(const Natural& a, const Natural& b) {
     if (a.used_ != b.used_) return a.used_ < b.used_ ? -1 : 1;
     for (int i = a.used_ - 1; i >= 0; --i) {
@@ -113,7 +150,7 @@ class Natural {
   void Trim() {
     while (used_ > 0 && words_[used_ - 1] == 0) --used_;
   }
-  uint32_t words_[kWords + 1] = {};
+  uint32_t words_[kWords + 1];
   int used_ = 0;
 };
 
@@ -185,7 +222,8 @@ Scaled ScaledValue(double value, bool gaps) {
 // The next digit of remainder / scale, which is left as the fraction after it.
 int NextDigit(Scaled& s) {
   s.remainder.Multiply(10);
-  int digit = 0;
+  int digit = static_cast<int>(s.remainder.EstimateQuotient(s.scale));
+  if (digit > 0) s.remainder.SubtractMultiple(s.scale, static_cast<uint32_t>(digit));
   while (Compare(s.remainder, s.scale) >= 0) {
     s.remainder.Subtract(s.scale);
     ++digit;
