@@ -1,4 +1,6 @@
-// Writing Reals as the search's trace does (3 decimals) beside snprintf("%.3f") on doubles.
+// Writing Reals as the search's trace does (3 decimals) beside snprintf("%.3f") on doubles; and
+// the shortest text of the same values as the table writes them, by the digit generator (the
+// engine's, where the C++ library lacks std::to_chars for a double) beside std::to_chars.
 //
 // The values are of the kind the trace shows: coordinates and function values spread evenly in
 // magnitude from 0.001 to 1E6, a share of them negative, and one in 64 the penalty 1.7E38. The
@@ -6,12 +8,14 @@
 // iteration writes one value; ns_per_op is the time per value.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "numtext/decimal_digits.h"
 #include "numtext/numtext.h"
 
 namespace hj {
@@ -82,12 +86,14 @@ void FormatRealTrace(benchmark::State& state) {
 }
 BENCHMARK(FormatRealTrace);
 
-void SnprintfDoubleTrace(benchmark::State& state) {
+// Each iteration writes the next double's text by `write` into a buffer of 64 bytes.
+template <typename Write>
+void WriteDoubles(benchmark::State& state, Write write) {
   const std::vector<double>& doubles = Values().doubles;
   char text[64];
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(std::snprintf(text, sizeof text, "%.3f", doubles[i]));
+    benchmark::DoNotOptimize(write(doubles[i], text));
     benchmark::ClobberMemory();
     i = (i + 1) & (kValueCount - 1);
   }
@@ -95,7 +101,24 @@ void SnprintfDoubleTrace(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void SnprintfDoubleTrace(benchmark::State& state) {
+  WriteDoubles(state,
+               [](double value, char* text) { return std::snprintf(text, 64, "%.3f", value); });
+}
 BENCHMARK(SnprintfDoubleTrace);
+
+void GeneratedShortestTextTable(benchmark::State& state) {
+  WriteDoubles(state, [](double value, char* text) { return GeneratedShortestText(text, value); });
+}
+BENCHMARK(GeneratedShortestTextTable);
+
+void ToCharsTable(benchmark::State& state) {
+  WriteDoubles(state, [](double value, char* text) {
+    return std::to_chars(text, text + kMaxShortestText, value).ptr;
+  });
+}
+BENCHMARK(ToCharsTable);
 
 }  // namespace
 }  // namespace hj

@@ -15,25 +15,11 @@
 #include <cstring>
 
 #include "faultpoint/fault_point.h"
+#include "numtext/decimal_digits.h"
 
 namespace hj {
 
-#if !defined(__cpp_lib_to_chars)
-// Where the C++ library has no std::to_chars for a double (the engine's), its host makes the
-// same text at `out` (room for 32 bytes) and gives its length.
-int HostDoubleText(double value, char* out);
-#endif
-
 namespace {
-
-// The shortest text of `value` that reads back as it, at `out` (room for 32 bytes); its end.
-char* DoubleText(char* out, double value) {
-#if defined(__cpp_lib_to_chars)
-  return std::to_chars(out, out + 32, value).ptr;
-#else
-  return out + HostDoubleText(value, out);
-#endif
-}
 
 // The kind's name, padded to 8 bytes so that it is copied whole, and its length.
 struct KindName {
@@ -119,7 +105,8 @@ char* TableWriter::AppendNumber(char* out, CachedNumber& cache, Real value) {
   // forms are equal Reals.
   const auto bits = std::bit_cast<uint64_t>(value);
   if (!cache.valid || cache.bits != bits) {
-    cache.length = static_cast<uint8_t>(DoubleText(cache.text, RealToDouble(value)) - cache.text);
+    cache.length =
+        static_cast<uint8_t>(ShortestTextTo(cache.text, RealToDouble(value)) - cache.text);
     cache.bits = bits;
     cache.valid = true;
   }

@@ -1,13 +1,9 @@
 #include "dialogue/explanation.h"
 
-#include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "dialogue/dialogue.h"
+#include "numtext/decimal_digits.h"
 
 namespace hj {
 namespace {
@@ -51,59 +47,6 @@ std::string WithTypedText(std::string_view before, std::string_view typed, std::
 }
 
 }  // namespace
-
-std::string ShortestText(double value) {
-  if (value == 0) return std::signbit(value) ? "-0" : "0";
-  // The fewest significant digits that read back as the value. printf rounds exactly, so the
-  // text of p digits is the nearest of p digits. Below a power of two the doubles lie closer, and
-  // there the nearest may miss while its neighbour on the other side reads back.
-  char scientific[48];
-  auto readsBack = [&](int precision, int64_t digits, int exponent) {
-    const std::string text = std::to_string(digits);
-    if (static_cast<int>(text.size()) != precision + 1) return false;  // a carry: not p digits
-    std::string candidate = value < 0 ? "-" : "";
-    candidate += text.substr(0, 1);
-    if (precision > 0) candidate += "." + text.substr(1);
-    std::snprintf(scientific, sizeof scientific, "%se%c%02d", candidate.c_str(),
-                  exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
-    return std::strtod(scientific, nullptr) == value;
-  };
-  for (int precision = 0; precision <= 17; ++precision) {
-    std::snprintf(scientific, sizeof scientific, "%.*e", precision, value);
-    if (std::strtod(scientific, nullptr) == value) break;
-    int64_t digits = 0;
-    for (const char* c = scientific; *c != 'e'; ++c) {
-      if (*c >= '0' && *c <= '9') digits = digits * 10 + (*c - '0');
-    }
-    const int exponent = std::atoi(std::strchr(scientific, 'e') + 1);
-    if (readsBack(precision, digits - 1, exponent) || readsBack(precision, digits + 1, exponent)) {
-      break;
-    }
-  }
-  // "-d.ddde+XX": the sign, the digits and the decimal exponent.
-  const std::string text(scientific);
-  const bool negative = text[0] == '-';
-  const size_t e = text.find('e');
-  std::string digits;
-  for (size_t i = negative ? 1 : 0; i < e; ++i) {
-    if (text[i] != '.') digits += text[i];
-  }
-  const int exponent = std::atoi(text.c_str() + e + 1);
-  const int count = static_cast<int>(digits.size());
-  std::string fixed = negative ? "-" : "";
-  if (exponent >= count - 1) {
-    // An integer: its exact digits, which are as many as the shortest digits and zeros.
-    char whole[320];
-    std::snprintf(whole, sizeof whole, "%.0f", value);
-    fixed = whole;
-  } else if (exponent >= 0) {
-    fixed += digits.substr(0, static_cast<size_t>(exponent) + 1) + '.' +
-             digits.substr(static_cast<size_t>(exponent) + 1);
-  } else {
-    fixed += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
-  }
-  return fixed.size() <= text.size() ? fixed : text;
-}
 
 std::string ExplainBadInput(DialogueInput input, int coordinate, std::string_view text,
                             DialogueHost& host) {

@@ -25,10 +25,4 @@ std::string ExplainCountOutOfRange(std::string_view text, int value, DialogueHos
 std::string ExplainOverflow(SearchActivity activity, RealOperation operation, Real a, Real b,
                             DialogueHost& host);
 
-// The shortest decimal text that reads back as the same double, in fixed notation or with an
-// exponent ("1e+38", "1.5e-07"), whichever is shorter, fixed when they are as long: the text
-// std::to_chars gives for a double. Made with the C library's exact conversions, which every
-// build has.
-std::string ShortestText(double value);
-
 }  // namespace hj

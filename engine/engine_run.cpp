@@ -13,44 +13,6 @@ EM_JS(void, Progress, (double count), {
   if (Module['onProgress']) Module['onProgress'](count);
 });
 
-// The text std::to_chars gives for a double, which this C++ library lacks, at `out` (32 bytes);
-// its length. The digits are the browser's shortest that read back, as to_chars's are; the
-// form is to_chars's: fixed or with a two-digit exponent at least ("1e+38", "1.5e-07"),
-// whichever is shorter, fixed when they are as long, and an integer's exact digits.
-// clang-format off
-EM_JS(int, DoubleText, (double value, char* out), {
-  var text;
-  if (value == 0) {
-    text = 1 / value < 0 ? "-0" : "0";
-  } else {
-    var parts = value.toExponential().split("e");
-    var negative = value < 0;
-    var sign = negative ? "-" : "";
-    var digits = parts[0].replace("-", "").replace(".", "");
-    var exponent = Number(parts[1]);
-    var magnitude = String(Math.abs(exponent));
-    var scientific = sign + digits[0] + (digits.length > 1 ? "." + digits.slice(1) : "") + "e" +
-                     (exponent < 0 ? "-" : "+") + (magnitude.length < 2 ? "0" : "") + magnitude;
-    var fixed;
-    if (exponent >= digits.length - 1) {
-      fixed = BigInt(value).toString();
-    } else if (exponent >= 0) {
-      fixed = sign + digits.slice(0, exponent + 1) + "." + digits.slice(exponent + 1);
-    } else {
-      fixed = sign + "0." + "0".repeat(-exponent - 1) + digits;
-    }
-    text = fixed.length <= scientific.length ? fixed : scientific;
-  }
-  for (var i = 0; i < text.length; i++) HEAPU8[out + i] = text.charCodeAt(i);
-  return text.length;
-});
-// clang-format on
-
-namespace hj {
-int HostDoubleText(double value, char* out) {
-  return DoubleText(value, out);
-}
-}  // namespace hj
 #endif
 
 #include <cstdlib>

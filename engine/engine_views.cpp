@@ -13,6 +13,7 @@
 #include "dialogue/run_errors.h"
 #include "engine/engine.h"
 #include "engine/engine_state.h"
+#include "numtext/decimal_digits.h"
 #include "numtext/numtext.h"
 #include "numtext/reading_form.h"
 #include "optim/test_problem.h"

@@ -1,9 +1,9 @@
 #include "numtext/reading_form.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <string>
+
+#include "numtext/decimal_digits.h"
 
 namespace hj {
 namespace {
@@ -24,32 +24,13 @@ std::string ReadingForm(double value) {
 }
 
 std::string ReadingForm(double value, int digits) {
-  const size_t keptDigits = static_cast<size_t>(digits < 1 ? 1 : digits > 17 ? 17 : digits);
   if (value == 0) return "0";
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  // The exact decimal digits, far enough for the last kept digit's rounding: a double just below a
-  // half differs from it long before the sixtieth digit.
-  char buffer[96];
-  std::snprintf(buffer, sizeof buffer, "%.60e", std::fabs(value));
-  const char* e = std::strchr(buffer, 'e');
-  int exponent = std::atoi(e + 1);
-  std::string all;
-  for (const char* c = buffer; c != e; ++c) {
-    if (*c != '.') all += *c;
-  }
-  std::string kept = all.substr(0, keptDigits);
-  if (all[keptDigits] >= '5') {
-    int i = static_cast<int>(keptDigits) - 1;
-    while (i >= 0 && kept[i] == '9') kept[i--] = '0';
-    if (i < 0) {
-      kept.insert(kept.begin(), '1');
-      kept.pop_back();
-      ++exponent;
-    } else {
-      ++kept[i];
-    }
-  }
+  const DecimalDigits rounded = RoundedDigits(value, digits, DigitRounding::kHalfUp);
+  const std::string kept(rounded.digits, static_cast<size_t>(rounded.count));
+  const size_t keptDigits = kept.size();
+  const int exponent = rounded.exponent;
   std::string text = value < 0 ? "-" : "";
   if (exponent < -3 || exponent >= 6) {
     std::string mantissa = kept.substr(0, 1) + "." + kept.substr(1);

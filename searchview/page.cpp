@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue/explanation.h"
+#include "numtext/decimal_digits.h"
 #include "searchview/page_template.h"
 
 namespace hj {

@@ -9,6 +9,7 @@
 
 #include "dialogue/dialogue.h"
 #include "dialogue/explanation.h"
+#include "numtext/decimal_digits.h"
 #include "numtext/numtext.h"
 #include "numtext/reading_form.h"
 #include "optim/search.h"
@@ -55,27 +56,6 @@ constexpr int kColumn = kLeft + plane::kWidth + 30;
 constexpr int kPictureWidth = kColumn + 370;
 constexpr int kPictureHeight = kTop + plane::kHeight + 60;
 constexpr size_t kColumnCharacters = 40;  // a line of the column, at 15 px
-
-// The shortest decimal text that the program reads back as the same Real: the input as a
-// teacher would have typed it ("13.1899", "1E-5"), whatever the Real's binary digits.
-std::string TypedForm(Real value) {
-  const double exact = RealToDouble(value);
-  for (int digits = 1; digits <= 17; ++digits) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.*g", digits, exact);
-    std::string text = buffer;
-    const size_t e = text.find('e');
-    if (e != std::string::npos) {  // "1e-05" as "1E-5"
-      std::string exponent = text.substr(e + 1);
-      const bool negative = exponent[0] == '-';
-      exponent.erase(0, exponent.find_first_not_of("+-0"));
-      text = text.substr(0, e) + "E" + (negative ? "-" : "") + (exponent.empty() ? "0" : exponent);
-    }
-    const std::optional<Real> read = ParseReal(text);
-    if (read && *read == value) return text;
-  }
-  return ShortestText(exact);
-}
 
 // The characters of UTF-8 text, for wrapping.
 size_t Characters(std::string_view text) {
@@ -236,10 +216,10 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending, PictureR
     column.Line("Число переменных: " + std::to_string(n));
     std::vector<std::string> coordinates;
     for (int i = 1; i <= n; ++i) {
-      coordinates.push_back("x" + std::to_string(i) + " = " + TypedForm(start.start[i]));
+      coordinates.push_back("x" + std::to_string(i) + " = " + ReaderText(start.start[i]));
     }
     column.Line("Начальная точка: " + Joined(coordinates, ", "));
-    column.Line("Длина шага: " + TypedForm(start.step));
+    column.Line("Длина шага: " + ReaderText(start.step));
   } else {
     column.Line("Не известны: поиск не начался.");
   }

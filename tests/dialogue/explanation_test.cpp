@@ -1,15 +1,10 @@
 // The explanations' texts for what no whole run reaches: every activity of the search, every
 // operation, and a zero divisor; a typed text cut at the reader's limit in either kind of
-// character set; and the shortest text of a number, against std::to_chars.
+// character set.
 #include "dialogue/explanation.h"
 
 #include <gtest/gtest.h>
 
-#include <charconv>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -176,37 +171,6 @@ TEST(Explanations, TypedTextCutAtTheReadersLimitEndsWithAWholeCharacter) {
       const size_t close = refused.explanation.rfind('"');
       EXPECT_EQ(refused.explanation.substr(open + 1, close - open - 1), c.quoted) << c.name;
     }
-  }
-}
-
-std::string ToChars(double value) {
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
-// Every Real is a double of 40 significant bits; the texts agree with std::to_chars over the
-// whole range of exponents, at the edges where fixed and exponent forms are as long, and for
-// doubles of all 53 bits.
-TEST(ShortestText, AgreesWithToChars) {
-  std::vector<double> values = {1,      -1,     0.5,  1e-3,   1e-4,   1e4,   1e5,    1234e-7,
-                                1234e5, 1.5e16, 1e16, 1e17,   1e21,   1e22,  1e-5,   1e-6,
-                                1e-7,   0.1,    0.3,  1.7e38, 5e-324, 1e300, 123456, 1e15};
-  std::mt19937_64 random(20261224);
-  for (int i = 0; i < 50000; ++i) {
-    const uint64_t bits = random();
-    const double significand = 1 + static_cast<double>(bits >> 24) / (uint64_t{1} << 40);
-    const int exponent = static_cast<int>(bits % 255) - 128;
-    values.push_back(std::ldexp(significand, exponent) * ((bits >> 8) % 2 ? -1 : 1));
-    values.push_back(std::ldexp(1.0, exponent));
-    double any;
-    const uint64_t anyBits =
-        (random() & ~(uint64_t{0x7ff} << 52)) | (uint64_t{(random() % 2046) + 1} << 52);
-    std::memcpy(&any, &anyBits, sizeof any);
-    values.push_back(any);
-  }
-  for (double value : values) {
-    ASSERT_EQ(ShortestText(value), ToChars(value)) << value;
   }
 }
 

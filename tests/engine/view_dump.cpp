@@ -3,8 +3,8 @@
 // line, each as the shortest text that reads back as it.
 #include <cstdio>
 
-#include "dialogue/explanation.h"
 #include "engine/engine.h"
+#include "numtext/decimal_digits.h"
 
 int main() {
   double cx, cy, width, extra;

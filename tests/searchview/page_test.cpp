@@ -125,8 +125,17 @@ TEST(Views, LoadNothing) {
   const std::string page = Page(TypedRun(), {}, 20);
   // The engine's loader has a fetch of its module that the page never takes (it is in the page,
   // and the policy refuses any connection); the browser tests see that nothing is asked for.
+  // A script's own property of that name ("a.href=" of a download's link, as its minified text
+  // writes it) is no reference.
+  auto referenceAt = [&](std::string_view reference) {
+    for (size_t at = page.find(reference); at != std::string::npos;
+         at = page.find(reference, at + 1)) {
+      if (at == 0 || page[at - 1] != '.') return at;
+    }
+    return std::string::npos;
+  };
   for (const char* reference : {"http:", "https:", "src=", "href=", "@import", "url("}) {
-    EXPECT_EQ(page.find(reference), std::string::npos) << reference;
+    EXPECT_EQ(referenceAt(reference), std::string::npos) << reference;
   }
   EXPECT_EQ(page_template::kPolicy.find("connect-src"), std::string::npos);
   // The policy allows the style and the scripts by their hashes only.
