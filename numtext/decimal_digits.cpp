@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "numtext/numtext.h"
-#include "real/machine.h"
+#include "platform/machine.h"
 
 namespace hj {
 namespace {
