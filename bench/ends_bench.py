@@ -14,8 +14,8 @@ import tempfile
 import time
 
 GRID = "x1=0:9.95:200,x2=0:9.95:200,step=1"
-# 800,000 starts at twenty steps, with a tail of runs of tens of thousands of blocks.
-SPREAD_GRID = "x1=0:9.95:200,x2=0:9.95:200,step=0.1:2:20"
+# 400,000 starts at ten steps, with a tail of runs of tens of thousands of blocks.
+SPREAD_GRID = "x1=0:9.95:200,x2=0:9.95:200,step=0.1:1:10"
 
 NODE_TIMER = r"""
 const createHjEngine = require(require('path').resolve(process.argv[1]));
