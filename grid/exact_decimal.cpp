@@ -32,25 +32,6 @@ void MultiplyByPowerOfTen(Limbs& a, int k) {
   if (m != 1) MultiplyAdd(a, m, 0);
 }
 
-// a * m for m up to 10^18 (two limbs' worth).
-Limbs Times(const Limbs& a, uint64_t m) {
-  Limbs high = a, low = a;
-  MultiplyAdd(low, static_cast<uint32_t>(m % kBase), 0);
-  if (m < kBase) return low;
-  MultiplyAdd(high, static_cast<uint32_t>(m / kBase), 0);
-  MultiplyByPowerOfTen(high, 9);
-  // low + high
-  Limbs sum(std::max(low.size(), high.size()) + 1, 0);
-  uint32_t carry = 0;
-  for (size_t i = 0; i < sum.size(); ++i) {
-    const uint32_t t = (i < low.size() ? low[i] : 0) + (i < high.size() ? high[i] : 0) + carry;
-    sum[i] = t % kBase;
-    carry = t / kBase;
-  }
-  Trim(sum);
-  return sum;
-}
-
 int Compare(const Limbs& a, const Limbs& b) {
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   for (size_t i = a.size(); i-- > 0;) {
@@ -69,6 +50,17 @@ Limbs Add(const Limbs& a, const Limbs& b) {
   }
   Trim(sum);
   return sum;
+}
+
+// a * m for m up to 10^18 (two limbs' worth).
+Limbs Times(const Limbs& a, uint64_t m) {
+  Limbs low = a;
+  MultiplyAdd(low, static_cast<uint32_t>(m % kBase), 0);
+  if (m < kBase) return low;
+  Limbs high = a;
+  MultiplyAdd(high, static_cast<uint32_t>(m / kBase), 0);
+  MultiplyByPowerOfTen(high, 9);
+  return Add(low, high);
 }
 
 // a - b for a >= b.
