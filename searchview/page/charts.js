@@ -4,13 +4,9 @@
 // mark on a band above or below; a bar under the chart marks where a thinned run left blocks out.
 (function (hj) {
 'use strict';
-const data = hj.run || require('./run.js');
-
 const CHART_PAD = 6;
 const FONT = '16px sans-serif';
 const LINE = '#17803d', PENALTY = '#c00', ZERO = '#00c', BELOW = '#806', THINNED = '#a35200';
-// The engine's kinds of difference from the last block's value.
-const GAP = 0, GAP_ZERO = 1, GAP_PENALTY = 2, GAP_BELOW = 3;
 
 // The x of block `number` on a chart `width` pixels wide of the blocks from … to.
 function chartX(width, to, number, from = 1) {
@@ -51,11 +47,11 @@ function range(a, b, value, text, counts) {
   return { lo, hi, loText: loAt < 0 ? '' : text(loAt), hiText: hiAt < 0 ? '' : text(hiAt) };
 }
 
-// The ranges drawn to scale: base values but the penalty, |step| but zero in powers of ten, the
-// differences above zero in powers of ten.
+// The ranges drawn to scale: base values but the penalty (a base point outside the region, by the
+// engine), |step| but zero in powers of ten, the differences above zero in powers of ten.
 function valueRange(run, a = 0, b = run.K - 1, text = String) {
   const { C } = run;
-  return range(a, b, (i) => C.bval[i], (i) => text(C.bval[i]), (i) => C.bval[i] < data.PENALTY_FROM);
+  return range(a, b, (i) => C.bval[i], (i) => text(C.bval[i]), (i) => C.baseFeasible[i] === 1);
 }
 function stepRange(run, a = 0, b = run.K - 1, text = String) {
   const { C } = run;
@@ -63,8 +59,9 @@ function stepRange(run, a = 0, b = run.K - 1, text = String) {
     (i) => C.step[i] !== 0);
 }
 function gapRange(run, a = 0, b = run.K - 1, text = String) {
-  const g = run.gaps;
-  return range(a, b, (i) => Math.log10(g[2 * i]), (i) => text(g[2 * i]), (i) => g[2 * i + 1] === GAP);
+  const { C } = run;
+  return range(a, b, (i) => Math.log10(C.gap[i]), (i) => text(C.gap[i]),
+    (i) => C.gapKind[i] === run.names.gaps.above);
 }
 
 // The y of `v` between `top` and `bottom` for values from lo to hi; the middle when they are one.
@@ -171,19 +168,20 @@ function createCharts(run, canvases, options = {}) {
     const at = bands(canvas.height);
     const [a, b] = visible(run, state.from, state.to);
     if (state.log) {
-      const g = run.gaps;
       const { lo, hi, loText, hiText } = gapRange(run, a, b, reading);
-      const y = (i) => scaled(Math.log10(g[2 * i]), lo, hi, at.top, at.bottom);
+      const y = (i) => scaled(Math.log10(C.gap[i]), lo, hi, at.top, at.bottom);
       const specials = [penalty,
         { name: 'zero', y: below, color: ZERO, note: '0 — как в последнем блоке', below: true },
         { name: 'below', y: below, color: BELOW, note: 'ниже последнего', below: true }];
-      const which = [-1, 1, 0, 2];  // of the engine's kinds of difference
-      return renderChart(canvas, y, specials, (i) => which[g[2 * i + 1]],
+      // The special of each of the engine's kinds of difference; -1 for one drawn to scale.
+      const { gaps } = run.names;
+      const which = { [gaps.above]: -1, [gaps.penalty]: 0, [gaps.equal]: 1, [gaps.below]: 2 };
+      return renderChart(canvas, y, specials, (i) => which[C.gapKind[i]],
         hiText ? 'до ' + hiText : '', loText ? 'от ' + loText : '');
     }
     const { lo, hi, loText, hiText } = valueRange(run, a, b, reading);
     const y = (i) => scaled(C.bval[i], lo, hi, at.top, at.bottom);
-    return renderChart(canvas, y, [penalty], (i) => (C.bval[i] >= data.PENALTY_FROM ? 0 : -1),
+    return renderChart(canvas, y, [penalty], (i) => (C.baseFeasible[i] === 1 ? -1 : 0),
       hiText ? 'наибольшее ' + hiText : '', loText ? 'наименьшее ' + loText : '');
   }
   function stepChart() {
@@ -245,7 +243,6 @@ function createCharts(run, canvases, options = {}) {
   return { draw, builders, setView, shown, view: () => ({ ...state }) };
 }
 
-hj.charts = { chartX, blockAt, visible, valueRange, stepRange, gapRange, scaled, bands, createCharts,
-  GAP, GAP_ZERO, GAP_PENALTY, GAP_BELOW };
+hj.charts = { chartX, blockAt, visible, valueRange, stepRange, gapRange, scaled, bands, createCharts };
 if (typeof module !== 'undefined') module.exports = hj.charts;
 })(globalThis.hjsearch = globalThis.hjsearch || {});

@@ -97,11 +97,9 @@ async function show(made, typed, block, named) {
   }
   charts = madeCharts;
   longrun.show();
-  const refused = run.code > 0 && run.code !== 205;
-  const cause = made.stopped ? 'stopped' : own && D.ending ? D.ending.kind : '';
-  run.cause = cause;
-  $('ending').textContent = refused ? '' : hj.run.endingText(run, cause);
-  $('thinning').textContent = refused ? '' : hj.run.thinningText(run);
+  run.cause = made.stopped ? 'stopped' : own && D.ending ? D.ending.kind : '';
+  $('ending').textContent = run.endingText(run.cause);
+  $('thinning').textContent = run.thinningText();
   $('error').textContent = run.code > 0 ? run.message : '';
   $('explanation').textContent = run.explanation;
   $('report').textContent = run.report;
@@ -113,9 +111,9 @@ async function show(made, typed, block, named) {
   for (const id of ['first', 'prev', 'next', 'last', 'play', 'slider', 'prevSweep', 'nextSweep',
     'prevPattern', 'nextPattern', 'prevReduce', 'nextReduce']) $(id).disabled = run.K === 0;
   $('saveTranscript').disabled = run.stride > 1;
-  $('savePicture').disabled = run.code > 0 && run.code !== 205;
+  $('savePicture').disabled = run.refused;
   $('saveTranscript').title = run.stride > 1 ? 'прогон прорежен, и протокол сохранить нельзя' : '';
-  $('saveTable').disabled = run.stride > 1 || (run.code > 0 && run.code !== 205);
+  $('saveTable').disabled = run.stride > 1 || run.refused;
   $('saveTable').title = run.stride > 1 ? 'прогон прорежен, и таблицу сохранить нельзя' : '';
   if (run.K === 0) {
     current = 0;
@@ -166,13 +164,12 @@ let problem = null;  // the test problem's facts, the engine's
 function drawPlane() {
   const whole = $('wholePath').checked;
   const found = run.code === 0 && run.K > 0 && (whole || current === run.K - 1);
-  drawing.draw(view, current, whole ? run.K - 1 : current, found,
-    (t) => (t.feasible ? 'f = ' + reading(t.value) : 'штраф ' + reading(t.value)));
+  drawing.draw(view, current, whole ? run.K - 1 : current, found, (trial) => trial.mark);
   hj.panel.showScale(view.w, reading);
 }
 
 function showBlock(requested) {
-  hj.panel.showBlock(run, current, requested, reading, problem);
+  hj.panel.showBlock(run, current, requested, reading);
 }
 
 // The address: the block alone for the page's own run, else the run and the block.
@@ -395,8 +392,7 @@ window.hjPage = {
   // The run shown as its texts: every kept block's lines, the report, the error and its
   // explanation.
   texts: () => {
-    const lines = [];
-    for (let i = 0; i < run.K; i++) lines.push(...run.traceLines(i));
+    const lines = run.K ? run.keptTrace().replace(/\n$/, '').split('\n') : [];
     return { lines, last: run.K ? run.traceLines(run.K - 1) : [], report: run.report, error: run.code > 0 ? run.message : '',
       explanation: run.explanation, inputs, address: location.hash };
   },

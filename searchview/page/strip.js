@@ -5,17 +5,16 @@
 // numbers are the engine's, in its reading form.
 (function (hj) {
 'use strict';
-const data = hj.run || require('./run.js');
 
 // The kept indices [first, last] of the sweep shown at block j: the probes, by rising
 // coordinate, that end at the last probe up to j; null before the first probe.
 function sweepOf(run, j) {
-  const { C } = run;
+  const { C } = run, { probe } = run.names.kinds;
   let last = j;
-  while (last >= 0 && C.kind[last] !== data.PROBE) last--;
+  while (last >= 0 && C.kind[last] !== probe) last--;
   if (last < 0) return null;
   let first = last;
-  while (first > 0 && C.kind[first - 1] === data.PROBE && C.coord[first - 1] < C.coord[first]) first--;
+  while (first > 0 && C.kind[first - 1] === probe && C.coord[first - 1] < C.coord[first]) first--;
   return [first, last];
 }
 
@@ -67,7 +66,7 @@ function createStrip(box, run, reading, reads) {
       : 'Пробы по каждой переменной в проходе, блоки ' + C.num[sweep[0]] + '–' + C.num[sweep[1]] +
         (sweep[1] === current ? '' : ' (проход перед этим блоком)') + ':';
     drawn = { rows: N, sweep: sweep && [C.num[sweep[0]], C.num[sweep[1]]], probed: probeOf.size,
-      current: C.kind[current] === data.PROBE ? C.coord[current] : 0 };
+      current: C.kind[current] === run.names.kinds.probe ? C.coord[current] : 0 };
     rows.forEach((row, index) => {
       const i = probeOf.get(index + 1), cells = row.cells;
       row.className = i === current ? 'current' : i === undefined ? 'pending' : '';
@@ -78,8 +77,8 @@ function createStrip(box, run, reading, reads) {
         }
         return;
       }
-      const trials = hj.explain.trialsOf(run, i), det = hj.explain.detailOf(run, i);
-      cells[1].textContent = reading(det[4]);
+      const words = run.words(i), trials = words.trials;
+      cells[1].textContent = reading(words.startValue);
       trialCell(cells[2], trials[0], label);
       trialCell(cells[3], trials[1], label);
       const kept = trials.find((t) => t.kept);

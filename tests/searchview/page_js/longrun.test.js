@@ -50,6 +50,7 @@ test('a drag picks the blocks between its ends, a click picks none; pixels map t
 const kept = {
   K: 6, total: 12,
   C: { num: [1, 2, 3, 7, 8, 12], kind: [0, 1, 2, 1, 4, 1], coord: [0, 1, 0, 1, 0, 1] },
+  names: { kinds: { start: 0, probe: 1, pattern: 2, return: 3, reduce: 4 } },
 };
 kept.nearestIndex = (n) => {
   let best = 0;
@@ -97,6 +98,7 @@ test('the engine: differences from the last value, blocks by kind and the stretc
     [['2', '5', '5', '2'], false, false],
     [['2', '-1', '10', '1'], false, true],   // from outside the region into it
     [['2', '-5', '-5', '1'], false, true],   // outside all along: every value is the penalty
+    [['2', '6E18', '0', '1E17'], false, false], // values above 1E38 inside the region: no penalty
     [['2', '5', '5', '2'], false, false, 5], // stopped after 5 blocks
     [['2', '100000', '100000', '0.00001'], true, false],
   ];
@@ -105,19 +107,22 @@ test('the engine: differences from the last value, blocks by kind and the stretc
     const what = inputs.join(' ');
     const end = r.C.bval[r.K - 1];
     const seen = new Set();
+    const gaps = r.names.gaps;
     for (let i = 0; i < r.K; i++) {
-      const [gap, kind] = [r.gaps[2 * i], r.gaps[2 * i + 1]];
+      const [gap, kind] = [r.C.gap[i], r.C.gapKind[i]];
       seen.add(kind);
       const v = r.C.bval[i];
-      const expected = v >= data.PENALTY_FROM ? charts.GAP_PENALTY : v > end ? charts.GAP
-        : v === end ? charts.GAP_ZERO : charts.GAP_BELOW;
+      // A base point outside the region has the penalty for its value.
+      assert.equal(r.C.baseFeasible[i] === 0, v === r.names.penalty, `${what}: block ${r.C.num[i]}`);
+      const expected = r.C.baseFeasible[i] === 0 ? gaps.penalty : v > end ? gaps.above
+        : v === end ? gaps.equal : gaps.below;
       assert.equal(kind, expected, `${what}: block ${r.C.num[i]} is ${kind}`);
       assert.equal(gap, v - end, `${what}: block ${r.C.num[i]}`);
     }
     // The last block's difference is zero, or the penalty's; no base value lies below the end's.
-    assert.ok(seen.has(r.C.bval[r.K - 1] >= data.PENALTY_FROM ? charts.GAP_PENALTY : charts.GAP_ZERO), what);
-    assert.ok(!seen.has(charts.GAP_BELOW), what);
-    assert.equal(seen.has(charts.GAP_PENALTY), penalty, what);
+    assert.ok(seen.has(r.C.baseFeasible[r.K - 1] === 0 ? gaps.penalty : gaps.equal), what);
+    assert.ok(!seen.has(gaps.below), what);
+    assert.equal(seen.has(gaps.penalty), penalty, what);
     // Every block of the run by kind, kept or not; one start.
     assert.equal(r.kinds.reduce((s, k) => s + k, 0), r.total, what);
     assert.equal(r.kinds[0], 1, what);
