@@ -87,16 +87,6 @@ async function show(made, typed, block, named) {
   view = { ...WHOLE };
   current = 0;
   await pause();
-  drawPlane();
-  const madeCharts = hj.charts.createCharts(run, {
-    value: $('chartValue'), step: $('chartStep'), evaluations: $('chartEval'),
-  }, { reading, penaltyText: problem.penaltyText });
-  for (const build of madeCharts.builders) {
-    await pause();
-    build();
-  }
-  charts = madeCharts;
-  longrun.show();
   run.cause = made.stopped ? 'stopped' : own && D.ending ? D.ending.kind : '';
   $('ending').textContent = run.endingText(run.cause);
   $('thinning').textContent = run.thinningText();
@@ -131,8 +121,22 @@ async function show(made, typed, block, named) {
     setAddress();
     return;
   }
+  // The block asked for first, with the plane; then the charts, made in parts.
+  const shownRun = run;
+  longrun.show();
   if (block === null || block === undefined) go(0);
   else go(run.nearestIndex(block), block);
+  const madeCharts = hj.charts.createCharts(run, {
+    value: $('chartValue'), step: $('chartStep'), evaluations: $('chartEval'),
+  }, { reading, penaltyText: problem.penaltyText });
+  for (const build of madeCharts.builders) {
+    await pause();
+    if (run !== shownRun) return;
+    build();
+  }
+  charts = madeCharts;
+  longrun.show();
+  charts.draw(current);
 }
 
 // The reading form of a number, the engine's; for the plane, a tick's value at its spacing too.
