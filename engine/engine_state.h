@@ -125,8 +125,9 @@ extern const std::array<std::string_view, kColumnCount> kColumnNames;
 
 // What a base value is beside the last kept block's (`gap` = value - that one): 0 above it, 1
 // equal to it, 2 the penalty (the base point is outside the region), 3 below it.
+constexpr int kGapAbove = 0, kGapEqual = 1, kGapPenalty = 2, kGapBelow = 3;
 constexpr double GapKind(double gap, bool feasible) {
-  return !feasible ? 2 : gap > 0 ? 0 : gap == 0 ? 1 : 3;
+  return !feasible ? kGapPenalty : gap > 0 ? kGapAbove : gap == 0 ? kGapEqual : kGapBelow;
 }
 
 }  // namespace hj::engine

@@ -83,7 +83,10 @@ const char* hj_names(void) {
   out += ",\"errors\":" + named({{"badNumber", kErrorBadNumber},
                                  {"rangeCheck", kErrorRangeCheck},
                                  {"overflow", kErrorRealOverflow}});
-  out += ",\"gaps\":" + named({{"above", 0}, {"equal", 1}, {"penalty", 2}, {"below", 3}});
+  out += ",\"gaps\":" + named({{"above", kGapAbove},
+                               {"equal", kGapEqual},
+                               {"penalty", kGapPenalty},
+                               {"below", kGapBelow}});
   out += "," + number("head", static_cast<double>(BlockRecord::kHeadBlocks));
   out += "," + number("tail", static_cast<double>(BlockRecord::kTailBlocks));
   out += "," + number("penalty", RealToDouble(kPenalty));
