@@ -23,24 +23,7 @@ class Json {
  public:
   std::string text = "{";
 
-  static std::string Quoted(std::string_view words) {
-    std::string out = "\"";
-    for (const char c : words) {
-      const auto u = static_cast<unsigned char>(c);
-      if (c == '"' || c == '\\') {
-        out += '\\';
-        out += c;
-      } else if (u < 0x20) {
-        static constexpr char kHex[] = "0123456789abcdef";
-        out += "\\u00";
-        out += kHex[u >> 4];
-        out += kHex[u & 15];
-      } else {
-        out += c;
-      }
-    }
-    return out + '"';
-  }
+  static std::string Quoted(std::string_view words) { return JsonString(words); }
   static std::string Of(double value) { return ShortestText(value); }
   static std::string Of(const Parts& parts) {
     std::string out = "[";
@@ -125,6 +108,25 @@ std::string Title(int64_t number, int64_t total, double requested) {
 }
 
 }  // namespace
+
+std::string JsonString(std::string_view text, bool bytesAsCharacters) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20 || (bytesAsCharacters && (u >= 0x7f || c == '<' || c == '>' || c == '&'))) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out + '"';
+}
 
 std::string_view KindName(BlockKind kind) {
   switch (kind) {

@@ -12,6 +12,11 @@
 
 namespace hj {
 
+// A JSON string of UTF-8 `text`. With `bytesAsCharacters` a byte from 0x7f is taken as the
+// character of that number, and '<', '>' and '&' are escaped too, so that no text can end a
+// script element.
+std::string JsonString(std::string_view text, bool bytesAsCharacters = false);
+
 // The names the page reads a block's kind, a probe's outcome and the mode by.
 std::string_view KindName(BlockKind kind);
 std::string_view OutcomeName(ProbeOutcome outcome);
