@@ -203,6 +203,7 @@ bool BlockRecord::Adopt(const uint8_t* bytes, size_t size) {
   n_ = static_cast<int>(n);
   total_ = header[1];
   stride_ = header[2];
+  if (kept == 0) return true;
   head_.blocks.resize(static_cast<size_t>(kept));
   head_.coordinates.resize(static_cast<size_t>(kept) * width);
   const uint8_t* at = bytes + sizeof header;
