@@ -28,7 +28,7 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
   // ground), and the graph's own curve and ticks.
   const c = hj.plane.COLOURS;
   const INK = { ...c, edge: c.boundary, ret: c.return, curve: '#1a1a1a', tick: '#222222' };
-  const { K, C, hasPoint, px, bx, markX } = run;
+  const { K, columns, hasPoint, px, bx, markX } = run;
   const { kinds } = run.names;
   const geo = geometry.plane(W, H);
   canvas.width = W * dpr; canvas.height = H * dpr;
@@ -93,7 +93,7 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
     c.fillStyle = INK.point;
     for (let i = from; i <= to; i++) {
       if (!hasPoint(i)) continue;
-      const [x, y] = at(view, px(i)), kind = C.kind[i], path = lines[kind];
+      const [x, y] = at(view, px(i)), kind = columns.kind[i], path = lines[kind];
       const [x0, y0] = kind === kinds.pattern ? at(view, bx(i)) : state.last;
       if (path && geo.segmentVisible(x0, y0, x, y)) {
         path.moveTo(x0, y0); path.lineTo(x, y);
@@ -154,7 +154,7 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
     const [bX, bY] = marks.base = at(view, bx(current));
     g.strokeStyle = INK.base; g.lineWidth = 2; g.strokeRect(bX - 7, bY - 7, 14, 14);
     drawn.base = true;
-    const trials = C.kind[current] === kinds.probe ? run.words(current).trials : [];
+    const trials = columns.kind[current] === kinds.probe ? run.words(current).trials : [];
     g.font = '16px system-ui, sans-serif'; g.textAlign = 'left'; g.textBaseline = 'alphabetic';
     marks.trials = trials.map((tr) => {
       const [x, y] = at(view, tr.x1);
@@ -174,7 +174,7 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
     });
     drawn.trials = trials.length;
     const [cX, cY] = marks.current = at(view, markX(current));
-    const half = Math.abs(C.step[current]) * W / view.w;
+    const half = Math.abs(columns.step[current]) * W / view.w;
     if (half >= 3 && half < geometry.LIMIT) {
       g.strokeStyle = INK.current; g.lineWidth = 1.5; g.setLineDash([3, 3]);
       polyline(g, [[cX - half, cY - 6], [cX - half, cY], [cX + half, cY], [cX + half, cY - 6]]);

@@ -33,7 +33,7 @@ function dragRange(width, from, to, x0, x1) {
 function eventFrom(run, number, event, direction) {
   const near = run.nearestIndex(number);
   let j = near;
-  if (direction > 0 ? run.C.num[j] <= number : run.C.num[j] >= number) j += direction;
+  if (direction > 0 ? run.columns.number[j] <= number : run.columns.number[j] >= number) j += direction;
   for (; j >= 0 && j < run.K; j += direction) {
     if (navigate.begins(run, j, event)) return j;
   }

@@ -173,11 +173,11 @@ function setAddress() {
 // While playing (`playing`) the address is set when play stops.
 function go(index, requested, playing) {
   if (state.run.K === 0) return;
-  const { C } = state.run;
+  const { columns } = state.run;
   state.current = Math.max(0, Math.min(state.run.K - 1, index));
-  slider.value = String(requested ?? C.num[state.current]);
+  slider.value = String(requested ?? columns.number[state.current]);
   if ($('follow').checked) {
-    state.view = geo.followed(state.view, state.run.markX(state.current), state.run.markY(state.current), Math.abs(C.step[state.current]));
+    state.view = geo.followed(state.view, state.run.markX(state.current), state.run.markY(state.current), Math.abs(columns.step[state.current]));
   }
   render(requested, playing);
 }
@@ -376,7 +376,7 @@ window.hjPage = {
   whenTableSaved: () => saved.table(),
   run: () => ({ total: state.run.total, kept: state.run.K, code: state.run.code }),
   index: () => state.current,
-  number: () => (state.run && state.run.K ? state.run.C.num[state.current] : undefined),
+  number: () => (state.run && state.run.K ? state.run.columns.number[state.current] : undefined),
   view: () => ({ cx: state.view.cx, cy: state.view.cy, w: state.view.w, width: W, height: H }),
   point: () => [state.run.markX(state.current), state.run.markY(state.current)],
   // What the plane draws now: the path up to which kept block, whether the point found, the base

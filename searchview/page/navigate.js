@@ -6,8 +6,8 @@
 
 // Whether kept block i begins an event of this kind: 'sweep', 'pattern' or 'reduce'.
 function begins(run, i, event) {
-  const kind = run.C.kind[i], { kinds } = run.names;
-  if (event === 'sweep') return kind === kinds.probe && run.C.coord[i] === 1;
+  const kind = run.columns.kind[i], { kinds } = run.names;
+  if (event === 'sweep') return kind === kinds.probe && run.columns.coordinate[i] === 1;
   return kind === (event === 'pattern' ? kinds.pattern : kinds.reduce);
 }
 

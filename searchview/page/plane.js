@@ -21,7 +21,7 @@ const FONT = '16px system-ui, sans-serif';
 // the value found is among the contours. The path of the run before, `previous` ({ xs, ys }, or
 // null), is drawn thin and dashed. `reading` writes a contour's level and a tick's value.
 function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
-  const { K, C, hasPoint, px, py, bx, by, markX, markY } = run;
+  const { K, columns, hasPoint, px, py, bx, by, markX, markY } = run;
   const { probe: PROBE, pattern: PATTERN, return: RETURN } = run.names.kinds;
   const { clampPx, LIMIT } = geometry;
   const geo = geometry.plane(W, H);
@@ -138,7 +138,7 @@ function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
     for (let i = from; i <= to; i++) {
       if (!hasPoint(i)) continue;
       const x = sx(px(i)), y = sy(py(i));
-      const kind = C.kind[i], lastX = state.lastX, lastY = state.lastY;
+      const kind = columns.kind[i], lastX = state.lastX, lastY = state.lastY;
       if (kind === PATTERN) {
         const x0 = sx(bx(i)), y0 = sy(by(i));
         add(patterns, x0, y0, x, y);
@@ -234,11 +234,11 @@ function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
     g.strokeStyle = COLOURS.base; g.lineWidth = 2;
     g.strokeRect(bX - 6, bY - 6, 12, 12);
     drawn.base = true;
-    if (C.kind[current] === PROBE) {
+    if (columns.kind[current] === PROBE) {
       drawn.trials = drawTrials(view, current, label);
     }
     const cX = geo.sx(view, markX(current)), cY = geo.sy(view, markY(current));
-    const half = Math.abs(C.step[current]) * W / view.w;
+    const half = Math.abs(columns.step[current]) * W / view.w;
     if (half >= 3 && half < LIMIT) {
       g.strokeStyle = COLOURS.current; g.lineWidth = 1; g.setLineDash([3, 3]);
       g.strokeRect(cX - half, cY - half, 2 * half, 2 * half); g.setLineDash([]);

@@ -65,19 +65,16 @@ function readRun(m, made) {
   const columnNames = JSON.parse(text(m, m._hj_column_names()));
   const all = doubles(m, m._hj_columns(), columnNames.length * K);
   const column = (name) => all.subarray(columnNames.indexOf(name) * K, (columnNames.indexOf(name) + 1) * K);
-  const C = {
-    num: column('number'), kind: column('kind'), coord: column('coordinate'), out: column('outcome'),
-    mode: column('mode'), ev: column('evaluations'), step: column('step'), val: column('value'),
-    bval: column('baseValue'), pointFeasible: column('pointFeasible'),
-    baseFeasible: column('baseFeasible'), gap: column('gap'), gapKind: column('gapKind'),
-    x: Array.from({ length: N }, (_, k) => column('x' + (k + 1))),
-    b: Array.from({ length: N }, (_, k) => column('base' + (k + 1))),
-  };
-  const hasPoint = (i) => C.kind[i] !== names.kinds.reduce;
-  const px = (i) => C.x[0][i];
-  const py = (i) => (N >= 2 ? C.x[1][i] : 0);
-  const bx = (i) => C.b[0][i];
-  const by = (i) => (N >= 2 ? C.b[1][i] : 0);
+  // The kept blocks' numbers, a column each, by the engine's names; the coordinates of the point
+  // and of the base point also in point[k] and base[k].
+  const columns = Object.fromEntries(columnNames.map((name) => [name, column(name)]));
+  columns.point = Array.from({ length: N }, (_, k) => column('x' + (k + 1)));
+  columns.base = Array.from({ length: N }, (_, k) => column('base' + (k + 1)));
+  const hasPoint = (i) => columns.kind[i] !== names.kinds.reduce;
+  const px = (i) => columns.point[0][i];
+  const py = (i) => (N >= 2 ? columns.point[1][i] : 0);
+  const bx = (i) => columns.base[0][i];
+  const by = (i) => (N >= 2 ? columns.base[1][i] : 0);
   // The point a block is drawn at: its point, or for a step reduction the base point.
   const markX = (i) => (hasPoint(i) ? px(i) : bx(i));
   const markY = (i) => (hasPoint(i) ? py(i) : by(i));
@@ -87,7 +84,7 @@ function readRun(m, made) {
   // The trace lines of every kept block, as one text.
   const keptTrace = () => text(m, m._hj_kept_trace());
   // The last block's base value: the minimum found, or the best so far.
-  const found = K ? C.bval[K - 1] : -1;
+  const found = K ? columns.baseValue[K - 1] : -1;
   const total = m._hj_total_blocks(), stride = m._hj_middle_stride();
   const refused = made.code > 0 && made.code !== names.errors.overflow;
   // Where a thinned run left blocks out, and the box around the kept path.
@@ -99,9 +96,9 @@ function readRun(m, made) {
     let lo = 0, hi = K - 1;
     while (lo < hi) {
       const mid = (lo + hi) >> 1;
-      if (C.num[mid] < number) lo = mid + 1; else hi = mid;
+      if (columns.number[mid] < number) lo = mid + 1; else hi = mid;
     }
-    if (lo > 0 && number - C.num[lo - 1] <= C.num[lo] - number) lo--;
+    if (lo > 0 && number - columns.number[lo - 1] <= columns.number[lo] - number) lo--;
     return lo;
   }
 
@@ -129,7 +126,7 @@ function readRun(m, made) {
   }
 
   return {
-    ...made, K, C, names, total, stride, refused, hasPoint, px, py, bx, by, markX, markY, words, traceLines, keptTrace,
+    ...made, K, columns, names, total, stride, refused, hasPoint, px, py, bx, by, markX, markY, words, traceLines, keptTrace,
     nearestIndex, found, transcript, ending, endingText,
     thinningText: () => (refused ? '' : text(m, m._hj_thinning_text())),
     leftOut, bounds,

@@ -47,15 +47,15 @@ test('every field of the record of each block is the native search\'s own', asyn
       const e = events[i], w = r.words(i), at = `${what}: block ${i + 1}`;
       const n = e.basePoint.length;
       // The columns.
-      assert.deepEqual([r.C.num[i], r.C.kind[i], r.C.coord[i], r.C.out[i], r.C.mode[i], r.C.ev[i],
-        r.C.step[i], r.C.bval[i]], [i + 1, e.kind, e.coordinate, e.outcome, e.patternMode ? 1 : 0,
+      assert.deepEqual([r.columns.number[i], r.columns.kind[i], r.columns.coordinate[i], r.columns.outcome[i], r.columns.mode[i], r.columns.evaluations[i],
+        r.columns.step[i], r.columns.baseValue[i]], [i + 1, e.kind, e.coordinate, e.outcome, e.patternMode ? 1 : 0,
         e.evaluations, e.step, e.baseValue], at);
-      assert.equal(r.C.val[i], e.value, at);
-      assert.equal(r.C.pointFeasible[i], e.pointFeasible === null ? -1 : e.pointFeasible ? 1 : 0, at);
-      assert.equal(r.C.baseFeasible[i], e.baseFeasible ? 1 : 0, at);
+      assert.equal(r.columns.value[i], e.value, at);
+      assert.equal(r.columns.pointFeasible[i], e.pointFeasible === null ? -1 : e.pointFeasible ? 1 : 0, at);
+      assert.equal(r.columns.baseFeasible[i], e.baseFeasible ? 1 : 0, at);
       for (let k = 0; k < n; k++) {
-        assert.equal(r.C.b[k][i], e.basePoint[k], at);
-        if (e.point) assert.equal(r.C.x[k][i], e.point[k], at);
+        assert.equal(r.columns.base[k][i], e.basePoint[k], at);
+        if (e.point) assert.equal(r.columns.point[k][i], e.point[k], at);
       }
       // The words' numbers, by name.
       assert.equal(w.number, i + 1, at);

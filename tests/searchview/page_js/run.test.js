@@ -43,12 +43,12 @@ test('the blocks give their lines, exact numbers and the nearest kept block', ne
   assert.equal(run.sameAsStored(r, { n: 2, x: [5, 5.000000000001], step: 2 }), false);
   assert.equal(r.traceLines(0).length, 3);
   assert.ok(r.traceLines(0)[0].startsWith('Начальное значение функции'));
-  assert.deepEqual([r.px(0), r.py(0), r.C.bval[0], r.C.step[0]], [5, 5, 300, 2]);
+  assert.deepEqual([r.px(0), r.py(0), r.columns.baseValue[0], r.columns.step[0]], [5, 5, 300, 2]);
   assert.match(r.report, /Минимум функции равен 44\.000\nКоличество вычислений функции равно 74\n$/);
   assert.equal(r.found, 44);
   for (let i = 0; i < r.K; i++) {
     assert.equal(r.traceLines(i).length, r.hasPoint(i) ? 3 : 1);
-    assert.equal(r.nearestIndex(r.C.num[i]), i);
+    assert.equal(r.nearestIndex(r.columns.number[i]), i);
   }
   assert.equal(r.nearestIndex(-5), 0);
   assert.equal(r.nearestIndex(1e12), r.K - 1);

@@ -57,7 +57,7 @@ test('the title names the block shown, a block asked for that was thinned out or
   const thinned = data.readRun(m, data.runSearch(m, ['2', '100000', '100000', '0.00001']));
   const i = thinned.nearestIndex(50003);
   assert.equal(thinned.words(i, 50003).title, 'Блока 50003 из ' + thinned.total +
-    ' на странице нет (прогон прорежен); показан ближайший сохранённый — блок ' + thinned.C.num[i]);
+    ' на странице нет (прогон прорежен); показан ближайший сохранённый — блок ' + thinned.columns.number[i]);
   assert.equal(thinned.thinningText(), 'Прогон прорежен (блоков в нём: ' + thinned.total +
     '): первые 50000 и последние 50000 показаны все, между ними — каждый ' + thinned.stride +
     '-й; всего показано блоков: ' + thinned.K + '.');
@@ -77,7 +77,7 @@ test('the values table: the point for a block that has one, the base point alway
     'Количество вычислений функции', 'Значение функции в базисной точке', 'базисная x1', 'базисная x2']);
   // Each number has its exact value beside its reading.
   const fine = data.readRun(m, data.runSearch(m, ['1', '0.1', '0.3']));
-  assert.deepEqual(fine.words(0).rows[5].parts, [{ reading: '0.1', exact: String(fine.C.x[0][0]) }]);
+  assert.deepEqual(fine.words(0).rows[5].parts, [{ reading: '0.1', exact: String(fine.columns.point[0][0]) }]);
 });
 
 test('the charts run from the first block to the last, and scale what can be drawn', () => {
@@ -85,7 +85,7 @@ test('the charts run from the first block to the last, and scale what can be dra
   assert.equal(charts.chartX(400, 12, 12), 394);
   assert.equal(charts.chartX(400, 1, 1), 6);  // one block: no division by zero
   // The base values from 44 to 300 but the penalty's; |step| in powers of ten, its texts unsigned.
-  const run = { K: 4, C: { bval: [300, 1.7e38, 134, 44], baseFeasible: [1, 0, 1, 1], step: [2, 2, -0.2, 2] } };
+  const run = { K: 4, columns: { baseValue: [300, 1.7e38, 134, 44], baseFeasible: [1, 0, 1, 1], step: [2, 2, -0.2, 2] } };
   assert.deepEqual(charts.valueRange(run), { lo: 44, hi: 300, loText: '44', hiText: '300' });
   const steps = charts.stepRange(run);
   assert.deepEqual([steps.loText, steps.hiText], ['0.2', '2']);
@@ -94,6 +94,6 @@ test('the charts run from the first block to the last, and scale what can be dra
   assert.equal(charts.scaled(250, 44, 250, 24, 84), 24);
   assert.equal(charts.scaled(5, 5, 5, 24, 84), 54);
   // Nothing to scale: no texts.
-  const infeasible = { K: 1, C: { bval: [1.7e38], baseFeasible: [0], step: [0] } };
+  const infeasible = { K: 1, columns: { baseValue: [1.7e38], baseFeasible: [0], step: [0] } };
   assert.deepEqual([charts.valueRange(infeasible).loText, charts.stepRange(infeasible).hiText], ['', '']);
 });
