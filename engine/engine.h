@@ -64,17 +64,6 @@ const char* hj_block_lines(int index);
 // coordinate tried and the value there.
 const double* hj_trials(int index);
 
-// What kept block `index` did, with the search's own numbers, as 12 doubles:
-//   0 the evaluation count before the block, 1 the count after it;
-//   2 the step before the block, 3 the step after it (they differ for a step reduction only);
-//   4 for a probe, the value at the point it started from, which a trial had to fall below;
-//   5 for a pattern move, a return to the base point or a step reduction, the base value the
-//     comparison after the sweep started from, 6 d = that base value - 1E-8 as the search
-//     computed it, 7 the value after the sweep (a pattern move when 7 < 6); zero for others;
-//   8 whether the block's point is in the region (1) or outside, where its value is the penalty
-//     (0), -1 for a block without a point; 9 and 10 the same for the probe's trials (-1 where
-//     there is none); 11 whether the base point is in the region (1 or 0).
-const double* hj_block_detail(int index);
 // The facts the page reads by name, as JSON: "kinds" (a block kind's name to its number, as
 // the columns give it), "outcomes", "modes", "endings" (a run's ending's name, as the page's
 // data names it, to the number hj_picture and hj_ending_text take; "stopped" is the page's own

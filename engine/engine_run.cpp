@@ -400,32 +400,4 @@ const double* hj_trials(int index) {
   return Handed(std::move(out));
 }
 
-const double* hj_block_detail(int index) {
-  if (!Kept(index)) return Handed(std::vector<double>{});
-  const BlockSnapshot kept = KeptBlock(index);
-  const SearchBlock& block = kept.event;
-  const Point &point = kept.point, &base = kept.basePoint;
-  auto feasible = [](const Point& p) { return problem::Feasible(p) ? 1.0 : 0.0; };
-  std::vector<double> out = {static_cast<double>(block.evaluationsBefore),
-                             static_cast<double>(block.evaluations),
-                             RealToDouble(block.stepBefore),
-                             RealToDouble(block.step),
-                             RealToDouble(block.startValue),
-                             RealToDouble(block.decisionBase),
-                             RealToDouble(block.margin),
-                             RealToDouble(block.sweepValue),
-                             block.point ? feasible(point) : -1.0};
-  for (int t = 0; t < 2; ++t) {
-    if (t < block.trialCount) {
-      Point trial = point;
-      trial[block.coordinate] = block.trialCoordinate[t];
-      out.push_back(feasible(trial));
-    } else {
-      out.push_back(-1);
-    }
-  }
-  out.push_back(feasible(base));
-  return Handed(std::move(out));
-}
-
 }  // extern "C"
