@@ -141,7 +141,7 @@ function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
       const kind = columns.kind[i], lastX = state.lastX, lastY = state.lastY;
       if (kind === PATTERN) {
         const x0 = sx(bx(i)), y0 = sy(by(i));
-        add(patterns, x0, y0, x, y);
+        if (!tiny(x0, y0, x, y)) add(patterns, x0, y0, x, y);
         if (x >= -10 && x <= W + 10 && y >= -10 && y <= H + 10) {
           const len = Math.hypot(x - x0, y - y0);
           if (len >= 8) {
