@@ -1,40 +1,35 @@
 #include "searchview/view_text.h"
 
+#include "words/words.h"
+
 namespace hj::view_text {
 
-std::string Ending(const RunEnding& ending, bool feasible) {
+std::string Ending(const RunEnding& ending, bool feasible, words::Language language) {
+  const std::string error = std::to_string(ending.errorNumber);
   switch (ending.kind) {
     case RunEnding::Kind::kFinished:
       break;
     case RunEnding::Kind::kRunError:
-      if (ending.errorNumber == 205) {
-        return "Поиск прерван: число по модулю превысило наибольшее допустимое значение "
-               "(переполнение, "
-               "ошибка "
-               "205); показано всё до этого места.";
-      }
-      return "Поиск прерван ошибкой " + std::to_string(ending.errorNumber) +
-             "; показано всё до неё.";
+      return words::Say(ending.errorNumber == 205 ? "ending.overflow" : "ending.error",
+                        {{"error", error}}, language);
     case RunEnding::Kind::kInterrupted:
-      return "Прогон прерван пользователем (Ctrl-C); показано всё до прерывания.";
+      return words::Say("ending.interrupted", {}, language);
     case RunEnding::Kind::kOutputClosed:
-      return "Прогон прерван: вывод закрыт; показано всё до этого.";
+      return words::Say("ending.output_closed", {}, language);
   }
-  if (!feasible) {
-    return "Поиск завершён, но допустимая точка не найдена: точка, на которой он остановился, "
-           "лежит вне области, и её значение — штраф.";
-  }
-  return "Поиск завершён: минимум найден.";
+  return words::Say(feasible ? "ending.finished" : "ending.infeasible", {}, language);
 }
 
-std::string Thinning(const BlockRecord& record) {
-  const int64_t total = record.TotalBlocks();
-  if (!record.Thinned()) return "Показаны все блоки прогона: " + std::to_string(total) + ".";
-  return "Прогон прорежен (блоков в нём: " + std::to_string(total) + "): первые " +
-         std::to_string(BlockRecord::kHeadBlocks) + " и последние " +
-         std::to_string(BlockRecord::kTailBlocks) + " показаны все, между ними — каждый " +
-         std::to_string(record.MiddleStride()) +
-         "-й; всего показано блоков: " + std::to_string(record.KeptCount()) + ".";
+std::string Thinning(const BlockRecord& record, words::Language language) {
+  const std::string total = std::to_string(record.TotalBlocks());
+  if (!record.Thinned()) return words::Say("thinning.all", {{"total", total}}, language);
+  return words::Say("thinning.thinned",
+                    {{"total", total},
+                     {"head", std::to_string(BlockRecord::kHeadBlocks)},
+                     {"tail", std::to_string(BlockRecord::kTailBlocks)},
+                     {"stride", std::to_string(record.MiddleStride())},
+                     {"kept", std::to_string(record.KeptCount())}},
+                    language);
 }
 
 }  // namespace hj::view_text
