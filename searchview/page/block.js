@@ -5,17 +5,18 @@
 'use strict';
 const data = hj.run || require('./run.js');
 const explain = hj.explain || require('./explain.js');
+const { say, parts } = hj.words || require('./words.js');
 
 // What block i did, as parts: a probe with its coordinate and the way it moved it.
 function kindParts(run, i) {
   const { C } = run;
   switch (C.kind[i]) {
-    case data.START: return ['начальная точка'];
-    case data.PROBE: return ['пробный шаг по x' + C.coord[i] + ' (',
-      ...(C.out[i] === 3 ? ['без изменения'] : explain.moveParts(run, i, (C.out[i] === 1) === (C.step[i] > 0))), ')'];
-    case data.PATTERN: return ['поиск по образцу'];
-    case data.RETURN: return ['замена базисной точки (возврат к ней)'];
-    default: return ['уменьшение длины шага'];
+    case data.START: return parts('kind.start');
+    case data.PROBE: return parts('kind.probe', { coordinate: C.coord[i],
+      move: C.out[i] === 3 ? parts('probe.unchanged') : explain.moveParts(run, i, (C.out[i] === 1) === (C.step[i] > 0)) });
+    case data.PATTERN: return parts('kind.pattern');
+    case data.RETURN: return parts('kind.return');
+    default: return parts('kind.reduce');
   }
 }
 
@@ -23,27 +24,26 @@ function kindParts(run, i) {
 // run, the title says so and names the block shown instead).
 function blockTitle(run, i, requested) {
   const { C } = run;
-  const title = 'Блок ' + C.num[i] + ' из ' + run.total;
-  if (requested === undefined || requested === null || requested === C.num[i]) return title;
-  if (!(requested >= 1 && requested <= run.total)) return title + ' (блока ' + requested + ' в прогоне нет)';
-  return 'Блока ' + requested + ' из ' + run.total + ' на странице нет (прогон прорежен);' +
-    ' показан ближайший сохранённый — блок ' + C.num[i];
+  const values = { number: C.num[i], total: run.total, requested };
+  if (requested === undefined || requested === null || requested === C.num[i]) return say('block.title', values);
+  if (!(requested >= 1 && requested <= run.total)) return say('block.title_missing', values);
+  return say('block.title_thinned', values);
 }
 
 // The rows of the values table of block i, as pairs [name, parts].
 function blockRows(run, i) {
   const { N, C } = run;
   const V = (v) => [explain.N(v)];
-  const rows = [['Действие', kindParts(run, i)],
-    ['Режим', [C.mode[i] ? 'после поиска по образцу' : 'от базисной точки']],
-    ['Длина шага', V(C.step[i])],
-    ['Количество вычислений функции', [String(C.ev[i])]]];
+  const rows = [[say('row.action'), kindParts(run, i)],
+    [say('row.mode'), parts(C.mode[i] ? 'mode.after_pattern' : 'mode.from_base')],
+    [say('row.step'), V(C.step[i])],
+    [say('chart.evaluations'), [String(C.ev[i])]]];
   if (run.hasPoint(i)) {
-    rows.push(['Значение функции', V(C.val[i])]);
+    rows.push([say('row.value'), V(C.val[i])]);
     for (let k = 0; k < N; k++) rows.push(['x' + (k + 1), V(C.x[k][i])]);
   }
-  rows.push(['Значение функции в базисной точке', V(C.bval[i])]);
-  for (let k = 0; k < N; k++) rows.push(['базисная x' + (k + 1), V(C.b[k][i])]);
+  rows.push([say('chart.value'), V(C.bval[i])]);
+  for (let k = 0; k < N; k++) rows.push([say('row.base_coordinate', { k: k + 1 }), V(C.b[k][i])]);
   return rows;
 }
 

@@ -5,6 +5,7 @@
 (function (hj) {
 'use strict';
 const data = hj.run || require('./run.js');
+const { say } = hj.words || require('./words.js');
 
 const CHART_PAD = 6;
 const FONT = '16px sans-serif';
@@ -159,13 +160,13 @@ function createCharts(run, canvases, options = {}) {
     cg.fillStyle = '#444';
     cg.fillText(labelTop, CHART_PAD + 2, 16);
     cg.fillText(labelBottom, CHART_PAD + 2, at.lowText);
-    cg.fillText('блок ' + state.from, CHART_PAD, at.numbers);
-    right('блок ' + state.to, at.numbers);
+    cg.fillText(say('chart.block', { number: state.from }), CHART_PAD, at.numbers);
+    right(say('chart.block', { number: state.to }), at.numbers);
     return { image: c, drawn };
   }
 
   const above = (at) => at.above, below = (at) => at.below;
-  const penalty = { name: 'penalty', y: above, color: PENALTY, note: 'штраф ' + penaltyText };
+  const penalty = { name: 'penalty', y: above, color: PENALTY, note: say('chart.penalty', { penalty: penaltyText }) };
   function valueChart() {
     const canvas = canvases.value;
     const at = bands(canvas.height);
@@ -175,16 +176,16 @@ function createCharts(run, canvases, options = {}) {
       const { lo, hi, loText, hiText } = gapRange(run, a, b, reading);
       const y = (i) => scaled(Math.log10(g[2 * i]), lo, hi, at.top, at.bottom);
       const specials = [penalty,
-        { name: 'zero', y: below, color: ZERO, note: '0 — как в последнем блоке', below: true },
-        { name: 'below', y: below, color: BELOW, note: 'ниже последнего', below: true }];
+        { name: 'zero', y: below, color: ZERO, note: say('chart.zero'), below: true },
+        { name: 'below', y: below, color: BELOW, note: say('chart.below'), below: true }];
       const which = [-1, 1, 0, 2];  // of the engine's kinds of difference
       return renderChart(canvas, y, specials, (i) => which[g[2 * i + 1]],
-        hiText ? 'до ' + hiText : '', loText ? 'от ' + loText : '');
+        hiText ? say('chart.up_to', { value: hiText }) : '', loText ? say('chart.from', { value: loText }) : '');
     }
     const { lo, hi, loText, hiText } = valueRange(run, a, b, reading);
     const y = (i) => scaled(C.bval[i], lo, hi, at.top, at.bottom);
     return renderChart(canvas, y, [penalty], (i) => (C.bval[i] >= data.PENALTY_FROM ? 0 : -1),
-      hiText ? 'наибольшее ' + hiText : '', loText ? 'наименьшее ' + loText : '');
+      hiText ? say('chart.highest', { value: hiText }) : '', loText ? say('chart.lowest', { value: loText }) : '');
   }
   function stepChart() {
     const canvas = canvases.step;
@@ -192,7 +193,7 @@ function createCharts(run, canvases, options = {}) {
     const [a, b] = visible(run, state.from, state.to);
     const { lo, hi, loText, hiText } = stepRange(run, a, b, reading);
     const y = (i) => scaled(Math.log10(Math.abs(C.step[i])), lo, hi, at.top, at.bottom);
-    return renderChart(canvas, y, [{ name: 'zero', y: below, color: ZERO, note: 'шаг равен нулю',
+    return renderChart(canvas, y, [{ name: 'zero', y: below, color: ZERO, note: say('chart.zero_step'),
       below: true }], (i) => (C.step[i] === 0 ? 0 : -1), hiText, loText);
   }
   function evaluationsChart() {

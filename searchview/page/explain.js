@@ -5,6 +5,7 @@
 (function (hj) {
 'use strict';
 const data = hj.run || require('./run.js');
+const { parts: words, say } = hj.words || require('./words.js');
 
 // A number for reading.
 const N = (v) => ({ v });
@@ -45,14 +46,14 @@ function moveParts(run, i, up) {
 
 // A value, or outside the region the penalty that stands for it.
 function valueParts(value, feasible) {
-  return feasible ? ['f = ', N(value)] : ['вне области, штраф ', N(value)];
+  return words(feasible ? 'value.f' : 'value.penalty', { value: N(value) });
 }
 
-// A trial in words: «x1 + 2 = 7: f = 108 < 300, принят».
+// A trial in words: «x1 + 2 = 7: f = 108 < 300, accepted».
 function trialParts(run, i, t) {
   const det = detailOf(run, i);
-  return [...moveParts(run, i, t.up), ' = ', N(t.coordinate), ': ', ...valueParts(t.value, t.feasible),
-    t.kept ? ' < ' : ' ≥ ', N(det[4]), t.kept ? ', принят' : ', отвергнут'];
+  return words(t.kept ? 'trial.kept' : 'trial.rejected', { move: moveParts(run, i, t.up),
+    coordinate: N(t.coordinate), value: valueParts(t.value, t.feasible), limit: N(det[4]) });
 }
 
 // The decision of block i in one line, with the numbers that made it (`threshold` the double of
@@ -60,29 +61,28 @@ function trialParts(run, i, t) {
 function decision(run, i, threshold) {
   const { C } = run;
   const det = detailOf(run, i);
-  const compare = (sign) => [N(det[7]), ' ' + sign + ' ', N(det[5]), ' − ', N(threshold)];
+  const compared = { after: N(det[7]), base: N(det[5]), threshold: N(threshold) };
   const margin = C.kind[i] > data.PROBE ? det[6] : null;
   let parts;
   switch (C.kind[i]) {
     case data.START:
-      parts = det[8] === 1 ? ['начальная точка в области: f = ', N(C.val[i])]
-        : ['начальная точка вне области: штраф ', N(C.val[i])];
+      parts = words(det[8] === 1 ? 'decision.start_inside' : 'decision.start_outside', { value: N(C.val[i]) });
       break;
     case data.PROBE: {
       const kept = trialsOf(run, i).find((t) => t.kept);
       parts = kept
-        ? [...valueParts(kept.value, kept.feasible), ' < ', N(det[4]), ': пробный шаг принят']
-        : ['в обеих пробах f не ниже ', N(det[4]), ': x' + C.coord[i] + ' не меняется'];
+        ? words('decision.probe_kept', { value: valueParts(kept.value, kept.feasible), limit: N(det[4]) })
+        : words('decision.probe_unchanged', { limit: N(det[4]), coordinate: C.coord[i] });
       break;
     }
     case data.PATTERN:
-      parts = [...compare('<'), ': поиск по образцу'];
+      parts = words('decision.pattern', compared);
       break;
     case data.RETURN:
-      parts = [...compare('≥'), ': замена базисной точки (возврат к ней)'];
+      parts = words('decision.return', compared);
       break;
     default:
-      parts = [...compare('≥'), ': шаг ', N(det[2]), ' → ', N(det[3])];
+      parts = words('decision.reduce', { ...compared, before: N(det[2]), reduced: N(det[3]) });
   }
   return { parts, margin };
 }
@@ -90,7 +90,7 @@ function decision(run, i, threshold) {
 // What block i cost: the evaluation count before and after it.
 function costText(run, i) {
   const det = detailOf(run, i);
-  return 'количество вычислений функции: ' + det[0] + ' → ' + det[1];
+  return say('cost', { before: det[0], after: det[1] });
 }
 
 hj.explain = { N, plain, detailOf, trialsOf, moveParts, valueParts, trialParts, decision, costText };

@@ -5,6 +5,7 @@
 (function (hj) {
 'use strict';
 const $ = (id) => document.getElementById(id);
+const { say } = hj.words;
 const D = JSON.parse($('hj-data').textContent);
 const EXAMPLE = ['2', '5', '5', '2'];
 const OWN = D.inputs || EXAMPLE;
@@ -46,10 +47,10 @@ function runAndShow(typed, block, named) {
     shown = show(hj.run.runSearch(engine, typed, stopAt), typed, block, named);
     return shown;
   }
-  $('progress').textContent = 'Идёт поиск…';
+  $('progress').textContent = say('progress.running');
   $('stop').hidden = false;
   shown = searcher.run(typed, stopAt, (count) => {
-    $('progress').textContent = 'Идёт поиск, блоков пройдено: ' + count + '…';
+    $('progress').textContent = say('progress.blocks', { count });
   }).then((made) => {
     if (ask !== asked) return;
     $('progress').textContent = '';
@@ -59,7 +60,7 @@ function runAndShow(typed, block, named) {
     // The worker was refused after all: the search runs on the page.
     if (ask !== asked) return;
     searcher = null;
-    refuse('Браузер запретил фоновый поток (worker): поиск идёт на самой странице и задерживает её.');
+    refuse(say('notice.no_worker'));
     $('progress').textContent = '';
     $('stop').hidden = true;
     return runAndShow(typed, block, named);
@@ -108,18 +109,18 @@ async function show(made, typed, block, named) {
   $('typed').textContent = hj.panel.typedText(fields);
   hj.panel.showDistance(run, reading, problem);
   if (own && D.stored && !hj.run.sameAsStored(run, D.stored)) {
-    $('error').textContent = 'Движок прочёл ввод не так, как программа: страница неверна.';
+    $('error').textContent = say('error.misread');
   }
   for (const id of ['first', 'prev', 'next', 'last', 'play', 'slider', 'prevSweep', 'nextSweep',
     'prevPattern', 'nextPattern', 'prevReduce', 'nextReduce']) $(id).disabled = run.K === 0;
   $('saveTranscript').disabled = run.stride > 1;
   $('savePicture').disabled = run.code > 0 && run.code !== 205;
-  $('saveTranscript').title = run.stride > 1 ? 'прогон прорежен, и протокол сохранить нельзя' : '';
+  $('saveTranscript').title = run.stride > 1 ? say('save.transcript_thinned') : '';
   $('saveTable').disabled = run.stride > 1 || (run.code > 0 && run.code !== 205);
-  $('saveTable').title = run.stride > 1 ? 'прогон прорежен, и таблицу сохранить нельзя' : '';
+  $('saveTable').title = run.stride > 1 ? say('save.table_thinned') : '';
   if (run.K === 0) {
     current = 0;
-    $('blockTitle').textContent = 'Поиск не записал ни одного блока.';
+    $('blockTitle').textContent = say('block.none');
     for (const id of ['chartValue', 'chartStep', 'chartEval']) {
       const c = $(id);
       c.getContext('2d').clearRect(0, 0, c.width, c.height);
@@ -161,13 +162,13 @@ function makeDrawing() {
 }
 let problem = null;  // the test problem's facts, the engine's
 
-// The plane: the path up to the current block (all of it with «весь путь»), the point found at
+// The plane: the path up to the current block (all of it with the whole path), the point found at
 // the end of a finished run.
 function drawPlane() {
   const whole = $('wholePath').checked;
   const found = run.code === 0 && run.K > 0 && (whole || current === run.K - 1);
   drawing.draw(view, current, whole ? run.K - 1 : current, found,
-    (t) => (t.feasible ? 'f = ' + reading(t.value) : 'штраф ' + reading(t.value)));
+    (t) => say(t.feasible ? 'value.f' : 'value.penalty_short', { value: reading(t.value) }));
   hj.panel.showScale(view.w, reading);
 }
 
@@ -175,11 +176,13 @@ function showBlock(requested) {
   hj.panel.showBlock(run, current, requested, reading, problem);
 }
 
-// The address: the block alone for the page's own run, else the run and the block.
+// The address: the block alone for the page's own run, else the run and the block; and the
+// language, when the address asked for one.
 function setAddress() {
   const number = run.K ? Number(slider.value) : undefined;  // the block asked for
-  const block = number === undefined ? '' : 'block=' + number;
-  const hash = runAddress ? runAddress + (block ? '&' + block : '') : block ? '#' + block : '';
+  const pieces = [runAddress.replace(/^#/, ''), number === undefined ? '' : 'block=' + number,
+    hj.words.addressPart()].filter((piece) => piece);
+  const hash = pieces.length ? '#' + pieces.join('&') : '';
   if (hash && location.hash !== hash) history.replaceState(null, '', hash);
 }
 
@@ -202,7 +205,7 @@ function go(index, requested, playing) {
 // The run and the block the address names.
 function fromAddress() {
   const { inputs: named, block } = hj.address.parseAddress(location.hash);
-  const part = named ? location.hash.replace(/&block=[^&]*/, '') : '';
+  const part = hj.address.runPart(location.hash);
   if (!run || part !== runAddress) {
     runAndShow(named || OWN, block, part);
   } else if (run.K) {
@@ -216,7 +219,7 @@ const player = hj.play.createPlayer({
   advance: (n) => { go(current + n, undefined, true); return current < run.K - 1; },
   rewind: () => { if (current >= run.K - 1) go(0); },
   changed: (playing, stopped) => {
-    $('play').textContent = playing ? '⏸ Пауза' : '▶ Пуск';
+    $('play').textContent = say(playing ? 'nav.pause' : 'nav.play');
     if (stopped) setAddress();
   },
 });
@@ -336,13 +339,13 @@ function refuse(text) {
   $('notice').hidden = false;
 }
 if (typeof WebAssembly !== 'object') {
-  refuse('Страница не может работать: браузер не поддерживает WebAssembly.');
+  refuse(say('notice.no_webassembly'));
   settle(false);
 } else if (typeof createHjEngine !== 'function' || !$('hj-module')) {
-  refuse('Страница не может работать: движок поиска не загрузился.');
+  refuse(say('notice.no_engine'));
   settle(false);
 } else if (typeof DecompressionStream !== 'function') {
-  refuse('Страница не может работать: браузер не умеет распаковать движок поиска (нет DecompressionStream).');
+  refuse(say('notice.no_decompression'));
   settle(false);
 } else {
   // The module is in the page, packed; its bytes are handed to the engine's script, which then
@@ -357,7 +360,7 @@ if (typeof WebAssembly !== 'object') {
       searcher = hj.worker.createSearcher($('hj-engine').textContent, hj.run.source,
         $('hj-module').textContent);
     } catch (e) {
-      refuse('Браузер запретил фоновый поток (worker): поиск идёт на самой странице и задерживает её.');
+      refuse(say('notice.no_worker'));
     }
     try {
       fromAddress();
@@ -365,8 +368,7 @@ if (typeof WebAssembly !== 'object') {
       shown.then(() => settle(true), () => settle(false));
     }
   }, () => {
-    refuse('Страница не может работать: браузер запретил WebAssembly' +
-      ' (политика безопасности без \'wasm-unsafe-eval\').');
+    refuse(say('notice.webassembly_refused'));
     settle(false);
   });
 }

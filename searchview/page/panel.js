@@ -6,6 +6,7 @@
 'use strict';
 const $ = (id) => document.getElementById(id);
 const { N } = hj.explain;
+const { say, parts: words } = hj.words;
 
 // Fills `element` with `parts`: words as text, each number as an element of its own.
 function fill(element, parts, reading) {
@@ -15,7 +16,7 @@ function fill(element, parts, reading) {
     s.className = 'num';
     s.textContent = s.dataset.reading = reading(p.v);
     s.dataset.exact = reading.exact(p.v);
-    s.title = 'точно: ' + s.dataset.exact;
+    s.title = say('number.exact', { exact: s.dataset.exact });
     return s;
   }));
   return element;
@@ -28,15 +29,13 @@ document.addEventListener('click', (e) => {
 
 // The start and the step as they were typed.
 function typedText(fields) {
-  return 'Исходные данные (как введены): число переменных ' + fields.count + '; начальная точка (' +
-    fields.coordinates.join('; ') + '); длина шага ' + fields.step + '.';
+  return say('typed', { count: fields.count, start: fields.coordinates.join('; '), step: fields.step });
 }
 
 // The problem as the engine states it.
 function showProblem(problem, reading) {
-  fill($('problem'), ['Задача: найти минимум f(x) = ' + problem.value + ' при ограничениях ' +
-    problem.constraints.join(', ') + '; вне допустимой области значение f заменяется штрафом ', N(problem.penalty),
-  '; порог сравнения ', N(problem.threshold), '.'], reading);
+  fill($('problem'), words('problem', { value: problem.value, constraints: problem.constraints.join(', '),
+    penalty: N(problem.penalty), threshold: N(problem.threshold) }), reading);
 }
 
 // How far the point found is from the problem's constrained minimum (the engine's numbers).
@@ -45,20 +44,22 @@ function showDistance(r, reading, problem) {
   if (r.code === 0) {
     const [known, distance, difference] = r.distance;
     const minimum = '(' + problem.minimum.join(', ') + ')';
-    if (r.feasible === 0) parts.push('Допустимая точка не найдена: поиск остановился вне области.');
+    if (r.feasible === 0) parts.push(say('distance.infeasible'));
     if (known) {
-      parts.push((parts.length ? ' ' : '') + 'До точного минимума ' + minimum + ', где f = ' + problem.minimumValue +
-        ': расстояние |x − ' + minimum + '| = ', N(distance));
+      if (parts.length) parts.push(' ');
+      parts.push(...words('distance.distance', { minimum, value: problem.minimumValue, distance: N(distance) }));
     }
     // Outside the region the value is the penalty, and f − 44 says nothing.
-    if (known && r.feasible !== 0) parts.push(', разность f − ' + problem.minimumValue + ' = ', N(difference));
+    if (known && r.feasible !== 0) {
+      parts.push(...words('distance.difference', { value: problem.minimumValue, difference: N(difference) }));
+    }
   }
   fill($('distance'), parts, reading);
 }
 
 // The scale of the plane: the width of x1 it shows.
 function showScale(width, reading) {
-  fill($('scale'), ['масштаб: по x1 виден отрезок длиной ', N(width)], reading);
+  fill($('scale'), words('scale', { width: N(width) }), reading);
 }
 
 // The block panel for kept block `i` of `run`; `requested` is the block number the address asked
@@ -69,7 +70,7 @@ function showBlock(run, i, requested, reading, problem) {
   $('trace').textContent = run.traceLines(i).join('\n');
   const said = hj.explain.decision(run, i, problem.threshold);
   fill($('decision'), said.parts, reading).title = said.margin === null ? ''
-    : 'сравнение с d = базисное значение − порог, как его вычислил поиск: d = ' + reading.exact(said.margin);
+    : say('decision.margin', { margin: reading.exact(said.margin) });
   $('trials').replaceChildren(...hj.explain.trialsOf(run, i).map((t) => {
     const li = fill(document.createElement('li'), hj.explain.trialParts(run, i, t), reading);
     li.className = t.kept ? 'kept' : 'rejected';

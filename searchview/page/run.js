@@ -174,30 +174,27 @@ function parseGeometry(d) {
   return { contours, feasible, boundaries, ticks: { spacing, x1, x2 }, labels };
 }
 
+// The page's texts: not in a worker, which forms none.
+const words = () => hj.words || require('./words.js');
+
 // How the run ended, in words; `ending` names the cause of a stop (the page data's kind).
 function endingText(run, ending) {
-  if (run.code > 0) {
-    return run.code === 205 ? 'Поиск прерван: число по модулю превысило наибольшее допустимое значение (переполнение,' +
-      ' ошибка 205); показано всё до этого места.' : 'Поиск прерван ошибкой ' + run.code + '; показано всё до неё.';
-  }
+  const { say } = words();
+  if (run.code > 0) return say(run.code === 205 ? 'ending.overflow' : 'ending.error', { error: run.code });
   if (run.code === STOPPED) {
-    const after = ' после блока ' + run.total;
-    if (ending === 'outputClosed') return 'Прогон прерван: вывод закрыт' + after + '; показано всё до этого.';
-    if (ending === 'stopped') return 'Прогон остановлен' + after + '; показано всё до остановки.';
-    return 'Прогон прерван пользователем (Ctrl-C)' + after + '; показано всё до прерывания.';
+    const after = { block: run.total };
+    if (ending === 'outputClosed') return say('ending.output_closed_after', after);
+    if (ending === 'stopped') return say('ending.stopped_after', after);
+    return say('ending.interrupted_after', after);
   }
-  if (run.feasible === 0) {
-    return 'Поиск завершён, но допустимая точка не найдена: точка, на которой он остановился,' +
-      ' лежит вне области, и её значение — штраф.';
-  }
-  return 'Поиск завершён: минимум найден.';
+  return say(run.feasible === 0 ? 'ending.infeasible' : 'ending.finished');
 }
 
 // What was thinned, in words.
 function thinningText(run) {
-  if (run.stride <= 1) return 'Показаны все блоки прогона: ' + run.total + '.';
-  return 'Прогон прорежен (блоков в нём: ' + run.total + '): первые 50000 и последние 50000 показаны все,' +
-    ' между ними — каждый ' + run.stride + '-й; всего показано блоков: ' + run.K + '.';
+  const { say } = words();
+  if (run.stride <= 1) return say('thinning.all', { total: run.total });
+  return say('thinning.thinned', { total: run.total, head: 50000, tail: 50000, stride: run.stride, kept: run.K });
 }
 
 // Whether the engine read the inputs as the program stored them (the page's data says how).

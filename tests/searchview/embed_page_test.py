@@ -33,9 +33,16 @@ def source(text):
     return "'sha256-%s'" % base64.b64encode(hashlib.sha256(text.encode()).digest()).decode()
 
 
-def embed(args, folder, html, style, scripts):
-    """Runs the script on the files; its exit code, its messages and what it wrote."""
+def embed(args, folder, html, style, scripts, words=None):
+    """Runs the script on the files (with the catalogue `words` when given); its exit code, its
+    messages and what it wrote."""
     paths = []
+    extra = []
+    if words is not None:
+        words_path = os.path.join(folder, "words.json")
+        with open(words_path, "w", encoding="utf-8", newline="") as f:
+            f.write(words)
+        extra = ["-DWORDS=" + words_path]
     for name, text in [("page.html", html), ("page.css", style)] + scripts:
         path = os.path.join(folder, name)
         with open(path, "w", encoding="utf-8", newline="") as f:
@@ -45,7 +52,7 @@ def embed(args, folder, html, style, scripts):
     if os.path.exists(output):
         os.remove(output)
     run = subprocess.run([args.cmake, "-DHTML=" + paths[0], "-DSTYLE=" + paths[1],
-                          "-DSCRIPTS=" + "|".join(paths[2:]), "-DOUTPUT=" + output,
+                          "-DSCRIPTS=" + "|".join(paths[2:]), "-DOUTPUT=" + output, *extra,
                           "-P", args.script], capture_output=True, text=True)
     written = open(output, "rb").read() if os.path.exists(output) else None
     return run.returncode, run.stdout + run.stderr, written
@@ -130,6 +137,24 @@ def refused(args, folder):
               "%s: exit %d, wrote %s, said %r" % (name, code, written is not None, messages))
 
 
+def catalogue(args, folder):
+    """The catalogue goes where the HTML marks it, as it is, semicolons and brackets included;
+    without its mark, or ending its element, it is refused."""
+    html = HTML.replace("@SCRIPTS@", '<script type="application/json" id="w">@WORDS@</script>\n@SCRIPTS@')
+    words = '{"ru":{"a.b":"Блок {n}; [x]; \\u003c/script>"},"en":{"a.b":"Block {n}; [x]"}}\n'
+    code, messages, written = embed(args, folder, html, "p {}\n", [("a.js", "x;\n")], words)
+    if check(code == 0 and written, "the catalogue is refused: %s" % messages):
+        page = b"".join(parts(written, "kHeadParts") + parts(written, "kTailParts")).decode()
+        check(('id="w">%s</script>' % words) in page and "@WORDS@" not in page,
+              "the catalogue is not in its element as it is")
+    for name, text, given, message in [
+            ("a catalogue without its mark", HTML, words, "@WORDS@ once"),
+            ("a catalogue that ends its element", html, '{"ru":{"a":"</script>"}}', "would end its element")]:
+        code, messages, written = embed(args, folder, text, "p {}\n", [("a.js", "x;\n")], given)
+        check(code != 0 and written is None and message in messages,
+              "%s: exit %d, wrote %s, said %r" % (name, code, written is not None, messages))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cmake", required=True)
@@ -138,6 +163,7 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         good_pages(args, folder)
         refused(args, folder)
+        catalogue(args, folder)
     print("%d failures" % len(failures))
     return 1 if failures else 0
 
