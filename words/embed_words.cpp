@@ -1,9 +1,11 @@
 // Makes the catalogue's C++ source and the page's JSON from the translators' files, at build time:
 //   hj_embed_words ru.po en.po catalogue.cpp words.json
 // Each file holds one language, an entry a text: its msgid is the text's id ("block.title"), its
-// msgstr the text. The files must hold the same ids, each once, each translated (no empty or
-// fuzzy entry), and each text the same {names} in both languages; else nothing is written and
-// the first fault is told as "file:line: what".
+// msgstr the text, its "#:" references the source files that name it. A text a C++ file names
+// goes into the C++ table, one the page's scripts or HTML name into the page's JSON. The files must
+// hold the same ids, each once, each translated (no empty or fuzzy entry) and named somewhere, and
+// each text the same {names} in both languages; else nothing is written and the first fault is
+// told as "file:line: what".
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -19,6 +21,8 @@ namespace {
 struct Text {
   std::string text;
   int line = 0;
+  bool program = false;  // a C++ file names it
+  bool page = false;     // the page's scripts or HTML name it
 };
 
 struct Fault {
@@ -82,20 +86,21 @@ std::map<std::string, Text> Read(const std::string& file) {
   std::map<std::string, Text> texts;
   std::string line, id, text, *filling = nullptr;
   int number = 0, entryLine = 0;
-  bool fuzzy = false, haveId = false, haveText = false;
+  bool fuzzy = false, haveId = false, haveText = false, program = false, page = false;
   const auto finish = [&] {
     if (!haveId) return;
     if (!haveText) Refuse(file, entryLine, "msgid \"" + id + "\" has no msgstr");
     if (!id.empty()) {
       if (fuzzy) Refuse(file, entryLine, "\"" + id + "\" is marked fuzzy");
       if (text.empty()) Refuse(file, entryLine, "\"" + id + "\" is not translated");
-      if (!texts.emplace(id, Text{text, entryLine}).second) {
+      if (!program && !page) Refuse(file, entryLine, "\"" + id + "\" is named by no source file");
+      if (!texts.emplace(id, Text{text, entryLine, program, page}).second) {
         Refuse(file, entryLine, "\"" + id + "\" is there twice");
       }
     }
     id.clear();
     text.clear();
-    fuzzy = haveId = haveText = false;
+    fuzzy = haveId = haveText = program = page = false;
     filling = nullptr;
   };
   while (std::getline(in, line)) {
@@ -106,6 +111,13 @@ std::map<std::string, Text> Read(const std::string& file) {
     } else if (line[0] == '#') {
       if (haveText) finish();
       if (line.starts_with("#,") && line.find("fuzzy") != std::string::npos) fuzzy = true;
+      if (line.starts_with("#:")) {
+        std::istringstream references(line.substr(2));
+        for (std::string path; references >> path;) {
+          program = program || path.ends_with(".cpp") || path.ends_with(".h");
+          page = page || path.ends_with(".js") || path.ends_with(".html");
+        }
+      }
     } else if (line.starts_with("msgid ")) {
       if (haveId) finish();
       id = Unquoted(line.substr(6), file, number);
@@ -192,6 +204,10 @@ int main(int argc, char** argv) {
           Names(other->second.text, enFile, other->second.line)) {
         Refuse(enFile, other->second.line, "\"" + id + "\" names other values than in " + ruFile);
       }
+      if (text.program != other->second.program || text.page != other->second.page) {
+        Refuse(enFile, other->second.line,
+               "\"" + id + "\" is named by other files than in " + ruFile);
+      }
     }
     for (const auto& [id, text] : english) {
       if (!russian.contains(id)) Refuse(ruFile, 0, "\"" + id + "\" is missing");
@@ -208,6 +224,7 @@ int main(int argc, char** argv) {
       json << (language == "ru" ? "" : ",") << Json(std::string(language)) << ":{";
       bool first = true;
       for (const auto& [id, text] : texts) {
+        if (!text.page) continue;
         json << (first ? "" : ",") << Json(id) << ":" << Json(text.text);
         first = false;
       }
@@ -215,6 +232,7 @@ int main(int argc, char** argv) {
     }
     json << "}\n";
     for (const auto& [id, text] : russian) {
+      if (!text.program) continue;
       source << "    {" << Literal(id) << ",\n     " << Literal(text.text) << ",\n     "
              << Literal(english.at(id).text) << "},\n";
     }

@@ -1,7 +1,8 @@
 """The catalogue of texts: both languages hold every id, translated, each text naming the same
-values in both; every id the sources ask for is there and every entry is asked for; the page's
-scripts and HTML and the C++ that words the page and the picture hold no text of their own (no
-Cyrillic outside comments); and the build's tool refuses a faulty catalogue, telling where.
+values in both; every id the sources name is there, and each entry's references name the files
+that name it (which decide whether the program, the page or both carry it); the page's scripts
+and HTML and the C++ that words the page and the picture hold no text of their own (no Cyrillic
+outside comments); and the build's tool refuses a faulty catalogue, telling where.
 
     python3 catalogue_test.py --source SOURCE_DIR --tool HJ_EMBED_WORDS [--msgfmt MSGFMT]
 
@@ -16,6 +17,9 @@ import re
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "words"))
+import references  # noqa: E402
 
 failures = []
 NAME = re.compile(r"\{([a-z0-9_]+)\}")
@@ -67,27 +71,6 @@ def read_po(path):
     return entries, fuzzy
 
 
-def sources(root, folders, suffixes):
-    for folder in folders:
-        for name in sorted(os.listdir(os.path.join(root, folder))):
-            if name.endswith(suffixes):
-                yield os.path.join(folder, name), open(os.path.join(root, folder, name),
-                                                        encoding="utf-8").read()
-
-
-def without_comments(text, suffix):
-    """The code of a C++ or JavaScript file without its comments (the strings kept)."""
-    out, i = [], 0
-    pattern = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
-    for match in pattern.finditer(text):
-        out.append(text[i:match.start()])
-        if not match.group().startswith("/"):
-            out.append(match.group())
-        i = match.end()
-    out.append(text[i:])
-    return "".join(out)
-
-
 def catalogue_checks(root):
     russian, ru_fuzzy = read_po(os.path.join(root, "words", "ru.po"))
     english, en_fuzzy = read_po(os.path.join(root, "words", "en.po"))
@@ -109,39 +92,35 @@ def catalogue_checks(root):
     return russian, english
 
 
-def used_ids(root, ids):
-    """The ids the sources name: every string literal of a known id's form whose first part is
-    one of the catalogue's (so that a misspelt id is caught), and the page's data-word names."""
-    prefixes = {key.split(".")[0] for key in ids}
-    named = set()
-    literal = re.compile(r'"([a-z_0-9]+(?:\.[a-z_0-9]+)*)"|\'([a-z_0-9]+(?:\.[a-z_0-9]+)*)\'')
-    files = list(sources(root, ["searchview", "engine", "words"], (".cpp", ".h"))) + list(
-        sources(root, ["searchview/page"], (".js", ".html")))
-    for path, text in files:
-        code = without_comments(text, path) if not path.endswith(".html") else text
-        for match in literal.finditer(code):
-            key = match.group(1) or match.group(2)
-            if key.split(".")[0] in prefixes and ("." in key or key in ids):
-                named.add((key, path))
-        for match in re.finditer(r'data-word(?:-title|-label)?="([^"]+)"', text):
-            named.add((match.group(1), path))
-    return named
-
-
 def source_checks(root, russian):
-    named = used_ids(root, russian)
-    for key, path in sorted(named):
-        check(key in russian, "%s asks for %r, which the catalogue lacks" % (path, key))
-    asked = {key for key, _ in named}
-    check(not set(russian) - asked, "entries nothing asks for: %s" % sorted(set(russian) - asked))
+    named = references.names(root, russian)
+    for key in sorted(set(named) - set(russian)):
+        check(False, "%s name %r, which the catalogue lacks" % (sorted(named[key]), key))
+    for language in references.LANGUAGES:
+        said = read_references(references.po_path(root, language))
+        for key in sorted(russian):
+            check(said.get(key, set()) == named.get(key, set()),
+                  "%s.po: %s is named by %s, its references say %s (python3 words/references.py)"
+                  % (language, key, sorted(named.get(key, [])), sorted(said.get(key, []))))
     # The texts are the catalogue's: the page's files hold none, the C++ none outside comments.
-    for path, text in sources(root, ["searchview/page"], (".js", ".html", ".css")):
-        for number, line in enumerate(text.split("\n"), 1):
-            check(not CYRILLIC.search(line), "%s:%d holds a text of its own: %s" % (path, number, line))
-    for path, text in sources(root, ["searchview", "engine", "words"], (".cpp", ".h")):
-        code = without_comments(text, path)
+    for path, text in references.sources(root):
+        code = text if path.endswith(".html") else references.without_comments(text)
         for number, line in enumerate(code.split("\n"), 1):
             check(not CYRILLIC.search(line), "%s:%d holds a text of its own: %s" % (path, number, line))
+    style = open(os.path.join(root, "searchview", "page", "page.css"), encoding="utf-8").read()
+    check(not CYRILLIC.search(style), "page.css holds a text of its own")
+
+
+def read_references(path):
+    """{msgid: set of the paths its "#:" lines name}."""
+    said, pending = {}, set()
+    for line in open(path, encoding="utf-8").read().split("\n"):
+        if line.startswith("#:"):
+            pending |= set(line[2:].split())
+        elif line.startswith("msgid "):
+            said[json.loads(line[6:])] = pending
+            pending = set()
+    return said
 
 
 def po(language, entries):
@@ -151,10 +130,15 @@ def po(language, entries):
 
 
 def tool_checks(tool):
-    good_ru = ['msgid "b.title"\nmsgstr "Блок {number} из {total}"',
-               '#. a comment\nmsgid "a.quote"\nmsgstr ""\n"«цитата» \\"в кавычках\\" \\\\ "\n"и </script> & <"']
-    good_en = ['msgid "a.quote"\nmsgstr "a \\"quote\\" \\\\ and </script> & <"',
-               'msgid "b.title"\nmsgstr "Block {number} of {total}"']
+    # b.title is the page's, c.only the program's, a.quote both's.
+    title_ru = '#: a/page.js\nmsgid "b.title"\nmsgstr "Блок {number} из {total}"'
+    title_en = '#: a/page.js\nmsgid "b.title"\nmsgstr "Block {number} of {total}"'
+    good_ru = [title_ru,
+               '#. a comment\n#: a/view.cpp a/page.html\nmsgid "a.quote"\nmsgstr ""\n'
+               '"«цитата» \\"в кавычках\\" \\\\ "\n"и </script> & <"',
+               '#: a/picture.cpp\n#: a/picture.h\nmsgid "c.only"\nmsgstr "только"']
+    good_en = ['#: a/page.html a/view.cpp\nmsgid "a.quote"\nmsgstr "a \\"quote\\" \\\\ and </script> & <"',
+               title_en, '#: a/picture.h\nmsgid "c.only"\nmsgstr "only"']
     with tempfile.TemporaryDirectory() as folder:
         def run(ru, en):
             paths = [os.path.join(folder, name) for name in ("ru.po", "en.po", "c.cpp", "w.json")]
@@ -179,28 +163,33 @@ def tool_checks(tool):
             check("</" not in words and "<" not in words and "&" not in words,
                   "the JSON could end the page's element: %s" % words)
             check(list(data["ru"]) == sorted(data["ru"]), "the JSON is not sorted by id")
-            check(source.index('"a.quote"') < source.index('"b.title"'),
-                  "the C++ entries are not sorted by id")
+            check('"b.title"' not in source and source.index('"a.quote"') < source.index('"c.only"')
+                  and '"only"' in source and r'"«цитата» \"в кавычках\" \\ и </script> & <"' in source,
+                  "the C++ entries are not the program's, sorted by id:\n%s" % source)
 
-        title_ru, title_en = good_ru[0], good_en[1]
         cases = [
             ("an id missing in English", po("ru", good_ru), po("en", [title_en]), "en.po:0: \"a.quote\" is missing"),
             ("an id missing in Russian", po("ru", [title_ru]), po("en", good_en), "ru.po:0: \"a.quote\" is missing"),
-            ("a value named otherwise", po("ru", [title_ru]), po("en", ['msgid "b.title"\nmsgstr "Block {n} of {total}"']),
+            ("a value named otherwise", po("ru", [title_ru]), po("en", [title_en.replace("{number}", "{n}")]),
              "names other values"),
-            ("a value left out", po("ru", [title_ru]), po("en", ['msgid "b.title"\nmsgstr "Block {number}"']),
+            ("a value left out", po("ru", [title_ru]), po("en", [title_en.replace(" of {total}", "")]),
              "names other values"),
-            ("a value twice in one language only", po("ru", [title_ru]),
-             po("en", ['msgid "b.title"\nmsgstr "Block {number} of {total} {total}"']), "names other values"),
-            ("an untranslated text", po("ru", [title_ru]), po("en", ['msgid "b.title"\nmsgstr ""']), "is not translated"),
-            ("a fuzzy text", po("ru", [title_ru]), po("en", ['#, fuzzy\nmsgid "b.title"\nmsgstr "Block {number} of {total}"']),
-             "is marked fuzzy"),
-            ("an id twice", po("ru", [title_ru, title_ru]), po("en", [title_en]), "ru.po:9: \"b.title\" is there twice"),
-            ("a brace left open", po("ru", ['msgid "b.title"\nmsgstr "Блок {number из {total}"']), po("en", [title_en]),
+            ("a value twice in one language only", po("ru", [title_ru]), po("en", [title_en.replace('{total}"', '{total} {total}"')]),
+             "names other values"),
+            ("an untranslated text", po("ru", [title_ru]), po("en", ['#: a/page.js\nmsgid "b.title"\nmsgstr ""']),
+             "is not translated"),
+            ("a fuzzy text", po("ru", [title_ru]), po("en", ["#, fuzzy\n" + title_en]), "is marked fuzzy"),
+            ("an id twice", po("ru", [title_ru, title_ru]), po("en", [title_en]), "ru.po:11: \"b.title\" is there twice"),
+            ("a text no source names", po("ru", [title_ru.replace("#: a/page.js", "#:")]), po("en", [title_en]),
+             "is named by no source file"),
+            ("a text named by other files", po("ru", [title_ru]), po("en", [title_en.replace("page.js", "page.cpp")]),
+             "is named by other files than in"),
+            ("a brace left open", po("ru", [title_ru.replace("{number}", "{number")]), po("en", [title_en]),
              "without its '}'"),
-            ("a stray closing brace", po("ru", ['msgid "b.title"\nmsgstr "Блок number} из {total}"']), po("en", [title_en]),
+            ("a stray closing brace", po("ru", [title_ru.replace("{number}", "number}")]), po("en", [title_en]),
              "without its '{'"),
-            ("an escape PO lacks", po("ru", ['msgid "b.title"\nmsgstr "Блок \\q"']), po("en", [title_en]), "unknown escape"),
+            ("an escape PO lacks", po("ru", [title_ru.replace("Блок", "Блок \\q")]), po("en", [title_en]),
+             "unknown escape"),
             ("a line that is not PO", po("ru", [title_ru, 'msgid "c"\nmsgtext "x"']), po("en", [title_en]),
              "not a line of a PO file"),
         ]
@@ -219,8 +208,12 @@ def main():
     args = parser.parse_args()
     russian, english = catalogue_checks(args.source)
     source_checks(args.source, russian)
+    # The page's catalogue: every text the page's files name, in both languages.
     built = json.load(open(args.json, encoding="utf-8"))
-    check(built == {"ru": russian, "en": english}, "the build's catalogue is not the PO files'")
+    page = {key for key, paths in references.names(args.source, russian).items()
+            if any(p.endswith((".js", ".html")) for p in paths)}
+    check(built == {"ru": {k: russian[k] for k in page}, "en": {k: english[k] for k in page}},
+          "the build's catalogue for the page is not the PO files' texts the page names")
     tool_checks(args.tool)
     if args.msgfmt:
         for language in ("ru", "en"):

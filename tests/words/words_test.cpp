@@ -28,20 +28,28 @@ TEST(Words, ValuesGoWhereTheyAreNamed) {
     std::string said;
   };
   const Case cases[] = {
-      {"block.title", Language::kRussian, {{"number", "2"}, {"total", "37"}}, "Блок 2 из 37"},
-      {"block.title", Language::kEnglish, {{"total", "37"}, {"number", "2"}}, "Block 2 of 37"},
+      {"thinning.all", Language::kRussian, {{"total", "37"}}, "Показаны все блоки прогона: 37."},
+      {"thinning.all",
+       Language::kEnglish,
+       {{"total", "37"}},
+       "All the blocks of the run are shown: 37."},
       // A name the text lacks is left unused; one without a value stays as written.
-      {"block.title", Language::kEnglish, {{"number", "2"}, {"other", "x"}}, "Block 2 of {total}"},
+      {"picture.unused_variables",
+       Language::kEnglish,
+       {{"first", "x3"}, {"other", "x"}},
+       "The variables x3 … {last} do not enter f; the picture shows x1 and x2 only."},
       // A value is put in as it is, its own braces not filled again.
-      {"block.title",
+      {"picture.unused_variables",
        Language::kEnglish,
-       {{"number", "{total}"}, {"total", "7"}},
-       "Block {total} of 7"},
+       {{"first", "{last}"}, {"last", "x5"}},
+       "The variables {last} … x5 do not enter f; the picture shows x1 and x2 only."},
       // A name the text holds twice gets its value twice.
-      {"distance.distance",
+      {"picture.distance",
        Language::kEnglish,
-       {{"minimum", "(3, 1)"}, {"value", "44"}, {"distance", "0.5"}},
-       "From the exact minimum (3, 1), where f = 44: distance |x − (3, 1)| = 0.5"},
+       {{"minimum", "(3, 1)"}, {"value", "44"}, {"distance", "0.5"}, {"difference", "0"}},
+       "From the exact minimum (3, 1), where f = 44: distance |x − (3, 1)| = 0.5, difference f − "
+       "44 "
+       "= 0."},
       {"ending.error",
        Language::kRussian,
        {{"error", ""}},
@@ -51,7 +59,7 @@ TEST(Words, ValuesGoWhereTheyAreNamed) {
 }
 
 TEST(Words, AnIdTheCatalogueLacksComesBackAsItself) {
-  EXPECT_EQ(Say("block.titel", {{"number", "2"}}), "block.titel");
+  EXPECT_EQ(Say("thinning.al", {{"total", "2"}}), "thinning.al");
   EXPECT_EQ(Say("", {}, Language::kEnglish), "");
   EXPECT_EQ(Say("zzz.after.every.id"), "zzz.after.every.id");
 }
