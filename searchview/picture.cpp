@@ -242,7 +242,7 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending, PictureR
     column.Line(words::Say("picture.start", {{"coordinates", Joined(coordinates, ", ")}}));
     column.Line(words::Say("picture.step", {{"step", TypedForm(start.step)}}));
   } else {
-    column.Line(words::Say("picture.no_inputs"));
+    column.Line(words::Say("picture.noInputs"));
   }
   column.Heading(words::Say("heading.result"));
   if (finished) {
@@ -276,15 +276,15 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending, PictureR
     if (explanation.starts_with("hjsearch: ")) explanation.remove_prefix(10);
     if (!explanation.empty())
       column.Line(words::Say("picture.cause", {{"explanation", explanation}}));
-    column.Line(words::Say("picture.no_minimum"));
+    column.Line(words::Say("picture.noMinimum"));
   } else {
     column.Line(view_text::Ending(ending));
-    column.Line(words::Say("picture.no_minimum"));
+    column.Line(words::Say("picture.noMinimum"));
   }
   if (n > problem::kValueCoordinates) {
     const std::string first = "x" + std::to_string(problem::kValueCoordinates + 1);
-    column.Line(words::Say(n == problem::kValueCoordinates + 1 ? "picture.unused_variable"
-                                                               : "picture.unused_variables",
+    column.Line(words::Say(n == problem::kValueCoordinates + 1 ? "picture.unusedVariable"
+                                                               : "picture.unusedVariables",
                            {{"first", first}, {"last", "x" + std::to_string(n)}}));
   }
   if (record.Thinned()) column.Line(view_text::Thinning(record));
@@ -295,7 +295,7 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending, PictureR
         std::string("<rect x=\"13\" y=\"3\" width=\"10\" height=\"10\" fill=\"") + kStart + "\"/>",
         words::Say("kind.start"));
     column.Entry(LineMark(kProbe, "1") + "<path d=\"M16.5 6.5h3v3h-3z\" fill=\"" + kPoint + "\"/>",
-                 words::Say("picture.mark_probes"));
+                 words::Say("picture.markProbes"));
     if (drawn.patterns) {
       column.Entry(LineMark(kPattern, "2") +
                        "<path d=\"M26 4L34 8L26 12\" fill=\"none\" stroke=\"" + kPattern +
@@ -308,7 +308,7 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending, PictureR
     if (finished) {
       column.Entry(std::string("<polygon points=\"18,1 25,8 18,15 11,8\" fill=\"none\" stroke=\"") +
                        kFound + "\" stroke-width=\"2.5\"/>",
-                   words::Say(feasible ? "picture.mark_found" : "picture.mark_stopped"));
+                   words::Say(feasible ? "picture.markFound" : "picture.markStopped"));
     }
   }
   if (graph) {
@@ -316,12 +316,12 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending, PictureR
   } else {
     column.Entry(
         LineMark(kContour, "1"),
-        words::Say("picture.mark_contours", {{"count", std::to_string(drawn.labelledContours)}}));
+        words::Say("picture.markContours", {{"count", std::to_string(drawn.labelledContours)}}));
   }
   column.Entry(LineMark(kBoundary, "1.5"), words::Say("mark.boundary"));
   column.Entry("<rect x=\"2\" y=\"0\" width=\"32\" height=\"16\" fill=\"url(#hatch)\" stroke=\"" +
                    std::string(kHatch) + "\"/>",
-               words::Say("picture.mark_outside", {{"penalty", ReadingForm(kPenalty)}}));
+               words::Say("picture.markOutside", {{"penalty", ReadingForm(kPenalty)}}));
   out += "<g id=\"column\">\n" + column.Text() + "</g>\n";
   return out + "</svg>\n";
 }

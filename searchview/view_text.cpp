@@ -15,7 +15,7 @@ std::string Ending(const RunEnding& ending, bool feasible, words::Language langu
     case RunEnding::Kind::kInterrupted:
       return words::Say("ending.interrupted", {}, language);
     case RunEnding::Kind::kOutputClosed:
-      return words::Say("ending.output_closed", {}, language);
+      return words::Say("ending.outputClosed", {}, language);
   }
   return words::Say(feasible ? "ending.finished" : "ending.infeasible", {}, language);
 }

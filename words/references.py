@@ -16,7 +16,7 @@ import sys
 LANGUAGES = ("ru", "en")
 FOLDERS = [("searchview", (".cpp", ".h")), ("engine", (".cpp", ".h")), ("words", (".cpp", ".h")),
            ("searchview/page", (".js", ".html"))]
-LITERAL = re.compile(r'"([a-z_0-9]+(?:\.[a-z_0-9]+)*)"|\'([a-z_0-9]+(?:\.[a-z_0-9]+)*)\'')
+LITERAL = re.compile(r'"([a-z][A-Za-z_0-9]*(?:\.[A-Za-z_0-9]+)*)"|\'([a-z][A-Za-z_0-9]*(?:\.[A-Za-z_0-9]+)*)\'')
 ATTRIBUTE = re.compile(r'data-word(?:-title|-label)?="([^"]+)"')
 CODE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
 

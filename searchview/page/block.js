@@ -26,8 +26,8 @@ function blockTitle(run, i, requested) {
   const { C } = run;
   const values = { number: C.num[i], total: run.total, requested };
   if (requested === undefined || requested === null || requested === C.num[i]) return say('block.title', values);
-  if (!(requested >= 1 && requested <= run.total)) return say('block.title_missing', values);
-  return say('block.title_thinned', values);
+  if (!(requested >= 1 && requested <= run.total)) return say('block.titleMissing', values);
+  return say('block.titleThinned', values);
 }
 
 // The rows of the values table of block i, as pairs [name, parts].
@@ -35,7 +35,7 @@ function blockRows(run, i) {
   const { N, C } = run;
   const V = (v) => [explain.N(v)];
   const rows = [[say('row.action'), kindParts(run, i)],
-    [say('row.mode'), parts(C.mode[i] ? 'mode.after_pattern' : 'mode.from_base')],
+    [say('row.mode'), parts(C.mode[i] ? 'mode.afterPattern' : 'mode.fromBase')],
     [say('row.step'), V(C.step[i])],
     [say('chart.evaluations'), [String(C.ev[i])]]];
   if (run.hasPoint(i)) {
@@ -43,7 +43,7 @@ function blockRows(run, i) {
     for (let k = 0; k < N; k++) rows.push(['x' + (k + 1), V(C.x[k][i])]);
   }
   rows.push([say('chart.value'), V(C.bval[i])]);
-  for (let k = 0; k < N; k++) rows.push([say('row.base_coordinate', { k: k + 1 }), V(C.b[k][i])]);
+  for (let k = 0; k < N; k++) rows.push([say('row.baseCoordinate', { k: k + 1 }), V(C.b[k][i])]);
   return rows;
 }
 

@@ -180,7 +180,7 @@ function createCharts(run, canvases, options = {}) {
         { name: 'below', y: below, color: BELOW, note: say('chart.below'), below: true }];
       const which = [-1, 1, 0, 2];  // of the engine's kinds of difference
       return renderChart(canvas, y, specials, (i) => which[g[2 * i + 1]],
-        hiText ? say('chart.up_to', { value: hiText }) : '', loText ? say('chart.from', { value: loText }) : '');
+        hiText ? say('chart.upTo', { value: hiText }) : '', loText ? say('chart.from', { value: loText }) : '');
     }
     const { lo, hi, loText, hiText } = valueRange(run, a, b, reading);
     const y = (i) => scaled(C.bval[i], lo, hi, at.top, at.bottom);
@@ -193,7 +193,7 @@ function createCharts(run, canvases, options = {}) {
     const [a, b] = visible(run, state.from, state.to);
     const { lo, hi, loText, hiText } = stepRange(run, a, b, reading);
     const y = (i) => scaled(Math.log10(Math.abs(C.step[i])), lo, hi, at.top, at.bottom);
-    return renderChart(canvas, y, [{ name: 'zero', y: below, color: ZERO, note: say('chart.zero_step'),
+    return renderChart(canvas, y, [{ name: 'zero', y: below, color: ZERO, note: say('chart.zeroStep'),
       below: true }], (i) => (C.step[i] === 0 ? 0 : -1), hiText, loText);
   }
   function evaluationsChart() {

@@ -66,13 +66,13 @@ function decision(run, i, threshold) {
   let parts;
   switch (C.kind[i]) {
     case data.START:
-      parts = words(det[8] === 1 ? 'decision.start_inside' : 'decision.start_outside', { value: N(C.val[i]) });
+      parts = words(det[8] === 1 ? 'decision.startInside' : 'decision.startOutside', { value: N(C.val[i]) });
       break;
     case data.PROBE: {
       const kept = trialsOf(run, i).find((t) => t.kept);
       parts = kept
-        ? words('decision.probe_kept', { value: valueParts(kept.value, kept.feasible), limit: N(det[4]) })
-        : words('decision.probe_unchanged', { limit: N(det[4]), coordinate: C.coord[i] });
+        ? words('decision.probeKept', { value: valueParts(kept.value, kept.feasible), limit: N(det[4]) })
+        : words('decision.probeUnchanged', { limit: N(det[4]), coordinate: C.coord[i] });
       break;
     }
     case data.PATTERN:

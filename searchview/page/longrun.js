@@ -51,7 +51,7 @@ function kindCountsText(kinds, total) {
 function leftOutText(leftOut) {
   const [count, first, last, stride] = leftOut;
   if (!count) return '';
-  return say('longrun.left_out', { first, last, stride, count });
+  return say('longrun.leftOut', { first, last, stride, count });
 }
 
 // Where block `number` of `total` lies on the slider's track, from 0 to 1.
@@ -107,7 +107,7 @@ function wire(page) {
     const v = c.view();
     range.textContent = say('longrun.range', { from: v.from, to: v.to, total: r.total });
     reset.disabled = v.from === 1 && v.to === Math.max(r.total, 1);
-    heading.textContent = v.log ? say('longrun.log_heading') : plainHeading;
+    heading.textContent = v.log ? say('longrun.logHeading') : plainHeading;
   }
   function setView(view) {
     const c = page.charts();

@@ -60,7 +60,7 @@ function runAndShow(typed, block, named) {
     // The worker was refused after all: the search runs on the page.
     if (ask !== asked) return;
     searcher = null;
-    refuse(say('notice.no_worker'));
+    refuse(say('notice.noWorker'));
     $('progress').textContent = '';
     $('stop').hidden = true;
     return runAndShow(typed, block, named);
@@ -115,9 +115,9 @@ async function show(made, typed, block, named) {
     'prevPattern', 'nextPattern', 'prevReduce', 'nextReduce']) $(id).disabled = run.K === 0;
   $('saveTranscript').disabled = run.stride > 1;
   $('savePicture').disabled = run.code > 0 && run.code !== 205;
-  $('saveTranscript').title = run.stride > 1 ? say('save.transcript_thinned') : '';
+  $('saveTranscript').title = run.stride > 1 ? say('save.transcriptThinned') : '';
   $('saveTable').disabled = run.stride > 1 || (run.code > 0 && run.code !== 205);
-  $('saveTable').title = run.stride > 1 ? say('save.table_thinned') : '';
+  $('saveTable').title = run.stride > 1 ? say('save.tableThinned') : '';
   if (run.K === 0) {
     current = 0;
     $('blockTitle').textContent = say('block.none');
@@ -168,7 +168,7 @@ function drawPlane() {
   const whole = $('wholePath').checked;
   const found = run.code === 0 && run.K > 0 && (whole || current === run.K - 1);
   drawing.draw(view, current, whole ? run.K - 1 : current, found,
-    (t) => say(t.feasible ? 'value.f' : 'value.penalty_short', { value: reading(t.value) }));
+    (t) => say(t.feasible ? 'value.f' : 'value.penaltyShort', { value: reading(t.value) }));
   hj.panel.showScale(view.w, reading);
 }
 
@@ -339,13 +339,13 @@ function refuse(text) {
   $('notice').hidden = false;
 }
 if (typeof WebAssembly !== 'object') {
-  refuse(say('notice.no_webassembly'));
+  refuse(say('notice.noWebassembly'));
   settle(false);
 } else if (typeof createHjEngine !== 'function' || !$('hj-module')) {
-  refuse(say('notice.no_engine'));
+  refuse(say('notice.noEngine'));
   settle(false);
 } else if (typeof DecompressionStream !== 'function') {
-  refuse(say('notice.no_decompression'));
+  refuse(say('notice.noDecompression'));
   settle(false);
 } else {
   // The module is in the page, packed; its bytes are handed to the engine's script, which then
@@ -360,7 +360,7 @@ if (typeof WebAssembly !== 'object') {
       searcher = hj.worker.createSearcher($('hj-engine').textContent, hj.run.source,
         $('hj-module').textContent);
     } catch (e) {
-      refuse(say('notice.no_worker'));
+      refuse(say('notice.noWorker'));
     }
     try {
       fromAddress();
@@ -368,7 +368,7 @@ if (typeof WebAssembly !== 'object') {
       shown.then(() => settle(true), () => settle(false));
     }
   }, () => {
-    refuse(say('notice.webassembly_refused'));
+    refuse(say('notice.webassemblyRefused'));
     settle(false);
   });
 }

@@ -183,9 +183,9 @@ function endingText(run, ending) {
   if (run.code > 0) return say(run.code === 205 ? 'ending.overflow' : 'ending.error', { error: run.code });
   if (run.code === STOPPED) {
     const after = { block: run.total };
-    if (ending === 'outputClosed') return say('ending.output_closed_after', after);
-    if (ending === 'stopped') return say('ending.stopped_after', after);
-    return say('ending.interrupted_after', after);
+    if (ending === 'outputClosed') return say('ending.outputClosedAfter', after);
+    if (ending === 'stopped') return say('ending.stoppedAfter', after);
+    return say('ending.interruptedAfter', after);
   }
   return say(run.feasible === 0 ? 'ending.infeasible' : 'ending.finished');
 }

@@ -30,7 +30,7 @@ function createStrip(box, run, reading, reads) {
     if (className) e.className = className;
     return e;
   };
-  const note = $('p', say(N === reads + 1 ? 'strip.unused_variable' : 'strip.unused_variables',
+  const note = $('p', say(N === reads + 1 ? 'strip.unusedVariable' : 'strip.unusedVariables',
     { first: 'x' + (reads + 1), last: 'x' + N, shown: reads > 1 ? say('strip.two') : 'x1' }), 'note');
   const caption = $('p');
   const table = $('table');
@@ -51,7 +51,7 @@ function createStrip(box, run, reading, reads) {
   // A trial's cell: its mark and its value (or the penalty).
   function trialCell(cell, t, label) {
     cell.replaceChildren();
-    if (!t) { cell.textContent = '—'; cell.title = say('strip.not_needed'); return; }
+    if (!t) { cell.textContent = '—'; cell.title = say('strip.notNeeded'); return; }
     cell.append($('i', undefined, 'swatch ' + (t.kept ? 'kept' : 'rejected')),
       t.feasible ? reading(t.value) : label(t));
     cell.title = say('strip.trial', { verdict: say(t.kept ? 'trial.accepted' : 'trial.refused'),
@@ -63,8 +63,8 @@ function createStrip(box, run, reading, reads) {
     const sweep = sweepOf(run, current);
     const probeOf = new Map();
     if (sweep) for (let i = sweep[0]; i <= sweep[1]; i++) probeOf.set(C.coord[i], i);
-    caption.textContent = !sweep ? say('strip.before_first')
-      : say(sweep[1] === current ? 'strip.sweep' : 'strip.sweep_before', { first: C.num[sweep[0]], last: C.num[sweep[1]] });
+    caption.textContent = !sweep ? say('strip.beforeFirst')
+      : say(sweep[1] === current ? 'strip.sweep' : 'strip.sweepBefore', { first: C.num[sweep[0]], last: C.num[sweep[1]] });
     drawn = { rows: N, sweep: sweep && [C.num[sweep[0]], C.num[sweep[1]]], probed: probeOf.size,
       current: C.kind[current] === data.PROBE ? C.coord[current] : 0 };
     rows.forEach((row, index) => {

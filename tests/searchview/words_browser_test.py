@@ -115,7 +115,7 @@ def main():
         check(b.evaluate("document.getElementById('thinning').textContent")
               == english["thinning.all"].replace("{total}", str(total)), "the thinning is not English")
         decision = b.evaluate("document.getElementById('decision').textContent")
-        check(decision.endswith(english["decision.probe_kept"].split(": ")[-1]),
+        check(decision.endswith(english["decision.probeKept"].split(": ")[-1]),
               "block 2's decision is %r" % decision)
         if args.shots:
             os.makedirs(args.shots, exist_ok=True)

@@ -34,12 +34,12 @@ TEST(Words, ValuesGoWhereTheyAreNamed) {
        {{"total", "37"}},
        "All the blocks of the run are shown: 37."},
       // A name the text lacks is left unused; one without a value stays as written.
-      {"picture.unused_variables",
+      {"picture.unusedVariables",
        Language::kEnglish,
        {{"first", "x3"}, {"other", "x"}},
        "The variables x3 … {last} do not enter f; the picture shows x1 and x2 only."},
       // A value is put in as it is, its own braces not filled again.
-      {"picture.unused_variables",
+      {"picture.unusedVariables",
        Language::kEnglish,
        {{"first", "{last}"}, {"last", "x5"}},
        "The variables {last} … x5 do not enter f; the picture shows x1 and x2 only."},
