@@ -6,8 +6,8 @@ with a language the catalogue lacks, the page is Russian. Runs of one, two and t
 
     python3 words_browser_test.py --binary HJSEARCH --page HJSEARCH_HTML --words WORDS_JSON [--shots DIR]
 
-With --shots it leaves 1280 × 720 screenshots of the (5, 5), step 2 run at block 2, in each
-language, in DIR. Exits 77 (skipped) when Chromium is not installed.
+With --shots it leaves 1280 × 720 screenshots of the (5, 5), step 2 run at blocks 2, 4 and the
+last, in each language, in DIR. Exits 77 (skipped) when Chromium is not installed.
 """
 
 import json
@@ -117,9 +117,6 @@ def main():
         decision = b.evaluate("document.getElementById('decision').textContent")
         check(decision.endswith(english["decision.probeKept"].split(": ")[-1]),
               "block 2's decision is %r" % decision)
-        if args.shots:
-            os.makedirs(args.shots, exist_ok=True)
-            b.screenshot(os.path.join(args.shots, "example-block2-en.png"))
         # Stepping keeps the language in the address.
         b.evaluate("document.getElementById('next').click()")
         check(b.evaluate("location.hash") == "#n=2&x=5,5&step=2&block=3&lang=en",
@@ -146,9 +143,13 @@ def main():
             b.evaluate("document.getElementById('next').click()")
             check(b.evaluate("location.hash") == "#n=2&x=5,5&step=2&block=3",
                   "%s: after a step the address is %r" % (hash_, b.evaluate("location.hash")))
-        b.open(url + "#n=2&x=5,5&step=2&block=2")
+        # The example at blocks 2, 4 and the last, in each language.
         if args.shots:
-            b.screenshot(os.path.join(args.shots, "example-block2-ru.png"))
+            os.makedirs(args.shots, exist_ok=True)
+            for lang in ("en", "ru"):
+                for block in (2, 4, total):
+                    b.open(url + "#n=2&x=5,5&step=2&block=%d" % block + ("&lang=en" if lang == "en" else ""))
+                    b.screenshot(os.path.join(args.shots, "example-block%d-%s.png" % (block, lang)))
 
         # A run's own page keeps the language beside the block.
         with tempfile.TemporaryDirectory() as folder:
