@@ -29,12 +29,12 @@ document.addEventListener('click', (e) => {
 
 // The start and the step as they were typed.
 function typedText(fields) {
-  return say('typed', { count: fields.count, start: fields.coordinates.join('; '), step: fields.step });
+  return say('page.typed', { count: fields.count, start: fields.coordinates.join('; '), step: fields.step });
 }
 
 // The problem as the engine states it.
 function showProblem(problem, reading) {
-  fill($('problem'), words('problem', { value: problem.value, constraints: problem.constraints.join(', '),
+  fill($('problem'), words('page.problem', { value: problem.value, constraints: problem.constraints.join(', '),
     penalty: N(problem.penalty), threshold: N(problem.threshold) }), reading);
 }
 
@@ -59,7 +59,7 @@ function showDistance(r, reading, problem) {
 
 // The scale of the plane: the width of x1 it shows.
 function showScale(width, reading) {
-  fill($('scale'), words('scale', { width: N(width) }), reading);
+  fill($('scale'), words('plane.scale', { width: N(width) }), reading);
 }
 
 // The block panel for kept block `i` of `run`; `requested` is the block number the address asked
