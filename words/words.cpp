@@ -10,13 +10,17 @@ Language LanguageOf(std::string_view code) {
   return code == "en" ? Language::kEnglish : Language::kRussian;
 }
 
-std::string Say(std::string_view id, std::initializer_list<Value> values, Language language) {
+std::string_view Text(std::string_view id, Language language) {
   const auto& entries = catalogue::kEntries;
   const auto at = std::lower_bound(
       entries.begin(), entries.end(), id,
       [](const catalogue::Entry& entry, std::string_view key) { return entry.id < key; });
-  if (at == entries.end() || at->id != id) return std::string(id);
-  const std::string_view text = language == Language::kEnglish ? at->english : at->russian;
+  if (at == entries.end() || at->id != id) return id;
+  return language == Language::kEnglish ? at->english : at->russian;
+}
+
+std::string Say(std::string_view id, std::initializer_list<Value> values, Language language) {
+  const std::string_view text = Text(id, language);
   std::string out;
   out.reserve(text.size());
   size_t from = 0;

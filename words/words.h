@@ -20,6 +20,10 @@ struct Value {
   std::string_view text;
 };
 
+// Text `id` in `language` as the catalogue holds it, its {names} as written; an id the catalogue
+// lacks comes back as itself.
+std::string_view Text(std::string_view id, Language language = Language::kRussian);
+
 // Text `id` in `language`, each {name} in it replaced by its value; a name without a value stays
 // as written. An id the catalogue lacks comes back as itself.
 std::string Say(std::string_view id, std::initializer_list<Value> values = {},

@@ -17,6 +17,7 @@ TEST(Words, EveryEntryIsFoundInEachLanguageAsWritten) {
     EXPECT_EQ(Say(entry.id, {}, Language::kRussian), entry.russian) << entry.id;
     EXPECT_EQ(Say(entry.id, {}, Language::kEnglish), entry.english) << entry.id;
     EXPECT_EQ(Say(entry.id), entry.russian) << entry.id << ": Russian is the default";
+    EXPECT_EQ(Text(entry.id, Language::kEnglish), entry.english) << entry.id;
   }
 }
 
@@ -62,6 +63,7 @@ TEST(Words, AnIdTheCatalogueLacksComesBackAsItself) {
   EXPECT_EQ(Say("thinning.al", {{"total", "2"}}), "thinning.al");
   EXPECT_EQ(Say("", {}, Language::kEnglish), "");
   EXPECT_EQ(Say("zzz.after.every.id"), "zzz.after.every.id");
+  EXPECT_EQ(Text("aaa.before.every.id", Language::kEnglish), "aaa.before.every.id");
 }
 
 TEST(Words, LanguagesByTheirCodes) {
