@@ -64,17 +64,42 @@ const char* hj_block_lines(int index);
 // coordinate tried and the value there.
 const double* hj_trials(int index);
 
-// What kept block `index` did, with the search's own numbers, as 12 doubles:
-//   0 the evaluation count before the block, 1 the count after it;
-//   2 the step before the block, 3 the step after it (they differ for a step reduction only);
-//   4 for a probe, the value at the point it started from, which a trial had to fall below;
-//   5 for a pattern move, a return to the base point or a step reduction, the base value the
-//     comparison after the sweep started from, 6 d = that base value - 1E-8 as the search
-//     computed it, 7 the value after the sweep (a pattern move when 7 < 6); zero for others;
-//   8 whether the block's point is in the region (1) or outside, where its value is the penalty
-//     (0), -1 for a block without a point; 9 and 10 the same for the probe's trials (-1 where
-//     there is none); 11 whether the base point is in the region (1 or 0).
-const double* hj_block_detail(int index);
+// The facts the page reads by name, as JSON: "kinds" (a block kind's name to its number, as
+// the columns give it), "outcomes", "modes", "endings" (a run's ending's name, as the page's
+// data names it, to the number hj_picture and hj_ending_text take; "stopped" is the page's own
+// stop), "stopped" (what hj_run_until returns for a stop), "errors" (the run-time errors' names
+// to their numbers), "gaps" (the names of hj_value_gaps's kinds), "head" and "tail" (the blocks
+// a thinned run keeps whole at each end), "penalty" and "threshold" (their doubles).
+const char* hj_names(void);
+// The kept blocks of the run as columns, filled by one call: the doubles of each column in turn,
+// hj_kept_blocks() doubles each, in the order of hj_column_names().
+const double* hj_columns(void);
+// The columns' names, as a JSON array: "number", "kind", "coordinate", "outcome", "mode",
+// "hasPoint", "evaluations", "step", "value", "baseValue", "pointFeasible" (1, 0, or -1 for a
+// block without a point), "baseFeasible" (1 or 0, by the constraints), "gap" and "gapKind" (as
+// hj_value_gaps gives them), then "x1" to "xn" and "base1" to "basen".
+const char* hj_column_names(void);
+// Kept block `index` worded from the record alone, as the JSON object searchview/block_words.h
+// describes; its title is for block `requested` when that is a number (NaN for none). "" when
+// there is no such block.
+const char* hj_block_words(int index, double requested);
+// The trace lines of every kept block, one after another, each ended by '\n'.
+const char* hj_kept_trace(void);
+// The kept blocks as bytes (hj_packed_size() of them), for another engine to adopt.
+const unsigned char* hj_packed_record(void);
+int hj_packed_size(void);
+// Takes the blocks another engine packed as the current run's, for the calls that read the kept
+// blocks (the columns, the words, the trace, the gaps, the bounds, the thinning); 1, or 0 when the
+// bytes are not such a record.
+int hj_adopt_record(const unsigned char* bytes, int size);
+// How a run ended, in a sentence: `ending` as hj_names() numbers it, the error's number, whether
+// the point found is in the region, and the blocks after which a stopped run stopped.
+const char* hj_ending_text(int ending, int errorNumber, int feasible, double blocks);
+// Which blocks the current run kept, in a sentence.
+const char* hj_thinning_text(void);
+// The language of the sentences above and of the blocks' words from now on: "en" English, any
+// other code Russian (as at first). The picture, the trace and the report stay Russian.
+void hj_language(const char* code);
 // For a long run's value chart: each kept block's base value less the last kept block's, as
 // two doubles a block, the difference and what it is: 0 above the end's value (drawn to scale),
 // 1 equal to it (zero, which a log scale cannot draw), 2 the penalty (the base point outside the
@@ -148,7 +173,8 @@ double hj_line_y(double cx, double width, int pixelsWide, int pixelsHigh, double
 const char* hj_tick_text(double value, double spacing);
 
 // The picture of the run, as --svg writes it, for a run that ended so (0 finished, 1 run-time
-// error, 2 interrupted, 3 output closed); "" when it could not be made.
+// error, 2 interrupted or stopped, 3 output closed; hj_names() names them); "" when it could not
+// be made.
 const char* hj_picture(int endingKind);
 
 #ifdef __cplusplus

@@ -63,6 +63,7 @@ int HostDoubleText(double value, char* out) {
 #include "dialogue/run_errors.h"
 #include "engine/engine_state.h"
 #include "optim/test_problem.h"
+#include "searchview/block_words.h"
 
 namespace hj::engine {
 namespace {
@@ -71,14 +72,16 @@ namespace {
 // handler jump back to the start of the run, as the program's end would leave it.
 jmp_buf runEnd;
 
-bool makeTable = false;  // the runs make the table too
-std::string table;       // the last run's
-std::string handedText;  // the text last handed out
+bool makeTable = false;            // the runs make the table too
+std::string table;                 // the last run's
+std::string handedText;            // the text last handed out
+std::vector<uint8_t> packedBytes;  // the record last packed
 
 }  // namespace
 
 std::unique_ptr<EngineRun> current;
 std::vector<double> numbers;
+words::Language pageLanguage = words::Language::kRussian;
 
 TypedLines::TypedLines(std::string_view text) {
   while (!text.empty()) {
@@ -114,6 +117,17 @@ const double* Handed(std::vector<double> values) {
 BlockSnapshot KeptBlock(int index) {
   return current->record.Block(static_cast<size_t>(index));
 }
+
+std::string KeptLines(int index) {
+  TraceTextWriter writer;
+  TraceText lines;
+  writer.Write(KeptBlock(index).event, lines);
+  return std::move(lines.text);
+}
+
+const std::array<std::string_view, kColumnCount> kColumnNames = {
+    "number", "kind",  "coordinate", "outcome",       "mode",         "hasPoint", "evaluations",
+    "step",   "value", "baseValue",  "pointFeasible", "baseFeasible", "gap",      "gapKind"};
 
 bool Kept(int index) {
   return current && index >= 0 && static_cast<size_t>(index) < current->record.KeptCount();
@@ -159,8 +173,6 @@ std::string TableOf(EngineRun& run) {
   return std::move(run.tableText);
 }
 
-constexpr int kStopped = -1;
-
 // The run itself, apart from anything a jump out of it would leave behind: everything it makes
 // lives in `run`.
 int RunFromTexts(EngineRun& run) {
@@ -174,7 +186,7 @@ int RunFromTexts(EngineRun& run) {
   run.head += '\n';
   run.lines.transcript = &run.head;
   const int jumped = setjmp(runEnd);
-  if (jumped == 2) return kStopped;
+  if (jumped == 2) return kRunStopped;
   if (jumped != 0) {
     run.message = "Runtime error " + std::to_string(run.error);
     return run.error;
@@ -299,10 +311,84 @@ const double* hj_block(int index) {
 
 const char* hj_block_lines(int index) {
   if (!Kept(index)) return Handed(std::string());
-  TraceTextWriter writer;
-  TraceText lines;
-  writer.Write(KeptBlock(index).event, lines);
-  return Handed(std::move(lines.text));
+  return Handed(KeptLines(index));
+}
+
+const char* hj_kept_trace(void) {
+  std::string text;
+  for (int i = 0; i < hj_kept_blocks(); ++i) text += KeptLines(i);
+  return Handed(std::move(text));
+}
+
+const double* hj_columns(void) {
+  const size_t count = static_cast<size_t>(hj_kept_blocks());
+  if (count == 0) return Handed(std::vector<double>{});
+  const size_t n = static_cast<size_t>(current->record.VariableCount());
+  std::vector<double> out((kColumnCount + 2 * n) * count);
+  const double end = RealToDouble(KeptBlock(static_cast<int>(count) - 1).event.baseValue);
+  for (size_t i = 0; i < count; ++i) {
+    const BlockSnapshot kept = KeptBlock(static_cast<int>(i));
+    const SearchBlock& block = kept.event;
+    const double value = RealToDouble(block.baseValue), gap = value - end;
+    const bool baseFeasible = problem::Feasible(kept.basePoint);
+    const double row[kColumnCount] = {
+        static_cast<double>(current->record.Number(i)),
+        static_cast<double>(block.kind),
+        static_cast<double>(block.coordinate),
+        static_cast<double>(block.outcome),
+        block.patternMode ? 1.0 : 0.0,
+        kept.HasPoint() ? 1.0 : 0.0,
+        static_cast<double>(block.evaluations),
+        RealToDouble(block.step),
+        RealToDouble(block.value),
+        value,
+        kept.HasPoint() ? (problem::Feasible(kept.point) ? 1.0 : 0.0) : -1.0,
+        baseFeasible ? 1.0 : 0.0,
+        gap,
+        GapKind(gap, baseFeasible)};
+    for (size_t c = 0; c < kColumnCount; ++c) out[c * count + i] = row[c];
+    for (size_t k = 0; k < n; ++k) {
+      out[(kColumnCount + k) * count + i] = RealToDouble(kept.point[k + 1]);
+      out[(kColumnCount + n + k) * count + i] = RealToDouble(kept.basePoint[k + 1]);
+    }
+  }
+  return Handed(std::move(out));
+}
+
+const char* hj_column_names(void) {
+  std::string out = "[";
+  for (const std::string_view name : kColumnNames) {
+    if (out.size() > 1) out += ',';
+    out += "\"" + std::string(name) + "\"";
+  }
+  const int n = current ? current->record.VariableCount() : 0;
+  for (const char* group : {"x", "base"}) {
+    for (int k = 1; k <= n; ++k) out += ",\"" + std::string(group) + std::to_string(k) + "\"";
+  }
+  return Handed(out + "]");
+}
+
+const unsigned char* hj_packed_record(void) {
+  packedBytes = current ? current->record.Packed() : std::vector<uint8_t>{};
+  return packedBytes.data();
+}
+
+int hj_packed_size(void) {
+  return static_cast<int>(packedBytes.size());
+}
+
+int hj_adopt_record(const unsigned char* bytes, int size) {
+  current = std::make_unique<EngineRun>("");
+  if (size < 0 || !current->record.Adopt(bytes, static_cast<size_t>(size))) return 0;
+  current->data.variableCount = static_cast<int16_t>(current->record.VariableCount());
+  return 1;
+}
+
+const char* hj_block_words(int index, double requested) {
+  if (!Kept(index)) return Handed(std::string());
+  return Handed(BlockWords(KeptBlock(index), current->record.Number(static_cast<size_t>(index)),
+                           current->record.TotalBlocks(), requested, KeptLines(index),
+                           pageLanguage));
 }
 
 const double* hj_trials(int index) {
@@ -313,34 +399,6 @@ const double* hj_trials(int index) {
     out.push_back(RealToDouble(trials.coordinate[t]));
     out.push_back(RealToDouble(trials.value[t]));
   }
-  return Handed(std::move(out));
-}
-
-const double* hj_block_detail(int index) {
-  if (!Kept(index)) return Handed(std::vector<double>{});
-  const BlockSnapshot kept = KeptBlock(index);
-  const SearchBlock& block = kept.event;
-  const Point &point = kept.point, &base = kept.basePoint;
-  auto feasible = [](const Point& p) { return problem::Feasible(p) ? 1.0 : 0.0; };
-  std::vector<double> out = {static_cast<double>(block.evaluationsBefore),
-                             static_cast<double>(block.evaluations),
-                             RealToDouble(block.stepBefore),
-                             RealToDouble(block.step),
-                             RealToDouble(block.startValue),
-                             RealToDouble(block.decisionBase),
-                             RealToDouble(block.margin),
-                             RealToDouble(block.sweepValue),
-                             block.point ? feasible(point) : -1.0};
-  for (int t = 0; t < 2; ++t) {
-    if (t < block.trialCount) {
-      Point trial = point;
-      trial[block.coordinate] = block.trialCoordinate[t];
-      out.push_back(feasible(trial));
-    } else {
-      out.push_back(-1);
-    }
-  }
-  out.push_back(feasible(base));
   return Handed(std::move(out));
 }
 

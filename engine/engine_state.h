@@ -3,6 +3,7 @@
 // goes through are in engine_run.cpp, the calls of the views in engine_views.cpp.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "searchview/block_record.h"
 #include "searchview/picture.h"
 #include "tracetext/trace_text.h"
+#include "words/words.h"
 
 namespace hj::engine {
 
@@ -102,6 +104,9 @@ extern std::unique_ptr<EngineRun> current;
 // The numbers last handed out.
 extern std::vector<double> numbers;
 
+// The language the page's texts are worded in (hj_language); the picture is Russian whatever it is.
+extern words::Language pageLanguage;
+
 // Texts and numbers handed out, valid until the next call that makes them.
 const char* Handed(std::string value);
 const double* Handed(std::vector<double> values);
@@ -109,5 +114,24 @@ const double* Handed(std::vector<double> values);
 // The current run's kept block `index`; Kept(index) tells whether there is one.
 BlockSnapshot KeptBlock(int index);
 bool Kept(int index);
+// The trace lines of the current run's kept block `index`.
+std::string KeptLines(int index);
+
+// The endings hj_picture and hj_ending_text take, as RunEnding's kinds, and the page's own stop;
+// what hj_run_until returns for a stop.
+constexpr int kEndingFinished = 0, kEndingRunError = 1, kEndingInterrupted = 2,
+              kEndingOutputClosed = 3, kEndingStopped = 4;
+constexpr int kRunStopped = -1;
+
+// The columns of hj_columns before the coordinates, by name.
+constexpr size_t kColumnCount = 14;
+extern const std::array<std::string_view, kColumnCount> kColumnNames;
+
+// What a base value is beside the last kept block's (`gap` = value - that one): 0 above it, 1
+// equal to it, 2 the penalty (the base point is outside the region), 3 below it.
+constexpr int kGapAbove = 0, kGapEqual = 1, kGapPenalty = 2, kGapBelow = 3;
+constexpr double GapKind(double gap, bool feasible) {
+  return !feasible ? kGapPenalty : gap > 0 ? kGapAbove : gap == 0 ? kGapEqual : kGapBelow;
+}
 
 }  // namespace hj::engine

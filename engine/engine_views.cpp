@@ -16,12 +16,19 @@
 #include "numtext/numtext.h"
 #include "numtext/reading_form.h"
 #include "optim/test_problem.h"
+#include "searchview/block_words.h"
 #include "searchview/line_plot.h"
 #include "searchview/picture.h"
 #include "searchview/plane.h"
+#include "searchview/view_text.h"
 
 namespace hj::engine {
 namespace {
+
+static_assert(static_cast<int>(RunEnding::Kind::kFinished) == kEndingFinished &&
+              static_cast<int>(RunEnding::Kind::kRunError) == kEndingRunError &&
+              static_cast<int>(RunEnding::Kind::kInterrupted) == kEndingInterrupted &&
+              static_cast<int>(RunEnding::Kind::kOutputClosed) == kEndingOutputClosed);
 
 std::vector<double> contourLevels = {0};  // of the last view
 
@@ -38,18 +45,72 @@ const double* hj_value_gaps(void) {
   if (count == 0) return Handed(std::vector<double>{});
   // Both values are Reals, exact as doubles; their difference is rounded once, and never
   // overflows as a Real's subtraction could.
-  const double penalty = RealToDouble(kPenalty);
   const double end = RealToDouble(KeptBlock(count - 1).event.baseValue);
   std::vector<double> out;
   out.reserve(2 * static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
-    const double value = RealToDouble(KeptBlock(i).event.baseValue);
-    const double gap = value - end;
-    const double kind = value >= penalty ? 2 : gap > 0 ? 0 : gap == 0 ? 1 : 3;
+    const BlockSnapshot kept = KeptBlock(i);
+    const double gap = RealToDouble(kept.event.baseValue) - end;
     out.push_back(gap);
-    out.push_back(kind);
+    out.push_back(GapKind(gap, problem::Feasible(kept.basePoint)));
   }
   return Handed(std::move(out));
+}
+
+const char* hj_names(void) {
+  const auto number = [](std::string_view name, double value) {
+    return "\"" + std::string(name) + "\":" + ShortestText(value);
+  };
+  const auto named = [&](std::initializer_list<std::pair<std::string_view, double>> list) {
+    std::string out = "{";
+    for (const auto& [name, value] : list) out += (out.size() > 1 ? "," : "") + number(name, value);
+    return out + "}";
+  };
+  std::string kinds = "{", outcomes = "{";
+  for (int k = 0; k < 5; ++k) {
+    kinds += (k ? "," : "") + number(KindName(static_cast<BlockKind>(k)), k);
+    outcomes +=
+        (k < 4 ? (k ? "," : "") + number(OutcomeName(static_cast<ProbeOutcome>(k)), k) : "");
+  }
+  std::string out = "{\"kinds\":" + kinds + "},\"outcomes\":" + outcomes + "}";
+  out += ",\"modes\":" + named({{ModeName(false), 0}, {ModeName(true), 1}});
+  out += ",\"endings\":" + named({{"finished", kEndingFinished},
+                                  {"error", kEndingRunError},
+                                  {"interrupted", kEndingInterrupted},
+                                  {"outputClosed", kEndingOutputClosed},
+                                  {"stopped", kEndingStopped}});
+  out += "," + number("stopped", kRunStopped);
+  out += ",\"errors\":" + named({{"badNumber", kErrorBadNumber},
+                                 {"rangeCheck", kErrorRangeCheck},
+                                 {"overflow", kErrorRealOverflow}});
+  out += ",\"gaps\":" + named({{"above", kGapAbove},
+                               {"equal", kGapEqual},
+                               {"penalty", kGapPenalty},
+                               {"below", kGapBelow}});
+  out += "," + number("head", static_cast<double>(BlockRecord::kHeadBlocks));
+  out += "," + number("tail", static_cast<double>(BlockRecord::kTailBlocks));
+  out += "," + number("penalty", RealToDouble(kPenalty));
+  out += "," + number("threshold", RealToDouble(kEpsilon));
+  return Handed(out + "}");
+}
+
+const char* hj_ending_text(int ending, int errorNumber, int feasible, double blocks) {
+  if (ending == kEndingStopped) {
+    return Handed(view_text::Stopped(static_cast<int64_t>(blocks), pageLanguage));
+  }
+  RunEnding run;
+  run.kind = static_cast<RunEnding::Kind>(ending);
+  run.errorNumber = errorNumber;
+  return Handed(view_text::Ending(run, feasible != 0, static_cast<int64_t>(blocks), pageLanguage));
+}
+
+const char* hj_thinning_text(void) {
+  if (!current) return Handed(std::string());
+  return Handed(view_text::Thinning(current->record, pageLanguage));
+}
+
+void hj_language(const char* code) {
+  pageLanguage = words::LanguageOf(code == nullptr ? "" : code);
 }
 
 const double* hj_kind_counts(void) {
@@ -194,7 +255,8 @@ const char* hj_tick_text(double value, double spacing) {
 const char* hj_picture(int endingKind) {
   if (!current) return Handed(std::string());
   RunEnding ending;
-  ending.kind = static_cast<RunEnding::Kind>(endingKind);
+  ending.kind =
+      static_cast<RunEnding::Kind>(endingKind == kEndingStopped ? kEndingInterrupted : endingKind);
   if (ending.kind == RunEnding::Kind::kRunError) ending.errorNumber = current->error;
   char* data = nullptr;
   size_t size = 0;

@@ -1,6 +1,8 @@
 #include "searchview/block_record.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace hj {
 
@@ -163,6 +165,52 @@ BlockSnapshot BlockRecord::Block(size_t index) const {
     block.stepBefore = packed.detail[3];
   }
   return snapshot;
+}
+
+std::vector<uint8_t> BlockRecord::Packed() const {
+  static_assert(std::is_trivially_copyable_v<PackedBlock>);
+  const size_t kept = KeptCount(), width = 2 * static_cast<size_t>(n_);
+  const int64_t header[4] = {n_, total_, stride_, static_cast<int64_t>(kept)};
+  std::vector<uint8_t> out(sizeof header + kept * (sizeof(PackedBlock) + width * sizeof(Real)));
+  uint8_t* at = out.data();
+  std::memcpy(at, header, sizeof header);
+  at += sizeof header;
+  uint8_t* coordinates = at + kept * sizeof(PackedBlock);
+  for (size_t index = 0; index < kept; ++index) {
+    size_t place = 0;
+    const Segment& segment = Locate(index, place);
+    std::memcpy(at + index * sizeof(PackedBlock), &segment.blocks[place], sizeof(PackedBlock));
+    std::memcpy(coordinates + index * width * sizeof(Real),
+                segment.coordinates.data() + place * width, width * sizeof(Real));
+  }
+  return out;
+}
+
+bool BlockRecord::Adopt(const uint8_t* bytes, size_t size) {
+  *this = BlockRecord();
+  int64_t header[4] = {};
+  if (bytes == nullptr || size < sizeof header) return false;
+  std::memcpy(header, bytes, sizeof header);
+  const int64_t n = header[0], kept = header[3];
+  if (n < 0 || n > kMaxVariables || (n == 0 && kept > 0) || kept < 0 || header[1] < kept ||
+      header[2] < 1)
+    return false;
+  const size_t width = 2 * static_cast<size_t>(n);
+  if (size !=
+      sizeof header + static_cast<size_t>(kept) * (sizeof(PackedBlock) + width * sizeof(Real))) {
+    return false;
+  }
+  n_ = static_cast<int>(n);
+  total_ = header[1];
+  stride_ = header[2];
+  if (kept == 0) return true;
+  head_.blocks.resize(static_cast<size_t>(kept));
+  head_.coordinates.resize(static_cast<size_t>(kept) * width);
+  const uint8_t* at = bytes + sizeof header;
+  std::memcpy(head_.blocks.data(), at, head_.blocks.size() * sizeof(PackedBlock));
+  std::memcpy(head_.coordinates.data(), at + head_.blocks.size() * sizeof(PackedBlock),
+              head_.coordinates.size() * sizeof(Real));
+  return true;
 }
 
 }  // namespace hj

@@ -35,6 +35,13 @@ class BlockRecord final : public SearchListener {
   // The kept block at `index`, as the listeners saw it.
   BlockSnapshot Block(size_t index) const;
 
+  // The kept blocks as bytes, in run order, for a record of the same build to adopt: a header of
+  // four int64 (n, the total, the stride, the kept count), the packed blocks, then their
+  // coordinates. A record that adopts them keeps them all as its head.
+  std::vector<uint8_t> Packed() const;
+  // Takes the blocks of Packed() in place of its own; false, and empty, when `bytes` are not such.
+  bool Adopt(const uint8_t* bytes, size_t size);
+
  private:
   // A block's snapshot packed for keeping: its number, and the event's numbers without those
   // that follow from the rest, with its points beside it in 2n Reals. For two variables that is

@@ -4,32 +4,11 @@
 #include <string_view>
 
 #include "dialogue/explanation.h"
+#include "searchview/block_words.h"
 #include "searchview/page_template.h"
 
 namespace hj {
 namespace {
-
-// A JSON string; '<', '>' and '&' are escaped too, so that no text can end the script element. A
-// byte from 0x80 is taken as the character of that number: the typed texts of a run that reached
-// the search are the reader's number texts, plain ASCII.
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20 || u >= 0x7f || c == '<' || c == '>' || c == '&') {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out + '"';
-}
 
 std::string_view EndingName(RunEnding::Kind kind) {
   switch (kind) {
@@ -45,12 +24,14 @@ std::string_view EndingName(RunEnding::Kind kind) {
   return "finished";
 }
 
-// The page's data: one JSON object.
+// The page's data: one JSON object. A byte from 0x80 of a text is taken as the character of that
+// number: the typed texts of a run that reached the search are the reader's number texts, plain
+// ASCII.
 std::string Data(const PageRun& run, const RunEnding& ending, int64_t blocks) {
-  std::string out = "{\"version\":" + JsonString(run.version) + ",\"inputs\":[";
+  std::string out = "{\"version\":" + JsonString(run.version, true) + ",\"inputs\":[";
   for (size_t k = 0; k < run.typed.size(); ++k) {
     if (k) out += ',';
-    out += JsonString(run.typed[k]);
+    out += JsonString(run.typed[k], true);
   }
   out += "],\"stored\":{\"n\":" + std::to_string(run.variableCount) + ",\"x\":[";
   for (size_t k = 0; k < run.start.size(); ++k) {

@@ -4,14 +4,10 @@
 // mark on a band above or below; a bar under the chart marks where a thinned run left blocks out.
 (function (hj) {
 'use strict';
-const data = hj.run || require('./run.js');
 const { say } = hj.words || require('./words.js');
-
 const CHART_PAD = 6;
 const FONT = '16px sans-serif';
 const LINE = '#17803d', PENALTY = '#c00', ZERO = '#00c', BELOW = '#806', THINNED = '#a35200';
-// The engine's kinds of difference from the last block's value.
-const GAP = 0, GAP_ZERO = 1, GAP_PENALTY = 2, GAP_BELOW = 3;
 
 // The x of block `number` on a chart `width` pixels wide of the blocks from … to.
 function chartX(width, to, number, from = 1) {
@@ -27,15 +23,15 @@ function blockAt(width, from, to, x) {
 
 // The kept indices a … b of the blocks numbered from … to (a > b when none is kept there).
 function visible(run, from, to) {
-  const { K, C } = run;
+  const { K, columns } = run;
   let a = 0, b = K;
   for (let lo = 0, hi = K; lo < hi;) {
     const mid = (lo + hi) >> 1;
-    if (C.num[mid] < from) lo = a = mid + 1; else hi = mid;
+    if (columns.number[mid] < from) lo = a = mid + 1; else hi = mid;
   }
   for (let lo = a, hi = K; lo < hi;) {
     const mid = (lo + hi) >> 1;
-    if (C.num[mid] <= to) lo = mid + 1; else hi = b = mid;
+    if (columns.number[mid] <= to) lo = mid + 1; else hi = b = mid;
   }
   return [a, b - 1];
 }
@@ -52,20 +48,21 @@ function range(a, b, value, text, counts) {
   return { lo, hi, loText: loAt < 0 ? '' : text(loAt), hiText: hiAt < 0 ? '' : text(hiAt) };
 }
 
-// The ranges drawn to scale: base values but the penalty, |step| but zero in powers of ten, the
-// differences above zero in powers of ten.
+// The ranges drawn to scale: base values but the penalty (a base point outside the region, by the
+// engine), |step| but zero in powers of ten, the differences above zero in powers of ten.
 function valueRange(run, a = 0, b = run.K - 1, text = String) {
-  const { C } = run;
-  return range(a, b, (i) => C.bval[i], (i) => text(C.bval[i]), (i) => C.bval[i] < data.PENALTY_FROM);
+  const { columns } = run;
+  return range(a, b, (i) => columns.baseValue[i], (i) => text(columns.baseValue[i]), (i) => columns.baseFeasible[i] === 1);
 }
 function stepRange(run, a = 0, b = run.K - 1, text = String) {
-  const { C } = run;
-  return range(a, b, (i) => Math.log10(Math.abs(C.step[i])), (i) => text(Math.abs(C.step[i])),
-    (i) => C.step[i] !== 0);
+  const { columns } = run;
+  return range(a, b, (i) => Math.log10(Math.abs(columns.step[i])), (i) => text(Math.abs(columns.step[i])),
+    (i) => columns.step[i] !== 0);
 }
 function gapRange(run, a = 0, b = run.K - 1, text = String) {
-  const g = run.gaps;
-  return range(a, b, (i) => Math.log10(g[2 * i]), (i) => text(g[2 * i]), (i) => g[2 * i + 1] === GAP);
+  const { columns } = run;
+  return range(a, b, (i) => Math.log10(columns.gap[i]), (i) => text(columns.gap[i]),
+    (i) => columns.gapKind[i] === run.names.gaps.above);
 }
 
 // The y of `v` between `top` and `bottom` for values from lo to hi; the middle when they are one.
@@ -81,7 +78,7 @@ function bands(h) {
 // The charts on the canvases value, step and evaluations; options.reading makes the texts of
 // numbers, options.penaltyText is the penalty's.
 function createCharts(run, canvases, options = {}) {
-  const { K, C } = run;
+  const { K, columns } = run;
   const reading = options.reading || String;
   const penaltyText = options.penaltyText || '1.7E38';
   const [, firstOut, lastOut, stride] = run.leftOut || [0, 0, 0, 1];
@@ -100,14 +97,14 @@ function createCharts(run, canvases, options = {}) {
     const drawn = { plotted: 0, marks: {}, marked: {}, bar: null };
     cg.fillStyle = '#fff'; cg.fillRect(0, 0, c.width, c.height);
     const scale = (c.width - 2 * CHART_PAD) / Math.max(state.to - state.from, 1);
-    const xOf = (i) => CHART_PAD + (C.num[i] - state.from) * scale;
+    const xOf = (i) => CHART_PAD + (columns.number[i] - state.from) * scale;
     cg.save();
     cg.beginPath(); cg.rect(CHART_PAD, 0, c.width - 2 * CHART_PAD, c.height); cg.clip();
     cg.strokeStyle = LINE; cg.lineWidth = 1.5;
     cg.beginPath();
     // Several blocks to a pixel column are drawn as its least, greatest and last value; the
     // blocks just outside the range carry the line to the edges.
-    const columns = b - a + 1 > 4 * c.width;
+    const perPixel = b - a + 1 > 4 * c.width;
     let drawing = false, column = null;
     const flush = () => {
       if (!column) return;
@@ -119,7 +116,7 @@ function createCharts(run, canvases, options = {}) {
       if (i >= a && i <= b) drawn.plotted++;
       const xi = xOf(i), v = y(i);
       if (!drawing) { cg.moveTo(xi, v); drawing = true; continue; }
-      if (!columns) { cg.lineTo(xi, v); continue; }
+      if (!perPixel) { cg.lineTo(xi, v); continue; }
       const px = Math.round(xi);
       if (column && column.x === px) {
         column.lo = Math.min(column.lo, v); column.hi = Math.max(column.hi, v); column.last = v;
@@ -136,7 +133,7 @@ function createCharts(run, canvases, options = {}) {
       const k = mark(i);
       if (k < 0) continue;
       const s = specials[k];
-      if (drawn.marks[s.name]++ < 100) drawn.marked[s.name].push(C.num[i]);  // the first 100
+      if (drawn.marks[s.name]++ < 100) drawn.marked[s.name].push(columns.number[i]);  // the first 100
       const xi = Math.round(xOf(i));
       if (xi === lastMark[k]) continue;
       lastMark[k] = xi;
@@ -172,19 +169,20 @@ function createCharts(run, canvases, options = {}) {
     const at = bands(canvas.height);
     const [a, b] = visible(run, state.from, state.to);
     if (state.log) {
-      const g = run.gaps;
       const { lo, hi, loText, hiText } = gapRange(run, a, b, reading);
-      const y = (i) => scaled(Math.log10(g[2 * i]), lo, hi, at.top, at.bottom);
+      const y = (i) => scaled(Math.log10(columns.gap[i]), lo, hi, at.top, at.bottom);
       const specials = [penalty,
         { name: 'zero', y: below, color: ZERO, note: say('chart.zero'), below: true },
         { name: 'below', y: below, color: BELOW, note: say('chart.below'), below: true }];
-      const which = [-1, 1, 0, 2];  // of the engine's kinds of difference
-      return renderChart(canvas, y, specials, (i) => which[g[2 * i + 1]],
+      // The special of each of the engine's kinds of difference; -1 for one drawn to scale.
+      const { gaps } = run.names;
+      const which = { [gaps.above]: -1, [gaps.penalty]: 0, [gaps.equal]: 1, [gaps.below]: 2 };
+      return renderChart(canvas, y, specials, (i) => which[columns.gapKind[i]],
         hiText ? say('chart.upTo', { value: hiText }) : '', loText ? say('chart.from', { value: loText }) : '');
     }
     const { lo, hi, loText, hiText } = valueRange(run, a, b, reading);
-    const y = (i) => scaled(C.bval[i], lo, hi, at.top, at.bottom);
-    return renderChart(canvas, y, [penalty], (i) => (C.bval[i] >= data.PENALTY_FROM ? 0 : -1),
+    const y = (i) => scaled(columns.baseValue[i], lo, hi, at.top, at.bottom);
+    return renderChart(canvas, y, [penalty], (i) => (columns.baseFeasible[i] === 1 ? -1 : 0),
       hiText ? say('chart.highest', { value: hiText }) : '', loText ? say('chart.lowest', { value: loText }) : '');
   }
   function stepChart() {
@@ -192,16 +190,16 @@ function createCharts(run, canvases, options = {}) {
     const at = bands(canvas.height);
     const [a, b] = visible(run, state.from, state.to);
     const { lo, hi, loText, hiText } = stepRange(run, a, b, reading);
-    const y = (i) => scaled(Math.log10(Math.abs(C.step[i])), lo, hi, at.top, at.bottom);
+    const y = (i) => scaled(Math.log10(Math.abs(columns.step[i])), lo, hi, at.top, at.bottom);
     return renderChart(canvas, y, [{ name: 'zero', y: below, color: ZERO, note: say('chart.zeroStep'),
-      below: true }], (i) => (C.step[i] === 0 ? 0 : -1), hiText, loText);
+      below: true }], (i) => (columns.step[i] === 0 ? 0 : -1), hiText, loText);
   }
   function evaluationsChart() {
     const canvas = canvases.evaluations;
     const at = bands(canvas.height);
     const [a, b] = visible(run, state.from, state.to);
-    const first = a <= b ? C.ev[Math.max(a - 1, 0)] : 0, last = a <= b ? C.ev[b] : 0;
-    const y = (i) => scaled(C.ev[i], a > 0 ? first : 0, last, at.top, at.bottom);
+    const first = a <= b ? columns.evaluations[Math.max(a - 1, 0)] : 0, last = a <= b ? columns.evaluations[b] : 0;
+    const y = (i) => scaled(columns.evaluations[i], a > 0 ? first : 0, last, at.top, at.bottom);
     return renderChart(canvas, y, [], () => -1, String(last), String(a > 0 ? first : 0));
   }
 
@@ -219,7 +217,7 @@ function createCharts(run, canvases, options = {}) {
     for (const [canvas, made] of charts) {
       const cg = canvas.getContext('2d');
       cg.drawImage(made.image, 0, 0);
-      const number = C.num[current];
+      const number = columns.number[current];
       if (number >= state.from && number <= state.to) {
         const xc = x(canvas, number);
         cg.strokeStyle = '#f00'; cg.lineWidth = 2;
@@ -246,7 +244,6 @@ function createCharts(run, canvases, options = {}) {
   return { draw, builders, setView, shown, view: () => ({ ...state }) };
 }
 
-hj.charts = { chartX, blockAt, visible, valueRange, stepRange, gapRange, scaled, bands, createCharts,
-  GAP, GAP_ZERO, GAP_PENALTY, GAP_BELOW };
+hj.charts = { chartX, blockAt, visible, valueRange, stepRange, gapRange, scaled, bands, createCharts };
 if (typeof module !== 'undefined') module.exports = hj.charts;
 })(globalThis.hjsearch = globalThis.hjsearch || {});

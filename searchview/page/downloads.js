@@ -22,10 +22,9 @@ function wire(state) {
   // The picture of the run shown, as --svg draws it.
   $('savePicture').onclick = () => {
     const run = state.run(), searcher = state.searcher(), engine = state.engine();
-    if (!run || (run.code > 0 && run.code !== 205)) return;
-    const stopAt = run.code === hj.run.STOPPED ? run.total : -1;
-    const kinds = { interrupted: 2, outputClosed: 3, stopped: 2 };
-    const ending = run.code === 205 ? 1 : run.code === hj.run.STOPPED ? kinds[run.cause] || 2 : 0;
+    if (!run || run.refused) return;
+    const stopAt = run.code === run.names.stopped ? run.total : -1;
+    const ending = run.ending(run.cause);
     pictureDone = (searcher ? searcher.picture(state.inputs(), stopAt, ending)
       : Promise.resolve().then(() => {
         hj.run.runSearch(engine, state.inputs(), stopAt);
@@ -35,8 +34,8 @@ function wire(state) {
   // The table of the run shown, as --csv writes it: every block, so not for a thinned run.
   $('saveTable').onclick = () => {
     const run = state.run(), searcher = state.searcher(), engine = state.engine();
-    if (!run || run.stride > 1 || (run.code > 0 && run.code !== 205)) return;
-    const stopAt = run.code === hj.run.STOPPED ? run.total : -1;
+    if (!run || run.stride > 1 || run.refused) return;
+    const stopAt = run.code === run.names.stopped ? run.total : -1;
     tableDone = (searcher ? searcher.table(state.inputs(), stopAt)
       : Promise.resolve().then(() => {
         engine._hj_make_table(1);

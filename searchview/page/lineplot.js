@@ -4,7 +4,6 @@
 // values fit the curve in it), so zoom, pan, follow and a click go by x1 as on the plane.
 (function (hj) {
 'use strict';
-const data = hj.run || require('./run.js');
 const geometry = hj.geometry || require('./geometry.js');
 const words = hj.words || require('./words.js');
 
@@ -30,7 +29,8 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
   // ground), and the graph's own curve and ticks.
   const c = hj.plane.COLOURS;
   const INK = { ...c, edge: c.boundary, ret: c.return, curve: '#1a1a1a', tick: '#222222' };
-  const { K, C, hasPoint, px, bx, markX } = run;
+  const { K, columns, hasPoint, px, bx, markX } = run;
+  const { kinds } = run.names;
   const geo = geometry.plane(W, H);
   canvas.width = W * dpr; canvas.height = H * dpr;
   canvas.style.width = W + 'px'; canvas.style.height = H + 'px';
@@ -89,17 +89,17 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
   // before, pattern moves from their base point with an arrowhead, a dot at each point.
   function drawPath(c, view, from, to, state) {
     c.setTransform(dpr, 0, 0, dpr, 0, 0);
-    const lines = { [data.PROBE]: new Path2D(), [data.PATTERN]: new Path2D(), [data.RETURN]: new Path2D() };
+    const lines = { [kinds.probe]: new Path2D(), [kinds.pattern]: new Path2D(), [kinds.return]: new Path2D() };
     if (from === 0) state.last = at(view, px(0));
     c.fillStyle = INK.point;
     for (let i = from; i <= to; i++) {
       if (!hasPoint(i)) continue;
-      const [x, y] = at(view, px(i)), kind = C.kind[i], path = lines[kind];
-      const [x0, y0] = kind === data.PATTERN ? at(view, bx(i)) : state.last;
+      const [x, y] = at(view, px(i)), kind = columns.kind[i], path = lines[kind];
+      const [x0, y0] = kind === kinds.pattern ? at(view, bx(i)) : state.last;
       if (path && geo.segmentVisible(x0, y0, x, y)) {
         path.moveTo(x0, y0); path.lineTo(x, y);
         const len = Math.hypot(x - x0, y - y0), ux = (x - x0) / len, uy = (y - y0) / len;
-        if (kind === data.PATTERN && len >= 8) {
+        if (kind === kinds.pattern && len >= 8) {
           path.moveTo(x - 8 * ux + 4 * uy, y - 8 * uy - 4 * ux); path.lineTo(x, y);
           path.lineTo(x - 8 * ux - 4 * uy, y - 8 * uy + 4 * ux);
         }
@@ -107,9 +107,9 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
       if (x >= -2 && x <= W + 2 && y >= -2 && y <= H + 2) c.fillRect(x - 2, y - 2, 4, 4);
       state.last = [x, y];
     }
-    for (const [kind, width, ink] of [[data.PROBE, 1.5, INK.probe], [data.PATTERN, 2.5, INK.pattern],
-      [data.RETURN, 2, INK.ret]]) {
-      c.lineWidth = width; c.strokeStyle = ink; c.setLineDash(kind === data.RETURN ? [5, 4] : []);
+    for (const [kind, width, ink] of [[kinds.probe, 1.5, INK.probe], [kinds.pattern, 2.5, INK.pattern],
+      [kinds.return, 2, INK.ret]]) {
+      c.lineWidth = width; c.strokeStyle = ink; c.setLineDash(kind === kinds.return ? [5, 4] : []);
       c.stroke(lines[kind]);
     }
     c.setLineDash([]);
@@ -155,7 +155,7 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
     const [bX, bY] = marks.base = at(view, bx(current));
     g.strokeStyle = INK.base; g.lineWidth = 2; g.strokeRect(bX - 7, bY - 7, 14, 14);
     drawn.base = true;
-    const trials = C.kind[current] === data.PROBE && hj.explain ? hj.explain.trialsOf(run, current) : [];
+    const trials = columns.kind[current] === kinds.probe ? run.words(current).trials : [];
     g.font = '16px system-ui, sans-serif'; g.textAlign = 'left'; g.textBaseline = 'alphabetic';
     marks.trials = trials.map((tr) => {
       const [x, y] = at(view, tr.x1);
@@ -175,7 +175,7 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
     });
     drawn.trials = trials.length;
     const [cX, cY] = marks.current = at(view, markX(current));
-    const half = Math.abs(C.step[current]) * W / view.w;
+    const half = Math.abs(columns.step[current]) * W / view.w;
     if (half >= 3 && half < geometry.LIMIT) {
       g.strokeStyle = INK.current; g.lineWidth = 1.5; g.setLineDash([3, 3]);
       polyline(g, [[cX - half, cY - 6], [cX - half, cY], [cX + half, cY], [cX + half, cY - 6]]);

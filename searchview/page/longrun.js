@@ -34,7 +34,7 @@ function dragRange(width, from, to, x0, x1) {
 function eventFrom(run, number, event, direction) {
   const near = run.nearestIndex(number);
   let j = near;
-  if (direction > 0 ? run.C.num[j] <= number : run.C.num[j] >= number) j += direction;
+  if (direction > 0 ? run.columns.number[j] <= number : run.columns.number[j] >= number) j += direction;
   for (; j >= 0 && j < run.K; j += direction) {
     if (navigate.begins(run, j, event)) return j;
   }
@@ -66,24 +66,11 @@ function wire(page) {
   const slider = $('slider');
   const canvases = ['chartValue', 'chartStep', 'chartEval'].map($);
   const element = (tag, props) => Object.assign(document.createElement(tag), props);
-
-  const marks = element('canvas', { id: 'sliderMarks', height: 8 });
-  marks.setAttribute('aria-hidden', 'true');
-  slider.after(marks);
-  const heading = canvases[0].previousElementSibling;
+  // The controls stand in the page.
+  const marks = $('sliderMarks'), logBox = $('logScale'), reset = $('chartsWhole');
+  const range = $('chartRange'), thinned = $('thinnedMark'), counts = $('kindCounts');
+  const heading = $('chartValueHeading');
   const plainHeading = heading.textContent;
-  const logBox = element('input', { type: 'checkbox', id: 'logScale' });
-  const logLabel = element('label', { className: 'chartSwitch' });
-  logLabel.append(logBox, ' ' + say('longrun.log'));
-  heading.after(logLabel);
-  const zoomBar = element('div', { className: 'bar', id: 'chartZoom' });
-  const reset = element('button', { type: 'button', id: 'chartsWhole', textContent: say('longrun.whole') });
-  const range = element('span', { id: 'chartRange' });
-  zoomBar.append(reset, range);
-  const help = element('p', { className: 'legend', textContent: say('longrun.help') });
-  const thinned = element('p', { className: 'legend', id: 'thinnedMark' });
-  const counts = element('p', { id: 'kindCounts' });
-  canvases[2].after(zoomBar, help, thinned, counts);
 
   const run = () => page.run();
   function drawMarks() {

@@ -16,10 +16,9 @@ const slider = $('slider');
 $('version').textContent = 'hjsearch ' + D.version;
 
 let engine = null;
-let run = null, drawing = null, charts = null, inputs = null;
-let runAddress = '';  // the address's part that names the run shown, '' for the page's own
-let WHOLE = { cx: 2, cy: 2, w: 8 }, view = { ...WHOLE }, current = 0;
-let previous = null;  // the path of the run before, drawn thin and dashed
+// The page's state, from which it renders; the map drawn for the run shown at the plane's size.
+const state = hj.session.createState();
+let drawing = null;
 
 // The kept points of the run shown, for the path drawn when it is the run before.
 function pathOf(r) {
@@ -30,9 +29,9 @@ function pathOf(r) {
   return { xs, ys };
 }
 
-let searcher = null;  // the search in a worker; null where the browser refuses one
+let session = null;  // the runs asked for, searched in a worker where the browser allows one
 let shown = Promise.resolve();  // the run asked for last, once it is shown
-let asked = 0;
+const WORKER_REFUSED = say('notice.noWorker');
 
 // Runs the search of `typed` and shows it at block `block` (its number, when given); `named` is
 // the address's part that names the run ('' for the page's own run). In a worker the page goes
@@ -42,30 +41,16 @@ function runAndShow(typed, block, named) {
   // A Ctrl-C or a closed output stopped the page's own run after its last block.
   const stopAt = own && D.ending && (D.ending.kind === 'interrupted' || D.ending.kind === 'outputClosed')
     ? D.ending.blocks : -1;
-  const ask = ++asked;
-  if (!searcher) {
-    shown = show(hj.run.runSearch(engine, typed, stopAt), typed, block, named);
-    return shown;
-  }
-  $('progress').textContent = say('progress.running');
-  $('stop').hidden = false;
-  shown = searcher.run(typed, stopAt, (count) => {
-    $('progress').textContent = say('progress.blocks', { count });
-  }).then((made) => {
-    if (ask !== asked) return;
-    $('progress').textContent = '';
-    $('stop').hidden = true;
-    return show(made, typed, block, named);
-  }, () => {
-    // The worker was refused after all: the search runs on the page.
-    if (ask !== asked) return;
-    searcher = null;
-    refuse(say('notice.noWorker'));
-    $('progress').textContent = '';
-    $('stop').hidden = true;
-    return runAndShow(typed, block, named);
-  });
+  shown = session.ask(typed, stopAt).then((made) => (made ? show(made, typed, block, named) : undefined));
   return shown;
+}
+
+// The search going on, from the state: its progress and the button that stops it.
+function renderSearch() {
+  $('progress').textContent = !state.searching ? ''
+    : state.heard ? say('progress.blocks', { count: state.heard }) : say('progress.running');
+  $('stop').hidden = !state.searching;
+  if (state.refusedWorker) refuse(WORKER_REFUSED);
 }
 
 // A pause that lets the page handle what is waiting before the next part of the work.
@@ -74,52 +59,40 @@ const pause = () => new Promise((done) => setTimeout(done));
 // Shows the run `made` of the typed texts `typed`, in parts that each hold the page briefly.
 async function show(made, typed, block, named) {
   const own = typed === OWN;
-  runAddress = named;
-  if (run && run.K) previous = pathOf(run);
-  run = hj.run.readRun(engine, made);
-  charts = null;  // until they are made again below
-  inputs = typed;
+  state.address = named;
+  if (state.run && state.run.K) state.previousPath = pathOf(state.run);
+  state.run = hj.run.readRun(engine, made);
+  state.charts = null;  // until they are made again below
+  state.inputs = typed;
   const fields = hj.address.fieldsOf(typed);
   $('count').value = fields.count;
   $('start').value = fields.coordinates.join(',');
   $('step').value = fields.step;
   drawing = makeDrawing();
-  WHOLE = run.wholeView(W, H);
-  view = { ...WHOLE };
-  current = 0;
+  state.whole = state.run.wholeView(W, H);
+  state.view = { ...state.whole };
+  state.current = 0;
   await pause();
-  drawPlane();
-  const madeCharts = hj.charts.createCharts(run, {
-    value: $('chartValue'), step: $('chartStep'), evaluations: $('chartEval'),
-  }, { reading, penaltyText: problem.penaltyText });
-  for (const build of madeCharts.builders) {
-    await pause();
-    build();
-  }
-  charts = madeCharts;
-  longrun.show();
-  const refused = run.code > 0 && run.code !== 205;
-  const cause = made.stopped ? 'stopped' : own && D.ending ? D.ending.kind : '';
-  run.cause = cause;
-  $('ending').textContent = refused ? '' : hj.run.endingText(run, cause);
-  $('thinning').textContent = refused ? '' : hj.run.thinningText(run);
-  $('error').textContent = run.code > 0 ? run.message : '';
-  $('explanation').textContent = run.explanation;
-  $('report').textContent = run.report;
+  state.run.cause = made.stopped ? 'stopped' : own && D.ending ? D.ending.kind : '';
+  $('ending').textContent = state.run.endingText(state.run.cause);
+  $('thinning').textContent = state.run.thinningText();
+  $('error').textContent = state.run.code > 0 ? state.run.message : '';
+  $('explanation').textContent = state.run.explanation;
+  $('report').textContent = state.run.report;
   $('typed').textContent = hj.panel.typedText(fields);
-  hj.panel.showDistance(run, reading, problem);
-  if (own && D.stored && !hj.run.sameAsStored(run, D.stored)) {
+  hj.panel.showDistance(state.run, reading, problem);
+  if (own && D.stored && !hj.run.sameAsStored(state.run, D.stored)) {
     $('error').textContent = say('error.misread');
   }
   for (const id of ['first', 'prev', 'next', 'last', 'play', 'slider', 'prevSweep', 'nextSweep',
-    'prevPattern', 'nextPattern', 'prevReduce', 'nextReduce']) $(id).disabled = run.K === 0;
-  $('saveTranscript').disabled = run.stride > 1;
-  $('savePicture').disabled = run.code > 0 && run.code !== 205;
-  $('saveTranscript').title = run.stride > 1 ? say('save.transcriptThinned') : '';
-  $('saveTable').disabled = run.stride > 1 || (run.code > 0 && run.code !== 205);
-  $('saveTable').title = run.stride > 1 ? say('save.tableThinned') : '';
-  if (run.K === 0) {
-    current = 0;
+    'prevPattern', 'nextPattern', 'prevReduce', 'nextReduce']) $(id).disabled = state.run.K === 0;
+  $('saveTranscript').disabled = state.run.stride > 1;
+  $('savePicture').disabled = state.run.refused;
+  $('saveTranscript').title = state.run.stride > 1 ? say('save.transcriptThinned') : '';
+  $('saveTable').disabled = state.run.stride > 1 || state.run.refused;
+  $('saveTable').title = state.run.stride > 1 ? say('save.tableThinned') : '';
+  if (state.run.K === 0) {
+    state.current = 0;
     $('blockTitle').textContent = say('block.none');
     for (const id of ['chartValue', 'chartStep', 'chartEval']) {
       const c = $(id);
@@ -134,31 +107,45 @@ async function show(made, typed, block, named) {
     setAddress();
     return;
   }
+  // The block asked for first, with the plane; then the charts, made in parts.
+  const shownRun = state.run;
+  longrun.show();
   if (block === null || block === undefined) go(0);
-  else go(run.nearestIndex(block), block);
+  else go(state.run.nearestIndex(block), block);
+  const madeCharts = hj.charts.createCharts(state.run, {
+    value: $('chartValue'), step: $('chartStep'), evaluations: $('chartEval'),
+  }, { reading, penaltyText: problem.penaltyText });
+  for (const build of madeCharts.builders) {
+    await pause();
+    if (state.run !== shownRun) return;
+    build();
+  }
+  state.charts = madeCharts;
+  longrun.show();
+  state.charts.draw(state.current);
 }
 
 // The reading form of a number, the engine's; for the plane, a tick's value at its spacing too.
 const reading = (v) => engine.UTF8ToString(engine._hj_reading(v));
 reading.exact = (v) => engine.UTF8ToString(engine._hj_exact(v));
-const planeText = (v, spacing) => (spacing === undefined ? reading(v) : run.tickText(v, spacing));
+const planeText = (v, spacing) => (spacing === undefined ? reading(v) : state.run.tickText(v, spacing));
 
 // The plane's size follows its box; the view keeps its centre and width, or shows the whole path
 // where it did.
 hj.layout.watchPlane($('planeBox'), plane, (size) => {
   ({ W, H, dpr } = size);
   geo = hj.geometry.plane(W, H);
-  if (!run) return;
-  const before = WHOLE;
-  WHOLE = run.wholeView(W, H);
-  view = hj.layout.resizedView(view, before, WHOLE);
+  if (!state.run) return;
+  const before = state.whole;
+  state.whole = state.run.wholeView(W, H);
+  state.view = hj.layout.resizedView(state.view, before, state.whole);
   drawing = makeDrawing();
   drawPlane();
 });
 
 // The map of the run shown at the plane's size: the plane, or the graph for one variable.
 function makeDrawing() {
-  return hj.fitted.createMap(plane, $('strip'), run, W, H, dpr, previous, reading, problem, planeText);
+  return hj.fitted.createMap(plane, $('strip'), state.run, W, H, dpr, state.previousPath, reading, problem, planeText);
 }
 let problem = null;  // the test problem's facts, the engine's
 
@@ -166,21 +153,20 @@ let problem = null;  // the test problem's facts, the engine's
 // the end of a finished run.
 function drawPlane() {
   const whole = $('wholePath').checked;
-  const found = run.code === 0 && run.K > 0 && (whole || current === run.K - 1);
-  drawing.draw(view, current, whole ? run.K - 1 : current, found,
-    (t) => say(t.feasible ? 'value.f' : 'value.penaltyShort', { value: reading(t.value) }));
-  hj.panel.showScale(view.w, reading);
+  const found = state.run.code === 0 && state.run.K > 0 && (whole || state.current === state.run.K - 1);
+  drawing.draw(state.view, state.current, whole ? state.run.K - 1 : state.current, found, (trial) => trial.mark);
+  hj.panel.showScale(state.view.w, reading);
 }
 
 function showBlock(requested) {
-  hj.panel.showBlock(run, current, requested, reading, problem);
+  hj.panel.showBlock(state.run, state.current, requested, reading);
 }
 
 // The address: the block alone for the page's own run, else the run and the block; and the
 // language, when the address asked for one.
 function setAddress() {
-  const number = run.K ? Number(slider.value) : undefined;  // the block asked for
-  const pieces = [runAddress.replace(/^#/, ''), number === undefined ? '' : 'block=' + number,
+  const number = state.run.K ? Number(slider.value) : undefined;  // the block asked for
+  const pieces = [state.address.replace(/^#/, ''), number === undefined ? '' : 'block=' + number,
     hj.words.addressPart()].filter((piece) => piece);
   const hash = pieces.length ? '#' + pieces.join('&') : '';
   if (hash && location.hash !== hash) history.replaceState(null, '', hash);
@@ -189,15 +175,21 @@ function setAddress() {
 // ---- stepping ----------------------------------------------------------------------------
 // While playing (`playing`) the address is set when play stops.
 function go(index, requested, playing) {
-  if (run.K === 0) return;
-  const { C } = run;
-  current = Math.max(0, Math.min(run.K - 1, index));
-  slider.value = String(requested ?? C.num[current]);
+  if (state.run.K === 0) return;
+  const { columns } = state.run;
+  state.current = Math.max(0, Math.min(state.run.K - 1, index));
+  slider.value = String(requested ?? columns.number[state.current]);
   if ($('follow').checked) {
-    view = geo.followed(view, run.markX(current), run.markY(current), Math.abs(C.step[current]));
+    state.view = geo.followed(state.view, state.run.markX(state.current), state.run.markY(state.current), Math.abs(columns.step[state.current]));
   }
+  render(requested, playing);
+}
+
+// The page from its state: the plane, the charts' line at the current block, the block panel and
+// (but during play) the address; `requested` is the block number asked for.
+function render(requested, playing) {
   drawPlane();
-  if (charts) charts.draw(current);
+  if (state.charts) state.charts.draw(state.current);
   showBlock(requested);
   if (!playing) setAddress();
 }
@@ -206,46 +198,46 @@ function go(index, requested, playing) {
 function fromAddress() {
   const { inputs: named, block } = hj.address.parseAddress(location.hash);
   const part = hj.address.runPart(location.hash);
-  if (!run || part !== runAddress) {
+  if (!state.run || part !== state.address) {
     runAndShow(named || OWN, block, part);
-  } else if (run.K) {
-    if (block === null) go(0); else go(run.nearestIndex(block), block);
+  } else if (state.run.K) {
+    if (block === null) go(0); else go(state.run.nearestIndex(block), block);
   }
 }
 
 // Play, a batch of blocks an animation frame; the address follows when it stops.
 const player = hj.play.createPlayer({
   speed: () => Number($('speed').value),
-  advance: (n) => { go(current + n, undefined, true); return current < run.K - 1; },
-  rewind: () => { if (current >= run.K - 1) go(0); },
+  advance: (n) => { go(state.current + n, undefined, true); return state.current < state.run.K - 1; },
+  rewind: () => { if (state.current >= state.run.K - 1) go(0); },
   changed: (playing, stopped) => {
+    state.playing = playing;
     $('play').textContent = say(playing ? 'nav.pause' : 'nav.play');
     if (stopped) setAddress();
   },
 });
-const stop = player.stop, play = player.toggle;
+const play = player.toggle;
 
 function zoom(factor, ax, ay) {
-  view = geo.zoomed(view, factor, ax, ay);
+  state.view = geo.zoomed(state.view, factor, ax, ay);
   drawPlane();
 }
 function pan(dx, dy) {
-  view = geo.panned(view, dx, dy);
+  state.view = geo.panned(state.view, dx, dy);
   drawPlane();
 }
 
 // ---- the laboratory ----------------------------------------------------------------------
 function runForm() {
-  stop();
   const count = $('count').value, start = $('start').value, step = $('step').value;
   runAndShow(hj.address.inputsOf(count, start, step), null,
     hj.address.formatAddress(count, start.split(','), step));
 }
 $('lab').addEventListener('submit', (e) => { e.preventDefault(); runForm(); });
-$('stop').onclick = () => { if (searcher) searcher.stop(); };
+$('stop').onclick = () => session.stop();
 
-const saved = hj.downloads.wire({ run: () => run, inputs: () => inputs, engine: () => engine,
-  searcher: () => searcher });
+const saved = hj.downloads.wire({ run: () => state.run, inputs: () => state.inputs, engine: () => engine,
+  searcher: () => session.searcher() });
 
 // A click at pixel (x, y) of the plane starts the run there: x1 and x2 as three-decimal texts
 // (x1 alone for one variable; the other coordinates kept).
@@ -253,36 +245,36 @@ function startAt(x, y) {
   const f = hj.address.fieldsOf(hj.address.inputsOf($('count').value, $('start').value, $('step').value));
   const n = Number(f.count);
   const coordinates = f.coordinates.slice();
-  coordinates[0] = (view.cx + (x - W / 2) * view.w / W).toFixed(3);
-  if (!(n === 1)) coordinates[1] = (view.cy - (y - H / 2) * view.w / W).toFixed(3);
+  coordinates[0] = (state.view.cx + (x - W / 2) * state.view.w / W).toFixed(3);
+  if (!(n === 1)) coordinates[1] = (state.view.cy - (y - H / 2) * state.view.w / W).toFixed(3);
   $('start').value = coordinates.join(',');
   runForm();
 }
 
 $('first').onclick = () => go(0);
-$('prev').onclick = () => go(current - 1);
-$('next').onclick = () => go(current + 1);
-$('last').onclick = () => go(run.K - 1);
+$('prev').onclick = () => go(state.current - 1);
+$('next').onclick = () => go(state.current + 1);
+$('last').onclick = () => go(state.run.K - 1);
 $('play').onclick = play;
 for (const [id, event, direction] of [['prevSweep', 'sweep', -1], ['nextSweep', 'sweep', 1],
   ['prevPattern', 'pattern', -1], ['nextPattern', 'pattern', 1],
   ['prevReduce', 'reduce', -1], ['nextReduce', 'reduce', 1]]) {
-  $(id).onclick = () => go(hj.longrun.eventFrom(run, Number(slider.value), event, direction));
+  $(id).onclick = () => go(hj.longrun.eventFrom(state.run, Number(slider.value), event, direction));
 }
 $('zoomIn').onclick = () => zoom(1.5);
 $('zoomOut').onclick = () => zoom(1 / 1.5);
-$('whole').onclick = () => { $('follow').checked = false; view = { ...WHOLE }; drawPlane(); };
-$('follow').onchange = () => go(current);
-$('wholePath').onchange = () => { if (run) drawPlane(); };
-slider.addEventListener('input', () => { const n = Number(slider.value); go(run.nearestIndex(n), n); });
-const longrun = hj.longrun.wire({ run: () => run, charts: () => charts, go });
+$('whole').onclick = () => { $('follow').checked = false; state.view = { ...state.whole }; drawPlane(); };
+$('follow').onchange = () => go(state.current);
+$('wholePath').onchange = () => { if (state.run) drawPlane(); };
+slider.addEventListener('input', () => { const n = Number(slider.value); go(state.run.nearestIndex(n), n); });
+const longrun = hj.longrun.wire({ run: () => state.run, charts: () => state.charts, go });
 window.addEventListener('hashchange', fromAddress);
 
 // Keys by their physical place (event.code). Space plays and pauses wherever the focus is but in
 // a text field, and a focused button or box is not pressed by it too.
 const isText = (t) => (t instanceof HTMLInputElement && t.type === 'text') || t instanceof HTMLTextAreaElement;
 document.addEventListener('keydown', (e) => {
-  if (!run || e.ctrlKey || e.altKey || e.metaKey || isText(e.target)) return;
+  if (!state.run || e.ctrlKey || e.altKey || e.metaKey || isText(e.target)) return;
   const action = hj.navigate.keyAction(e.code, e.shiftKey);
   if (!action) return;
   if (e.target instanceof HTMLSelectElement && action[0] !== 'play') return;
@@ -290,10 +282,10 @@ document.addEventListener('keydown', (e) => {
   if (e.repeat && action[0] === 'play') return;
   switch (action[0]) {
     case 'pan': pan(action[1], action[2]); break;
-    case 'step': go(current + action[1]); break;
+    case 'step': go(state.current + action[1]); break;
     case 'first': go(0); break;
-    case 'last': go(run.K - 1); break;
-    case 'event': go(hj.longrun.eventFrom(run, Number(slider.value), action[1], action[2])); break;
+    case 'last': go(state.run.K - 1); break;
+    case 'event': go(hj.longrun.eventFrom(state.run, Number(slider.value), action[1], action[2])); break;
     case 'zoom': zoom(action[1]); break;
     default: play();
   }
@@ -304,7 +296,7 @@ document.addEventListener('keyup', (e) => {
 
 plane.addEventListener('wheel', (e) => {
   e.preventDefault();
-  if (!run) return;
+  if (!state.run) return;
   const r = plane.getBoundingClientRect();
   zoom(e.deltaY < 0 ? 1.25 : 1 / 1.25, e.clientX - r.left - plane.clientLeft,
     e.clientY - r.top - plane.clientTop);
@@ -312,7 +304,7 @@ plane.addEventListener('wheel', (e) => {
 // A drag pans; a press that moves under 4 pixels and lasts under 300 ms is a click.
 let drag = null;
 plane.addEventListener('pointerdown', (e) => {
-  if (!run) return;
+  if (!state.run) return;
   drag = { x: e.clientX, y: e.clientY, x0: e.clientX, y0: e.clientY, t0: performance.now() };
   plane.setPointerCapture(e.pointerId);
   plane.classList.add('dragging');
@@ -354,14 +346,18 @@ if (typeof WebAssembly !== 'object') {
     .then((wasmBinary) => createHjEngine({ wasmBinary }));
   made.then((m) => {
     engine = m;
+    hj.run.useLanguage(m, hj.words.language());
     problem = JSON.parse(m.UTF8ToString(m._hj_problem()));
     hj.panel.showProblem(problem, reading);
+    let searcher = null;
     try {
       searcher = hj.worker.createSearcher($('hj-engine').textContent, hj.run.source,
         $('hj-module').textContent);
     } catch (e) {
-      refuse(say('notice.noWorker'));
+      refuse(WORKER_REFUSED);
     }
+    session = hj.session.createSession(state, { searcher, stopPlay: () => player.stop(),
+      runHere: (typed, stopAt) => hj.run.runSearch(engine, typed, stopAt), changed: renderSearch });
     try {
       fromAddress();
     } finally {
@@ -378,14 +374,14 @@ window.hjPage = {
   whenReady: () => ready,
   // The run asked for last, once it is shown.
   whenShown: () => shown,
-  transcript: () => run.transcript(),
+  transcript: () => state.run.transcript(),
   whenPictureSaved: () => saved.picture(),
   whenTableSaved: () => saved.table(),
-  run: () => ({ total: run.total, kept: run.K, code: run.code }),
-  index: () => current,
-  number: () => (run && run.K ? run.C.num[current] : undefined),
-  view: () => ({ cx: view.cx, cy: view.cy, w: view.w, width: W, height: H }),
-  point: () => [run.markX(current), run.markY(current)],
+  run: () => ({ total: state.run.total, kept: state.run.K, code: state.run.code }),
+  index: () => state.current,
+  number: () => (state.run && state.run.K ? state.run.columns.number[state.current] : undefined),
+  view: () => ({ cx: state.view.cx, cy: state.view.cy, w: state.view.w, width: W, height: H }),
+  point: () => [state.run.markX(state.current), state.run.markY(state.current)],
   // What the plane draws now: the path up to which kept block, whether the point found, the base
   // point and how many trials.
   drawn: () => drawing.drawn(),
@@ -397,10 +393,9 @@ window.hjPage = {
   // The run shown as its texts: every kept block's lines, the report, the error and its
   // explanation.
   texts: () => {
-    const lines = [];
-    for (let i = 0; i < run.K; i++) lines.push(...run.traceLines(i));
-    return { lines, last: run.K ? run.traceLines(run.K - 1) : [], report: run.report, error: run.code > 0 ? run.message : '',
-      explanation: run.explanation, inputs, address: location.hash };
+    const lines = state.run.K ? state.run.keptTrace().replace(/\n$/, '').split('\n') : [];
+    return { lines, last: state.run.K ? state.run.traceLines(state.run.K - 1) : [], report: state.run.report, error: state.run.code > 0 ? state.run.message : '',
+      explanation: state.run.explanation, inputs: state.inputs, address: location.hash };
   },
 };
 })(globalThis.hjsearch);

@@ -3,13 +3,12 @@
 // physical place on the keyboard (event.code), so that the layout changes nothing.
 (function (hj) {
 'use strict';
-const data = hj.run || require('./run.js');
 
 // Whether kept block i begins an event of this kind: 'sweep', 'pattern' or 'reduce'.
 function begins(run, i, event) {
-  const kind = run.C.kind[i];
-  if (event === 'sweep') return kind === data.PROBE && run.C.coord[i] === 1;
-  return kind === (event === 'pattern' ? data.PATTERN : data.REDUCE);
+  const kind = run.columns.kind[i], { kinds } = run.names;
+  if (event === 'sweep') return kind === kinds.probe && run.columns.coordinate[i] === 1;
+  return kind === (event === 'pattern' ? kinds.pattern : kinds.reduce);
 }
 
 // The kept index of the nearest block after (direction 1) or before (-1) index i that begins

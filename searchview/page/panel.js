@@ -5,17 +5,19 @@
 (function (hj) {
 'use strict';
 const $ = (id) => document.getElementById(id);
-const { N } = hj.explain;
+// A number for reading.
+const N = (v) => ({ v });
 const { say, parts: words } = hj.words;
 
-// Fills `element` with `parts`: words as text, each number as an element of its own.
+// Fills `element` with `parts`: words as text, each number as an element of its own. A number is
+// the engine's ({ reading, exact }), or a value ({ v }) that `reading` writes.
 function fill(element, parts, reading) {
   element.replaceChildren(...parts.map((p) => {
     if (typeof p === 'string') return p;
     const s = document.createElement('span');
     s.className = 'num';
-    s.textContent = s.dataset.reading = reading(p.v);
-    s.dataset.exact = reading.exact(p.v);
+    s.textContent = s.dataset.reading = p.reading ?? reading(p.v);
+    s.dataset.exact = p.exact ?? reading.exact(p.v);
     s.title = say('number.exact', { exact: s.dataset.exact });
     return s;
   }));
@@ -62,27 +64,27 @@ function showScale(width, reading) {
   fill($('scale'), words('plane.scale', { width: N(width) }), reading);
 }
 
-// The block panel for kept block `i` of `run`; `requested` is the block number the address asked
-// for, when it was thinned out.
-function showBlock(run, i, requested, reading, problem) {
+// The block panel for kept block `i` of `run`, in the engine's words; `requested` is the block
+// number the address asked for, when it was thinned out.
+function showBlock(run, i, requested, reading) {
+  const words = run.words(i, requested);
   $('result').hidden = !(run.code === 0 && i === run.K - 1);
-  $('blockTitle').textContent = hj.block.blockTitle(run, i, requested);
-  $('trace').textContent = run.traceLines(i).join('\n');
-  const said = hj.explain.decision(run, i, problem.threshold);
-  fill($('decision'), said.parts, reading).title = said.margin === null ? ''
-    : say('decision.margin', { margin: reading.exact(said.margin) });
-  $('trials').replaceChildren(...hj.explain.trialsOf(run, i).map((t) => {
-    const li = fill(document.createElement('li'), hj.explain.trialParts(run, i, t), reading);
-    li.className = t.kept ? 'kept' : 'rejected';
+  $('blockTitle').textContent = words.title;
+  $('trace').textContent = words.trace.join('\n');
+  fill($('decision'), words.decision, reading).title = words.decisionNote;
+  $('trials').replaceChildren(...words.trials.map((trial) => {
+    const li = fill(document.createElement('li'), trial.parts, reading);
+    li.className = trial.kept ? 'kept' : 'rejected';
     return li;
   }));
-  $('cost').textContent = hj.explain.costText(run, i);
-  $('values').replaceChildren(...hj.block.blockRows(run, i).map(([name, parts]) => {
+  $('cost').textContent = words.cost;
+  $('values').replaceChildren(...words.rows.map((row) => {
     const tr = document.createElement('tr');
-    tr.appendChild(document.createElement('td')).textContent = name;
-    fill(tr.appendChild(document.createElement('td')), parts, reading);
+    tr.appendChild(document.createElement('td')).textContent = row.name;
+    fill(tr.appendChild(document.createElement('td')), row.parts, reading);
     return tr;
   }));
+  return words;
 }
 
 hj.panel = { fill, typedText, showProblem, showDistance, showScale, showBlock };

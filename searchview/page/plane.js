@@ -3,7 +3,6 @@
 // them the current block.
 (function (hj) {
 'use strict';
-const data = hj.run || require('./run.js');
 const geometry = hj.geometry || require('./geometry.js');
 
 // The colours of the plane's marks: every line, mark and the hatching outside the region has a
@@ -22,8 +21,8 @@ const FONT = '16px system-ui, sans-serif';
 // the value found is among the contours. The path of the run before, `previous` ({ xs, ys }, or
 // null), is drawn thin and dashed. `reading` writes a contour's level and a tick's value.
 function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
-  const { K, C, hasPoint, px, py, bx, by, markX, markY } = run;
-  const { PROBE, PATTERN, RETURN } = data;
+  const { K, columns, hasPoint, px, py, bx, by, markX, markY } = run;
+  const { probe: PROBE, pattern: PATTERN, return: RETURN } = run.names.kinds;
   const { clampPx, LIMIT } = geometry;
   const geo = geometry.plane(W, H);
   canvas.width = Math.round(W * dpr); canvas.height = Math.round(H * dpr);
@@ -139,10 +138,10 @@ function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
     for (let i = from; i <= to; i++) {
       if (!hasPoint(i)) continue;
       const x = sx(px(i)), y = sy(py(i));
-      const kind = C.kind[i], lastX = state.lastX, lastY = state.lastY;
+      const kind = columns.kind[i], lastX = state.lastX, lastY = state.lastY;
       if (kind === PATTERN) {
         const x0 = sx(bx(i)), y0 = sy(by(i));
-        add(patterns, x0, y0, x, y);
+        if (!tiny(x0, y0, x, y)) add(patterns, x0, y0, x, y);
         if (x >= -10 && x <= W + 10 && y >= -10 && y <= H + 10) {
           const len = Math.hypot(x - x0, y - y0);
           if (len >= 8) {
@@ -171,10 +170,10 @@ function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
     g.setLineDash([]);
   }
 
-  // The probe's trials of block i: a kept one as a filled ring, a rejected one as a cross, each
-  // with its value's reading form when `label` gives it.
+  // The probe's trials of block i (the engine's): a kept one as a filled ring, a rejected one as a
+  // cross, each with its label when `label` gives it; how many there are.
   function drawTrials(view, i, label) {
-    const trials = hj.explain ? hj.explain.trialsOf(run, i) : [];
+    const trials = run.words(i).trials;
     g.font = FONT; g.textAlign = 'left'; g.textBaseline = 'alphabetic';
     g.lineWidth = 2.5;
     for (const t of trials) {
@@ -193,6 +192,7 @@ function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
         g.lineWidth = 2.5;
       }
     }
+    return trials.length;
   }
 
   const layer = document.createElement('canvas'), pathLayer = document.createElement('canvas');
@@ -234,12 +234,11 @@ function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
     g.strokeStyle = COLOURS.base; g.lineWidth = 2;
     g.strokeRect(bX - 6, bY - 6, 12, 12);
     drawn.base = true;
-    if (C.kind[current] === PROBE) {
-      drawTrials(view, current, label);
-      drawn.trials = hj.explain ? hj.explain.trialsOf(run, current).length : 0;
+    if (columns.kind[current] === PROBE) {
+      drawn.trials = drawTrials(view, current, label);
     }
     const cX = geo.sx(view, markX(current)), cY = geo.sy(view, markY(current));
-    const half = Math.abs(C.step[current]) * W / view.w;
+    const half = Math.abs(columns.step[current]) * W / view.w;
     if (half >= 3 && half < LIMIT) {
       g.strokeStyle = COLOURS.current; g.lineWidth = 1; g.setLineDash([3, 3]);
       g.strokeRect(cX - half, cY - half, 2 * half, 2 * half); g.setLineDash([]);

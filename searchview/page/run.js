@@ -4,15 +4,12 @@
 (function (hj) {
 'use strict';
 
-const START = 0, PROBE = 1, PATTERN = 2, RETURN = 3, REDUCE = 4;
-const PENALTY_FROM = 1e38;
-const STOPPED = -1;
-const DETAIL = 12, TRIALS = 5;
-
 // The engine's text at `pointer`.
 const text = (m, pointer) => m.UTF8ToString(pointer);
 // `count` doubles the engine wrote at `pointer`.
-const doubles = (m, pointer, count) => Float64Array.from(m.HEAPF64.subarray(pointer / 8, pointer / 8 + count));
+const doubles = (m, pointer, count) => m.HEAPF64.slice(pointer / 8, pointer / 8 + count);
+// The facts the engine names (its block kinds, the run's endings, the error numbers, ...).
+const namesOf = (m) => JSON.parse(text(m, m._hj_names()));
 
 // The lines the engine reads: each typed text on a line of its own.
 function typedLines(inputs) {
@@ -20,113 +17,114 @@ function typedLines(inputs) {
 }
 
 // Runs the search of `inputs` (typed texts) in the engine module `m`, stopped after `lastBlock`
-// blocks when that is not negative. With `withLines` the kept blocks' trace lines come along, as
-// UTF-8 bytes with the offset where each block's begin, so that the run can be shown apart from
-// the engine that made it (a worker's).
-function runSearch(m, inputs, lastBlock = -1, withLines = false) {
-  const lines = typedLines(inputs);
-  const size = m.lengthBytesUTF8(lines);
-  const at = m._malloc(size + 1);
-  m.stringToUTF8(lines, at, size + 1);
-  const code = m._hj_run_until(at, size, 0, lastBlock);
-  m._free(at);
+// blocks when that is not negative: the run's own facts (its end, its texts, its inputs as read,
+// its result). With `handOver` the kept blocks come along as the engine packed them, so that the
+// run can be shown by another engine (the page's, from a worker's).
+function runSearch(m, inputs, lastBlock = -1, handOver = false) {
+  const code = withText(m, typedLines(inputs), (at, size) => m._hj_run_until(at, size, 0, lastBlock));
   // The count is the run's once every input was read (a refused count may be any number).
-  const N = doubles(m, m._hj_inputs(), 1)[0], K = m._hj_kept_blocks();
-  const C = {
-    num: new Float64Array(K), kind: new Uint8Array(K), coord: new Uint8Array(K),
-    out: new Uint8Array(K), mode: new Uint8Array(K), ev: new Float64Array(K),
-    step: new Float64Array(K), val: new Float64Array(K), bval: new Float64Array(K),
-    x: Array.from({ length: N }, () => new Float64Array(K)),
-    b: Array.from({ length: N }, () => new Float64Array(K)),
-    // What each block did (DETAIL doubles a block, the engine's) and its trials (count, then
-    // coordinate and value of each, TRIALS doubles a block).
-    det: new Float64Array(K * DETAIL), tri: new Float64Array(K * TRIALS),
-  };
-  for (let i = 0; i < K; i++) {
-    const p = m._hj_block(i) / 8, h = m.HEAPF64;
-    C.num[i] = h[p]; C.kind[i] = h[p + 1]; C.coord[i] = h[p + 2]; C.out[i] = h[p + 3];
-    C.mode[i] = h[p + 4]; C.ev[i] = h[p + 6]; C.step[i] = h[p + 7]; C.val[i] = h[p + 8];
-    C.bval[i] = h[p + 9];
-    for (let k = 0; k < N; k++) { C.x[k][i] = h[p + 10 + k]; C.b[k][i] = h[p + 10 + N + k]; }
-    const d = m._hj_block_detail(i) / 8;
-    C.det.set(m.HEAPF64.subarray(d, d + DETAIL), i * DETAIL);
-    const t = m._hj_trials(i) / 8, count = m.HEAPF64[t];
-    C.tri.set(m.HEAPF64.subarray(t, t + 1 + 2 * count), i * TRIALS);
-  }
-  const inputsRead = N > 0 ? doubles(m, m._hj_inputs(), 2 + N) : new Float64Array(0);
-  // For the charts of a long run: the base values less the end's, with what each is (two
-  // doubles a block), the blocks by kind and where blocks were left out.
-  const gaps = doubles(m, m._hj_value_gaps(), 2 * K);
-  const kinds = Array.from(doubles(m, m._hj_kind_counts(), 5));
-  const leftOut = Array.from(doubles(m, m._hj_left_out(), 4));
-  const bounds = Array.from(doubles(m, m._hj_path_bounds(), 6));
-  let blockLines = null, offsets = null;
-  if (withLines) {
-    const pieces = [];
-    offsets = new Int32Array(K + 1);
-    for (let i = 0; i < K; i++) {
-      const p = m._hj_block_lines(i), end = m.HEAPU8.indexOf(0, p);
-      pieces.push(m.HEAPU8.slice(p, end));
-      offsets[i + 1] = offsets[i] + end - p;
-    }
-    blockLines = new Uint8Array(offsets[K]);
-    pieces.forEach((piece, i) => blockLines.set(piece, offsets[i]));
-  }
-  return {
-    lines: blockLines, offsets,
-    code, N, K, C,
-    total: m._hj_total_blocks(), stride: m._hj_middle_stride(),
+  const count = doubles(m, m._hj_inputs(), 1)[0];
+  const made = {
+    code, N: count,
     message: text(m, m._hj_error_message()), explanation: text(m, m._hj_explanation()),
-    report: text(m, m._hj_report()), head: text(m, m._hj_transcript_head()), inputsRead,
+    report: text(m, m._hj_report()), head: text(m, m._hj_transcript_head()),
+    inputsRead: count > 0 ? doubles(m, m._hj_inputs(), 2 + count) : new Float64Array(0),
     feasible: m._hj_result_feasible(), distance: Array.from(doubles(m, m._hj_result_distance(), 3)),
-    gaps, kinds, leftOut, bounds,
+    // The blocks of the whole run by kind.
+    kinds: Array.from(doubles(m, m._hj_kind_counts(), 5)),
+    packed: null,
   };
+  if (handOver) {
+    const p = m._hj_packed_record();
+    made.packed = m.HEAPU8.slice(p, p + m._hj_packed_size());
+  }
+  return made;
 }
 
-// What the page asks of a run made by runSearch: in `m` (the page's own engine) while it is that
-// engine's current run, or anywhere when its lines came along; the geometry comes from `m`.
+// The engine module `m` takes the kept blocks another engine packed; throws when it cannot.
+function adoptRecord(m, packed) {
+  const at = m._malloc(packed.length);
+  m.HEAPU8.set(packed, at);
+  const adopted = m._hj_adopt_record(at, packed.length);
+  m._free(at);
+  if (!adopted) throw new Error('the engine could not read the run\'s record');
+}
+
+// What the page asks of a run made by runSearch, in `m` (the page's own engine): its current run,
+// or the kept blocks handed over with the run, which it adopts. The blocks' numbers come as
+// columns by the engine's names, each block's words as the engine's record of it.
 function readRun(m, made) {
-  const { K, N, C } = made;
-  const hasPoint = (i) => C.kind[i] !== REDUCE;
-  const px = (i) => C.x[0][i];
-  const py = (i) => (N >= 2 ? C.x[1][i] : 0);
-  const bx = (i) => C.b[0][i];
-  const by = (i) => (N >= 2 ? C.b[1][i] : 0);
+  if (made.packed) adoptRecord(m, made.packed);
+  const names = namesOf(m);
+  const K = m._hj_kept_blocks(), N = made.N;
+  const columnNames = JSON.parse(text(m, m._hj_column_names()));
+  const all = doubles(m, m._hj_columns(), columnNames.length * K);
+  const column = (name) => all.subarray(columnNames.indexOf(name) * K, (columnNames.indexOf(name) + 1) * K);
+  // The kept blocks' numbers, a column each, by the engine's names; the coordinates of the point
+  // and of the base point also in point[k] and base[k].
+  const columns = Object.fromEntries(columnNames.map((name) => [name, column(name)]));
+  columns.point = Array.from({ length: N }, (_, k) => column('x' + (k + 1)));
+  columns.base = Array.from({ length: N }, (_, k) => column('base' + (k + 1)));
+  const hasPoint = (i) => columns.kind[i] !== names.kinds.reduce;
+  const px = (i) => columns.point[0][i];
+  const py = (i) => (N >= 2 ? columns.point[1][i] : 0);
+  const bx = (i) => columns.base[0][i];
+  const by = (i) => (N >= 2 ? columns.base[1][i] : 0);
   // The point a block is drawn at: its point, or for a step reduction the base point.
   const markX = (i) => (hasPoint(i) ? px(i) : bx(i));
   const markY = (i) => (hasPoint(i) ? py(i) : by(i));
-  const decoder = made.lines ? new TextDecoder() : null;
-  const blockText = (i) => (made.lines
-    ? decoder.decode(made.lines.subarray(made.offsets[i], made.offsets[i + 1]))
-    : text(m, m._hj_block_lines(i)));
-  const traceLines = (i) => blockText(i).replace(/\n$/, '').split('\n');
+  // Kept block i in the engine's words, titled for block `requested` when that is given.
+  const words = (i, requested) => JSON.parse(text(m, m._hj_block_words(i, requested ?? NaN)));
+  const traceLines = (i) => words(i).trace;
+  // The trace lines of every kept block, as one text.
+  const keptTrace = () => text(m, m._hj_kept_trace());
   // The last block's base value: the minimum found, or the best so far.
-  const found = K ? C.bval[K - 1] : -1;
+  const found = K ? columns.baseValue[K - 1] : -1;
+  const total = m._hj_total_blocks(), stride = m._hj_middle_stride();
+  const refused = made.code > 0 && made.code !== names.errors.overflow;
+  // Where a thinned run left blocks out, and the box around the kept path.
+  const leftOut = Array.from(doubles(m, m._hj_left_out(), 4));
+  const bounds = Array.from(doubles(m, m._hj_path_bounds(), 6));
 
   // The index of the kept block nearest to block `number`.
   function nearestIndex(number) {
     let lo = 0, hi = K - 1;
     while (lo < hi) {
       const mid = (lo + hi) >> 1;
-      if (C.num[mid] < number) lo = mid + 1; else hi = mid;
+      if (columns.number[mid] < number) lo = mid + 1; else hi = mid;
     }
-    if (lo > 0 && number - C.num[lo - 1] <= C.num[lo] - number) lo--;
+    if (lo > 0 && number - columns.number[lo - 1] <= columns.number[lo] - number) lo--;
     return lo;
   }
 
   // The run's transcript as a pipe gets it, but for the place of a run-time error, which is the
   // program's own; null for a thinned run, whose kept blocks are not the whole trace.
   function transcript() {
-    if (made.stride > 1) return null;
-    let t = made.head;
-    for (let i = 0; i < K; i++) t += blockText(i);
+    if (stride > 1) return null;
+    let t = made.head + keptTrace();
     if (made.code === 0) t += made.report;
     else if (made.code > 0) t += 'Runtime error ' + made.code + '.\r\n';
     return t;
   }
 
+  // How the run ended, as the engine numbers endings; `cause` names the cause of a stop (the page
+  // data's ending, or 'stopped').
+  function ending(cause) {
+    if (made.code > 0) return names.endings.error;
+    if (made.code === names.stopped) return names.endings[cause] ?? names.endings.interrupted;
+    return names.endings.finished;
+  }
+  // The same in the engine's words; '' for a refused input.
+  function endingText(cause) {
+    if (refused) return '';
+    return text(m, m._hj_ending_text(ending(cause), Math.max(made.code, 0), made.feasible !== 0, total));
+  }
+
   return {
-    ...made, hasPoint, px, py, bx, by, markX, markY, traceLines, nearestIndex, found, transcript,
+    ...made, K, columns, names, total, stride, refused, hasPoint, px, py, bx, by, markX, markY, words, traceLines, keptTrace,
+    nearestIndex, found, transcript, ending, endingText,
+    thinningText: () => (refused ? '' : text(m, m._hj_thinning_text())),
+    leftOut, bounds,
     geometry: (view, W, H) => viewGeometry(m, view, W, H, found),
     // The graph of f along x1 in a view (the engine's doubles, as hj_line_view gives them), the
     // pixel row of its point at x1, and a tick's label.
@@ -136,7 +134,7 @@ function readRun(m, made) {
     },
     lineY: (view, W, H, x1) => m._hj_line_y(view.cx, view.w, W, H, x1),
     tickText: (value, spacing) => text(m, m._hj_tick_text(value, spacing)),
-    wholeView: (W, H) => wholeView(m, made.bounds, W, H),
+    wholeView: (W, H) => wholeView(m, bounds, W, H),
   };
 }
 
@@ -174,29 +172,6 @@ function parseGeometry(d) {
   return { contours, feasible, boundaries, ticks: { spacing, x1, x2 }, labels };
 }
 
-// The page's texts: not in a worker, which forms none.
-const words = () => hj.words || require('./words.js');
-
-// How the run ended, in words; `ending` names the cause of a stop (the page data's kind).
-function endingText(run, ending) {
-  const { say } = words();
-  if (run.code > 0) return say(run.code === 205 ? 'ending.overflow' : 'ending.error', { error: run.code });
-  if (run.code === STOPPED) {
-    const after = { block: run.total };
-    if (ending === 'outputClosed') return say('ending.outputClosedAfter', after);
-    if (ending === 'stopped') return say('ending.stoppedAfter', after);
-    return say('ending.interruptedAfter', after);
-  }
-  return say(run.feasible === 0 ? 'ending.infeasible' : 'ending.finished');
-}
-
-// What was thinned, in words.
-function thinningText(run) {
-  const { say } = words();
-  if (run.stride <= 1) return say('thinning.all', { total: run.total });
-  return say('thinning.thinned', { total: run.total, head: 50000, tail: 50000, stride: run.stride, kept: run.K });
-}
-
 // Whether the engine read the inputs as the program stored them (the page's data says how).
 function sameAsStored(run, stored) {
   if (!stored) return true;
@@ -205,11 +180,27 @@ function sameAsStored(run, stored) {
   return stored.x.every((v, k) => r[1 + k] === v) && r[r.length - 1] === stored.step;
 }
 
+// What `use(at, size)` gives with `text` in the engine's memory at `at` (`size` bytes and a zero).
+function withText(m, text, use) {
+  const size = m.lengthBytesUTF8(text);
+  const at = m._malloc(size + 1);
+  m.stringToUTF8(text, at, size + 1);
+  try {
+    return use(at, size);
+  } finally {
+    m._free(at);
+  }
+}
+
+// The engine module `m` words its sentences and blocks in the language of `code` ('ru', 'en').
+function useLanguage(m, code) {
+  withText(m, code, (at) => m._hj_language(at));
+}
+
 hj.run = {
   // This script's text, for a worker that runs the search with it.
   source: typeof document !== 'undefined' && document.currentScript ? document.currentScript.textContent : '',
-  START, PROBE, PATTERN, RETURN, REDUCE, PENALTY_FROM, STOPPED, DETAIL, TRIALS,
-  typedLines, runSearch, readRun, parseGeometry, endingText, thinningText, sameAsStored,
+  namesOf, typedLines, runSearch, useLanguage, adoptRecord, readRun, parseGeometry, sameAsStored,
 };
 if (typeof module !== 'undefined') module.exports = hj.run;
 })(globalThis.hjsearch = globalThis.hjsearch || {});

@@ -5,25 +5,24 @@
 // numbers are the engine's, in its reading form.
 (function (hj) {
 'use strict';
-const data = hj.run || require('./run.js');
 const { say } = hj.words || require('./words.js');
 
 // The kept indices [first, last] of the sweep shown at block j: the probes, by rising
 // coordinate, that end at the last probe up to j; null before the first probe.
 function sweepOf(run, j) {
-  const { C } = run;
+  const { columns } = run, { probe } = run.names.kinds;
   let last = j;
-  while (last >= 0 && C.kind[last] !== data.PROBE) last--;
+  while (last >= 0 && columns.kind[last] !== probe) last--;
   if (last < 0) return null;
   let first = last;
-  while (first > 0 && C.kind[first - 1] === data.PROBE && C.coord[first - 1] < C.coord[first]) first--;
+  while (first > 0 && columns.kind[first - 1] === probe && columns.coordinate[first - 1] < columns.coordinate[first]) first--;
   return [first, last];
 }
 
 // The strip in `box`; `reading` gives a number's reading form, `reads` is the count of the
 // coordinates the value reads (the problem's).
 function createStrip(box, run, reading, reads) {
-  const { N, C } = run;
+  const { N, columns } = run;
   const $ = (tag, text, className) => {
     const e = document.createElement(tag);
     if (text !== undefined) e.textContent = text;
@@ -62,11 +61,12 @@ function createStrip(box, run, reading, reads) {
   function draw(current, label) {
     const sweep = sweepOf(run, current);
     const probeOf = new Map();
-    if (sweep) for (let i = sweep[0]; i <= sweep[1]; i++) probeOf.set(C.coord[i], i);
+    if (sweep) for (let i = sweep[0]; i <= sweep[1]; i++) probeOf.set(columns.coordinate[i], i);
     caption.textContent = !sweep ? say('strip.beforeFirst')
-      : say(sweep[1] === current ? 'strip.sweep' : 'strip.sweepBefore', { first: C.num[sweep[0]], last: C.num[sweep[1]] });
-    drawn = { rows: N, sweep: sweep && [C.num[sweep[0]], C.num[sweep[1]]], probed: probeOf.size,
-      current: C.kind[current] === data.PROBE ? C.coord[current] : 0 };
+      : say(sweep[1] === current ? 'strip.sweep' : 'strip.sweepBefore',
+        { first: columns.number[sweep[0]], last: columns.number[sweep[1]] });
+    drawn = { rows: N, sweep: sweep && [columns.number[sweep[0]], columns.number[sweep[1]]], probed: probeOf.size,
+      current: columns.kind[current] === run.names.kinds.probe ? columns.coordinate[current] : 0 };
     rows.forEach((row, index) => {
       const i = probeOf.get(index + 1), cells = row.cells;
       row.className = i === current ? 'current' : i === undefined ? 'pending' : '';
@@ -77,12 +77,13 @@ function createStrip(box, run, reading, reads) {
         }
         return;
       }
-      const trials = hj.explain.trialsOf(run, i), det = hj.explain.detailOf(run, i);
-      cells[1].textContent = reading(det[4]);
+      const words = run.words(i), trials = words.trials;
+      cells[1].textContent = reading(words.startValue);
       trialCell(cells[2], trials[0], label);
       trialCell(cells[3], trials[1], label);
       const kept = trials.find((t) => t.kept);
-      cells[4].textContent = say(kept ? 'strip.moved' : 'strip.unchanged', { value: reading(C.x[index][i]), sign: kept && kept.sign });
+      cells[4].textContent = say(kept ? 'strip.moved' : 'strip.unchanged',
+        { value: reading(columns.point[index][i]), sign: kept && kept.sign });
       cells[4].title = '';
     });
   }

@@ -1,7 +1,8 @@
 // The search in a worker, so that a long run never holds the page: the worker is made from a
 // Blob (a page opened from file:// cannot start one from an address) of the engine's text, the
 // run's script and its own code below. It posts the count of blocks as the search goes, and the
-// run when it has ended: the blocks' columns and lines, moved rather than copied. A run is
+// run when it has ended: its kept blocks as the engine packed them, moved rather than copied, for
+// the page's engine to adopt. A run is
 // stopped by ending its worker; the run up to the last count heard is then made again by a
 // worker of its own, stopped there.
 (function (hj) {
@@ -34,10 +35,7 @@ function workerMain() {
         return;
       }
       const made = hjsearch.run.runSearch(m, e.data.inputs, e.data.stopAt, true);
-      const { C } = made;
-      const moved = [C.num, C.kind, C.coord, C.out, C.mode, C.ev, C.step, C.val, C.bval, ...C.x,
-        ...C.b, C.det, C.tri, made.lines, made.offsets, made.gaps].map((a) => a.buffer);
-      postMessage({ made }, moved);
+      postMessage({ made }, [made.packed.buffer]);
     }, (error) => postMessage({ failed: String(error) }));
   };
 }

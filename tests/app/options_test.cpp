@@ -825,9 +825,11 @@ TEST(EndsInTheSearch, CtrlCAndAClosedOutputLeaveCompleteFilesOfTheBlocksShown) {
       ASSERT_NE(interrupt, std::string::npos);
       EXPECT_EQ(TranscriptBlocks(transcript.substr(0, interrupt)), table.rows);
     }
-    // The page and the picture say how the run ended.
+    // The picture says how the run ended; the page's data names the ending, which its engine
+    // words.
     const char* ending = closeOutput ? "вывод закрыт" : "Ctrl-C";
-    EXPECT_NE(page.find(ending), std::string::npos);
+    const char* named = closeOutput ? "\"kind\":\"outputClosed\"" : "\"kind\":\"interrupted\"";
+    EXPECT_NE(page.find(named), std::string::npos);
     EXPECT_NE(ReadFile(folder.File("run.svg")).find(ending), std::string::npos);
   }
 }

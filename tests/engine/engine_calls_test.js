@@ -1,6 +1,6 @@
 'use strict';
-// The engine's calls for what each block did, the reading form and the test problem, on the
-// module the page embeds (its path in HJ_ENGINE), against the numbers of known runs.
+// The engine's calls for what each block did (its words), the reading form and the test problem,
+// on the module the page embeds (its path in HJ_ENGINE), against the numbers of known runs.
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const test = require('node:test');
@@ -25,49 +25,49 @@ function block(m, i) {
   return doubles(m, m._hj_block(i), 10 + 2 * m._hj_variable_count());
 }
 
-function detail(m, i) {
-  return doubles(m, m._hj_block_detail(i), 12);
+// Kept block i in the engine's words.
+function words(m, i) {
+  return JSON.parse(m.UTF8ToString(m._hj_block_words(i, NaN)));
 }
 
-function trials(m, i) {
-  const p = m._hj_trials(i);
-  return doubles(m, p + 8, 2 * m.HEAPF64[p / 8]);
-}
+// A probe's trials: the coordinate and the value of each.
+const trials = (w) => w.trials.flatMap((t) => [t.coordinate, t.value]);
+// Whether the point, each trial and the base point lie in the region.
+const feasible = (w) => [w.feasible.point, ...w.trials.map((t) => t.feasible), w.feasible.base];
 
 test('the first blocks of 2; 5, 5; 2 say what they did', async () => {
   const m = await engine;
   assert.equal(run(m, '2\n5\n5\n2\n'), 0);
   // The first probe: 7 (412) tried, then 3 (212) kept against 300, from 1 to 4 evaluations.
-  assert.deepEqual(trials(m, 1), [7, 412, 3, 212]);
-  const probe = detail(m, 1);
-  assert.deepEqual(probe.slice(0, 5), [1, 4, 2, 2, 300]);
-  assert.deepEqual(probe.slice(5, 8), [0, 0, 0]);
-  assert.deepEqual(probe.slice(8), [1, 1, 1, 1]);
-  assert.deepEqual(trials(m, 2), [7, 356, 3, 108]);
+  const probe = words(m, 1);
+  assert.deepEqual(trials(probe), [7, 412, 3, 212]);
+  assert.deepEqual([probe.evaluationsBefore, probe.evaluations, probe.stepBefore, probe.step, probe.startValue],
+    [1, 4, 2, 2, 300]);
+  assert.deepEqual([probe.decisionBase, probe.margin, probe.sweepValue], [0, 0, 0]);
+  assert.deepEqual(feasible(probe), [true, true, true, true]);
+  assert.deepEqual(trials(words(m, 2)), [7, 356, 3, 108]);
   // The pattern move: 108 < 300 - 1E-8, to a point outside the region, whose value is the
   // penalty; its base point (3, 3) is inside.
-  assert.equal(block(m, 3)[1], 2);
-  const move = detail(m, 3);
-  assert.deepEqual(move.slice(0, 4), [7, 8, 2, 2]);
-  assert.equal(move[5], 300);
-  assert.ok(move[6] < 300 && move[6] > 299.99999, `d = ${move[6]}`);
-  assert.equal(move[7], 108);
-  assert.equal(move[8], 0);
-  assert.equal(move[11], 1);
-  assert.equal(block(m, 3)[8], JSON.parse(m.UTF8ToString(m._hj_problem())).penalty);
+  const move = words(m, 3);
+  assert.equal(move.kind, 'pattern');
+  assert.deepEqual([move.evaluationsBefore, move.evaluations, move.stepBefore, move.step], [7, 8, 2, 2]);
+  assert.equal(move.decisionBase, 300);
+  assert.ok(move.margin < 300 && move.margin > 299.99999, `d = ${move.margin}`);
+  assert.equal(move.sweepValue, 108);
+  assert.deepEqual(feasible(move), [false, true]);
+  assert.equal(move.value, JSON.parse(m.UTF8ToString(m._hj_problem())).penalty);
   // Every step reduction: the step before is ten times the step after, to Real rounding, and
   // the comparison did not ask for a pattern move.
   const count = m._hj_kept_blocks();
   let reductions = 0;
   for (let i = 0; i < count; i++) {
-    const b = block(m, i);
-    const d = detail(m, i);
-    assert.equal(d[1], b[6], `block ${i}: the count after`);
-    if (i > 0) assert.equal(d[0], detail(m, i - 1)[1], `block ${i}: the count before`);
-    if (b[1] === 4) {
+    const w = words(m, i);
+    assert.equal(w.evaluations, block(m, i)[6], `block ${i}: the count after`);
+    if (i > 0) assert.equal(w.evaluationsBefore, words(m, i - 1).evaluations, `block ${i}: the count before`);
+    if (w.kind === 'reduce') {
       reductions++;
-      assert.ok(Math.abs(d[2] / 10 - d[3]) <= 1e-12 * d[2], `block ${i}`);
-      assert.ok(!(d[7] < d[6]), `block ${i}`);
+      assert.ok(Math.abs(w.stepBefore / 10 - w.step) <= 1e-12 * w.stepBefore, `block ${i}`);
+      assert.ok(!(w.sweepValue < w.margin), `block ${i}`);
     }
   }
   assert.equal(reductions, 9);
@@ -78,10 +78,10 @@ test('a start stuck outside the region has no feasible result', async () => {
   const m = await engine;
   assert.equal(run(m, '2\n1\n1\n1\n'), 0);
   assert.equal(m._hj_result_feasible(), 0);
-  const probe = detail(m, 1);
-  assert.deepEqual(probe.slice(8), [0, 0, 0, 0]);
+  const probe = words(m, 1);
+  assert.deepEqual(feasible(probe), [false, false, false, false]);
   const penalty = JSON.parse(m.UTF8ToString(m._hj_problem())).penalty;
-  assert.deepEqual(trials(m, 1), [2, penalty, 0, penalty]);
+  assert.deepEqual(trials(probe), [2, penalty, 0, penalty]);
 });
 
 test('a run that ended with an error has no result', async () => {

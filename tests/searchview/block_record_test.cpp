@@ -92,6 +92,43 @@ TEST(BlockRecord, KeptBlocksComeBackWithTheirNumbers) {
   }
 }
 
+// A record adopted from another's packed bytes keeps the same blocks, in the same order, with the
+// same numbers, total and stride; bytes that are not such a record leave it empty.
+TEST(BlockRecord, AnAdoptedRecordIsThePackedOne) {
+  for (const int32_t total : {0, 1, 37, 250000}) {
+    SCOPED_TRACE(total);
+    BlockRecord record;
+    Point point, base;
+    for (int32_t number = 1; number <= total; ++number) {
+      record.OnBlock(Synthetic(number, point, base));
+    }
+    const std::vector<uint8_t> bytes = record.Packed();
+    BlockRecord adopted;
+    ASSERT_TRUE(adopted.Adopt(bytes.data(), bytes.size()));
+    EXPECT_EQ(adopted.TotalBlocks(), record.TotalBlocks());
+    EXPECT_EQ(adopted.MiddleStride(), record.MiddleStride());
+    EXPECT_EQ(adopted.Thinned(), record.Thinned());
+    ASSERT_EQ(adopted.KeptCount(), record.KeptCount());
+    for (size_t i = 0; i < record.KeptCount(); ++i) {
+      ASSERT_EQ(adopted.Number(i), record.Number(i));
+      const BlockSnapshot a = adopted.Block(i), b = record.Block(i);
+      ASSERT_EQ(a.point, b.point) << i;
+      ASSERT_EQ(a.basePoint, b.basePoint) << i;
+      ASSERT_EQ(a.event.evaluations, b.event.evaluations) << i;
+      ASSERT_EQ(a.event.value, b.event.value) << i;
+    }
+    EXPECT_EQ(adopted.Packed(), bytes);
+    if (bytes.size() > 32) {
+      EXPECT_FALSE(adopted.Adopt(bytes.data(), bytes.size() - 1));
+      EXPECT_EQ(adopted.KeptCount(), 0u);
+    }
+  }
+  BlockRecord refused;
+  const uint8_t few[3] = {1, 2, 3};
+  EXPECT_FALSE(refused.Adopt(few, sizeof few));
+  EXPECT_FALSE(refused.Adopt(nullptr, 0));
+}
+
 TEST(BlockRecord, EveryFieldOfEveryKindSurvives) {
   Point point{}, base{};
   for (int i = 1; i <= 3; ++i) {

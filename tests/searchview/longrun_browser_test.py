@@ -23,6 +23,8 @@ from browser import check, failures
 LONG = ["2", "100000", "100000", "0.00001"]
 # From outside the region into it: the first base values are the penalty, the last 31 the end's.
 INTO = ["2", "-1", "10", "1"]
+# Inside the region all along, from (6E18, 0): base values from 1.08E38 down.
+INSIDE = ["2", "6E18", "0", "1E17"]
 LINE, ZERO, PENALTY, THINNED = (0x17, 0x80, 0x3d), (0x00, 0x00, 0xcc), (0xcc, 0x00, 0x00), (0xa3, 0x52, 0x00)
 
 
@@ -119,6 +121,28 @@ def log_scale(b, folder, binary):
               "%s: marks at %r, the blocks at %r" % (name, sorted(marks), sorted(expected)))
     if not check(not b.script_errors(), "script errors %r" % b.script_errors()):
         b.events = []
+
+
+def no_penalty_inside(b, folder, binary):
+    """A run whose base points all lie in the region, with base values above 1E38 (x2 = 0 and x1
+    from 6E18): the value chart draws every block to scale, on either scale, and marks no
+    penalty."""
+    page = os.path.join(folder, "inside.html")
+    lines, code = run_views.run_program(binary, INSIDE, page, os.path.join(folder, "inside.svg"))
+    _, total, _ = run_views.transcript_blocks(lines, 2)
+    check(code == 0, "the run %r ended %d" % (INSIDE, code))
+    b.open("file://" + page + "#block=1")
+    for log in (False, True):
+        if log:
+            b.evaluate("document.getElementById('logScale').click(), 0")
+        value = charts(b)["charts"][0]
+        check(value["marks"].get("penalty") == 0, "log %s: the penalty marked at %r"
+              % (log, value["marked"].get("penalty")))
+        check(not columns_of(b, "chartValue", PENALTY, (19, 27)), "log %s: a penalty's mark drawn" % log)
+        if not log:
+            check(value["plotted"] == total, "of %d blocks %d drawn" % (total, value["plotted"]))
+    b.evaluate("document.getElementById('logScale').click(), 0")
+    check(not b.script_errors(), "script errors %r" % b.script_errors())
 
 
 def long_run(b, folder, binary, shots):
@@ -281,6 +305,7 @@ def main():
         return browser.SKIP
     with tempfile.TemporaryDirectory() as folder, browser.Browser(1280, 720) as b:
         log_scale(b, folder, args.binary)
+        no_penalty_inside(b, folder, args.binary)
         long_run(b, folder, args.binary, args.shots)
     print("%d failures" % len(failures))
     return 1 if failures else 0

@@ -108,15 +108,14 @@ def main():
         check(b.evaluate("document.getElementById('blockTitle').textContent")
               == "Block 2 of %d" % total, "the block's title is not English")
         names = b.evaluate("Array.from(document.querySelectorAll('#values tr td:first-child'), (td) => td.textContent)")
-        check(names[:3] == [english["row.action"], english["row.mode"], english["row.step"]],
-              "the values table's rows are %r" % names)
-        check(b.evaluate("document.getElementById('ending').textContent") == english["ending.finished"],
-              "the ending is not English")
+        # The engine's words (the page's catalogue holds only the page's own texts).
+        check(names[:3] == ["Action", "Mode", "Step length"], "the values table's rows are %r" % names)
+        check(b.evaluate("document.getElementById('ending').textContent")
+              == "The search has finished: the minimum has been found.", "the ending is not English")
         check(b.evaluate("document.getElementById('thinning').textContent")
-              == english["thinning.all"].replace("{total}", str(total)), "the thinning is not English")
+              == "All the blocks of the run are shown: %d." % total, "the thinning is not English")
         decision = b.evaluate("document.getElementById('decision').textContent")
-        check(decision.endswith(english["decision.probeKept"].split(": ")[-1]),
-              "block 2's decision is %r" % decision)
+        check(decision == "f = 212 < 300: trial step accepted", "block 2's decision is %r" % decision)
         # Stepping keeps the language in the address.
         b.evaluate("document.getElementById('next').click()")
         check(b.evaluate("location.hash") == "#n=2&x=5,5&step=2&block=3&lang=en",
@@ -138,8 +137,8 @@ def main():
             labels_are(b, russian, hash_)
             check(b.evaluate("document.getElementById('blockTitle').textContent")
                   == "Блок 2 из %d" % total, "%s: the block's title is not Russian" % hash_)
-            check(b.evaluate("document.getElementById('ending').textContent") == russian["ending.finished"],
-                  "%s: the ending is not Russian" % hash_)
+            check(b.evaluate("document.getElementById('ending').textContent")
+                  == "Поиск завершён: минимум найден.", "%s: the ending is not Russian" % hash_)
             b.evaluate("document.getElementById('next').click()")
             check(b.evaluate("location.hash") == "#n=2&x=5,5&step=2&block=3",
                   "%s: after a step the address is %r" % (hash_, b.evaluate("location.hash")))

@@ -29,8 +29,8 @@ TEST(Words, ValuesGoWhereTheyAreNamed) {
     std::string said;
   };
   const Case cases[] = {
-      {"thinning.all", Language::kRussian, {{"total", "37"}}, "Показаны все блоки прогона: 37."},
-      {"thinning.all",
+      {"thinning.none", Language::kRussian, {{"total", "37"}}, "Показаны все блоки прогона: 37."},
+      {"thinning.none",
        Language::kEnglish,
        {{"total", "37"}},
        "All the blocks of the run are shown: 37."},

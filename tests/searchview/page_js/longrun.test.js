@@ -49,11 +49,12 @@ test('a drag picks the blocks between its ends, a click picks none; pixels map t
 // pattern move, a sweep, a step reduction, a sweep.
 const kept = {
   K: 6, total: 12,
-  C: { num: [1, 2, 3, 7, 8, 12], kind: [0, 1, 2, 1, 4, 1], coord: [0, 1, 0, 1, 0, 1] },
+  columns: { number: [1, 2, 3, 7, 8, 12], kind: [0, 1, 2, 1, 4, 1], coordinate: [0, 1, 0, 1, 0, 1] },
+  names: { kinds: { start: 0, probe: 1, pattern: 2, return: 3, reduce: 4 } },
 };
 kept.nearestIndex = (n) => {
   let best = 0;
-  kept.C.num.forEach((m, i) => { if (Math.abs(m - n) < Math.abs(kept.C.num[best] - n)) best = i; });
+  kept.columns.number.forEach((m, i) => { if (Math.abs(m - n) < Math.abs(kept.columns.number[best] - n)) best = i; });
   return best;
 };
 
@@ -97,41 +98,45 @@ test('the engine: differences from the last value, blocks by kind and the stretc
     [['2', '5', '5', '2'], false, false],
     [['2', '-1', '10', '1'], false, true],   // from outside the region into it
     [['2', '-5', '-5', '1'], false, true],   // outside all along: every value is the penalty
+    [['2', '6E18', '0', '1E17'], false, false], // values above 1E38 inside the region: no penalty
     [['2', '5', '5', '2'], false, false, 5], // stopped after 5 blocks
     [['2', '100000', '100000', '0.00001'], true, false],
   ];
   for (const [inputs, thinned, penalty, stop] of cases) {
     const r = data.readRun(m, data.runSearch(m, inputs, stop === undefined ? -1 : stop));
     const what = inputs.join(' ');
-    const end = r.C.bval[r.K - 1];
+    const end = r.columns.baseValue[r.K - 1];
     const seen = new Set();
+    const gaps = r.names.gaps;
     for (let i = 0; i < r.K; i++) {
-      const [gap, kind] = [r.gaps[2 * i], r.gaps[2 * i + 1]];
+      const [gap, kind] = [r.columns.gap[i], r.columns.gapKind[i]];
       seen.add(kind);
-      const v = r.C.bval[i];
-      const expected = v >= data.PENALTY_FROM ? charts.GAP_PENALTY : v > end ? charts.GAP
-        : v === end ? charts.GAP_ZERO : charts.GAP_BELOW;
-      assert.equal(kind, expected, `${what}: block ${r.C.num[i]} is ${kind}`);
-      assert.equal(gap, v - end, `${what}: block ${r.C.num[i]}`);
+      const v = r.columns.baseValue[i];
+      // A base point outside the region has the penalty for its value.
+      assert.equal(r.columns.baseFeasible[i] === 0, v === r.names.penalty, `${what}: block ${r.columns.number[i]}`);
+      const expected = r.columns.baseFeasible[i] === 0 ? gaps.penalty : v > end ? gaps.above
+        : v === end ? gaps.equal : gaps.below;
+      assert.equal(kind, expected, `${what}: block ${r.columns.number[i]} is ${kind}`);
+      assert.equal(gap, v - end, `${what}: block ${r.columns.number[i]}`);
     }
     // The last block's difference is zero, or the penalty's; no base value lies below the end's.
-    assert.ok(seen.has(r.C.bval[r.K - 1] >= data.PENALTY_FROM ? charts.GAP_PENALTY : charts.GAP_ZERO), what);
-    assert.ok(!seen.has(charts.GAP_BELOW), what);
-    assert.equal(seen.has(charts.GAP_PENALTY), penalty, what);
+    assert.ok(seen.has(r.columns.baseFeasible[r.K - 1] === 0 ? gaps.penalty : gaps.equal), what);
+    assert.ok(!seen.has(gaps.below), what);
+    assert.equal(seen.has(gaps.penalty), penalty, what);
     // Every block of the run by kind, kept or not; one start.
     assert.equal(r.kinds.reduce((s, k) => s + k, 0), r.total, what);
     assert.equal(r.kinds[0], 1, what);
     let kinds = [0, 0, 0, 0, 0];
-    for (let i = 0; i < r.K; i++) kinds[r.C.kind[i]]++;
+    for (let i = 0; i < r.K; i++) kinds[r.columns.kind[i]]++;
     if (!thinned) assert.deepEqual(r.kinds, kinds, what);
     // The stretch left out: the first and the last number missing between kept blocks.
     const [count, first, last, stride] = r.leftOut;
     assert.equal(count, r.total - r.K, what);
     if (!thinned) { assert.deepEqual(r.leftOut, [0, 0, 0, 1], what); continue; }
     const gapsAt = [];
-    for (let i = 1; i < r.K; i++) if (r.C.num[i] - r.C.num[i - 1] > 1) gapsAt.push(i);
-    assert.equal(first, r.C.num[gapsAt[0] - 1] + 1, what);
-    assert.equal(last, r.C.num[gapsAt[gapsAt.length - 1]] - 1, what);
+    for (let i = 1; i < r.K; i++) if (r.columns.number[i] - r.columns.number[i - 1] > 1) gapsAt.push(i);
+    assert.equal(first, r.columns.number[gapsAt[0] - 1] + 1, what);
+    assert.equal(last, r.columns.number[gapsAt[gapsAt.length - 1]] - 1, what);
     assert.equal(stride, r.stride, what);
     assert.equal(first, 50002, what);
   }

@@ -14,8 +14,8 @@ test('the runs end as the program ends them', needsEngine, async () => {
   const cases = [
     // inputs, stop, code, blocks, the message, whether the explanation names the text
     [['2', '5', '5', '2'], -1, 0, 37, '', null],
-    [['2', '5', '5', '2'], 5, run.STOPPED, 5, '', null],
-    [['2', '5', '5', '2'], 0, run.STOPPED, 0, '', null],
+    [['2', '5', '5', '2'], 5, -1, 5, '', null],
+    [['2', '5', '5', '2'], 0, -1, 0, '', null],
     [['2', '5', 'x'], -1, 106, 0, 'Runtime error 106', '"x"'],
     [['2', '5'], -1, 106, 0, 'Runtime error 106', null],
     [['11'], -1, 201, 0, 'Runtime error 201', '11'],
@@ -43,12 +43,12 @@ test('the blocks give their lines, exact numbers and the nearest kept block', ne
   assert.equal(run.sameAsStored(r, { n: 2, x: [5, 5.000000000001], step: 2 }), false);
   assert.equal(r.traceLines(0).length, 3);
   assert.ok(r.traceLines(0)[0].startsWith('Начальное значение функции'));
-  assert.deepEqual([r.px(0), r.py(0), r.C.bval[0], r.C.step[0]], [5, 5, 300, 2]);
+  assert.deepEqual([r.px(0), r.py(0), r.columns.baseValue[0], r.columns.step[0]], [5, 5, 300, 2]);
   assert.match(r.report, /Минимум функции равен 44\.000\nКоличество вычислений функции равно 74\n$/);
   assert.equal(r.found, 44);
   for (let i = 0; i < r.K; i++) {
     assert.equal(r.traceLines(i).length, r.hasPoint(i) ? 3 : 1);
-    assert.equal(r.nearestIndex(r.C.num[i]), i);
+    assert.equal(r.nearestIndex(r.columns.number[i]), i);
   }
   assert.equal(r.nearestIndex(-5), 0);
   assert.equal(r.nearestIndex(1e12), r.K - 1);
@@ -135,20 +135,23 @@ test('the geometry is read in the engine\'s order', () => {
     labels: [{ x: 7, y: 8, level: 100 }, { x: 9, y: 10, level: 44 }] });
 });
 
-test('the end and the thinning in words', () => {
+test('the end and the thinning in the engine\'s words', needsEngine, async () => {
+  const m = await engine;
   const cases = [
-    [{ code: 0 }, 'finished', 'Поиск завершён: минимум найден.'],
-    [{ code: 0, feasible: 1 }, 'finished', 'Поиск завершён: минимум найден.'],
-    [{ code: 0, feasible: 0 }, 'finished', 'Поиск завершён, но допустимая точка не найдена: точка,' +
+    // inputs, stop, the cause of a stop, the sentence
+    [['2', '5', '5', '2'], -1, 'finished', 'Поиск завершён: минимум найден.'],
+    [['2', '1', '1', '1'], -1, 'finished', 'Поиск завершён, но допустимая точка не найдена: точка,' +
       ' на которой он остановился, лежит вне области, и её значение — штраф.'],
-    [{ code: 205 }, 'error', 'Поиск прерван: число по модулю превысило наибольшее допустимое значение (переполнение, ошибка 205);' +
-      ' показано всё до этого места.'],
-    [{ code: -1, total: 12 }, 'interrupted', 'Прогон прерван пользователем (Ctrl-C) после блока 12; показано всё до прерывания.'],
-    [{ code: -1, total: 3 }, 'outputClosed', 'Прогон прерван: вывод закрыт после блока 3; показано всё до этого.'],
-    [{ code: -1, total: 9 }, 'stopped', 'Прогон остановлен после блока 9; показано всё до остановки.'],
+    [['2', '1E38', '1E38', '1'], -1, 'error', 'Поиск прерван: число по модулю превысило наибольшее допустимое' +
+      ' значение (переполнение, ошибка 205); показано всё до этого места.'],
+    [['2', '5', '5', '2'], 12, 'interrupted', 'Прогон прерван пользователем (Ctrl-C) после блока 12; показано всё до прерывания.'],
+    [['2', '5', '5', '2'], 3, 'outputClosed', 'Прогон прерван: вывод закрыт после блока 3; показано всё до этого.'],
+    [['2', '5', '5', '2'], 9, 'stopped', 'Прогон остановлен после блока 9; показано всё до остановки.'],
+    [['2', '5', 'x'], -1, 'error', ''],
   ];
-  for (const [r, ending, text] of cases) assert.equal(run.endingText(r, ending), text);
-  assert.equal(run.thinningText({ stride: 1, total: 37, K: 37 }), 'Показаны все блоки прогона: 37.');
-  assert.match(run.thinningText({ stride: 64, total: 3e6, K: 146875 }),
-    /^Прогон прорежен \(блоков в нём: 3000000\): .* каждый 64-й; всего показано блоков: 146875\.$/);
+  for (const [inputs, stop, cause, sentence] of cases) {
+    const r = run.readRun(m, run.runSearch(m, inputs, stop));
+    assert.equal(r.endingText(cause), sentence, inputs.join(' '));
+  }
+  assert.equal(run.readRun(m, run.runSearch(m, ['2', '5', '5', '2'])).thinningText(), 'Показаны все блоки прогона: 37.');
 });

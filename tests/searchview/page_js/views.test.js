@@ -1,99 +1,91 @@
-// The block panel's texts and the charts' scales, from a small run given as the engine gives it.
+// The block panel's texts as the engine words them from its record, and the charts' scales.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const block = require('../../../searchview/page/block.js');
-const explain = require('../../../searchview/page/explain.js');
 const data = require('../../../searchview/page/run.js');
 const charts = require('../../../searchview/page/charts.js');
+const { loadEngine } = require('./engine.js');
 
-// Kept blocks 1, 2, 3, 7, 8, 12 of a run of 12 (as after thinning), the numbers as doubles: the
-// start, two probes, a pattern move, a return and a step reduction.
-function smallRun(columns) {
-  const C = {
-    num: [1, 2, 3, 7, 8, 12], kind: [0, 1, 1, 2, 3, 4], coord: [0, 1, 2, 0, 0, 0],
-    out: [0, 2, 2, 0, 0, 0], mode: [0, 0, 0, 1, 0, 0], ev: [1, 3, 6, 9, 12, 12],
-    step: [2, 2, 2, 2, 2, -0.2], val: [300, 134, 1.7e38, 44, 44, 44],
-    bval: [300, 300, 300, 134, 44, 44],
-    x: [[5, 3, 3, 3, 3, 3], [5, 5, 3, 1, 1, 1]], b: [[5, 5, 5, 3, 3, 3], [5, 5, 5, 5, 1, 1]],
-    ...columns,
-  };
-  return { K: C.num.length, N: 2, C, total: 12, hasPoint: (i) => C.kind[i] !== 4 };
-}
-const run = smallRun({});
+const engine = loadEngine();
+const needsEngine = { skip: engine ? false : 'no engine (HJ_ENGINE_JS): a build without the page' };
 
-// Parts as text, a number written as the browser writes the double.
-const text = (parts) => explain.plain(parts, String);
+// Parts as text, a number in its reading form.
+const text = (parts) => parts.map((p) => (typeof p === 'string' ? p : p.reading)).join('');
 
-test('each kind of block is named, a probe with its coordinate and the way it moved it', () => {
-  const names = [0, 1, 2, 3, 4, 5].map((i) => text(block.kindParts(run, i)));
-  assert.deepEqual(names, ['начальная точка', 'пробный шаг по x1 (x1 − 2)', 'пробный шаг по x2 (x2 − 2)',
-    'поиск по образцу', 'замена базисной точки (возврат к ней)', 'уменьшение длины шага']);
+test('each kind of block is named, a probe with its coordinate and the way it moved it', needsEngine, async () => {
+  const m = await engine;
+  const r = data.readRun(m, data.runSearch(m, ['2', '5', '5', '2']));
+  const named = {};
+  for (let i = 0; i < r.K; i++) {
+    const words = r.words(i);
+    named[words.kind] = named[words.kind] || text(words.kindParts);
+  }
+  assert.deepEqual(named, { start: 'начальная точка', probe: 'пробный шаг по x1 (x1 − 2)',
+    pattern: 'поиск по образцу', return: 'замена базисной точки (возврат к ней)',
+    reduce: 'уменьшение длины шага' });
 });
 
-// A probe of x1 from 5 with step `step`: its trials (coordinate, value) and which it kept (1 the
-// first, 2 the second, 3 none), against the value 300 there; the second trial is outside.
-function probe(step, outcome, trials) {
-  const det = new Float64Array(data.DETAIL), tri = new Float64Array(data.TRIALS);
-  det.set([1, 1 + trials.length, step, step, 300]);
-  det.set([1, 0], 9);
-  tri.set([trials.length, ...trials.flat()]);
-  const C = { kind: [data.PROBE], coord: [1], out: [outcome], step: [step], det, tri };
-  return { K: 1, N: 2, C, px: () => 5, py: () => 5 };
-}
-
-test('a trial reads by the way it moved the coordinate: a negative step goes down first', () => {
+test('a trial reads by the way it moved the coordinate: a negative step goes down first', needsEngine, async () => {
+  const m = await engine;
   const cases = [
-    // step, outcome, trials, the block's kind, the trials, the decision
-    [2, 1, [[7, 212]], 'пробный шаг по x1 (x1 + 2)', ['x1 + 2 = 7: f = 212 < 300, принят'],
+    // inputs, block, the block's kind, the trials, the decision
+    [['2', '5', '5', '2'], 1, 'пробный шаг по x1 (x1 − 2)',
+      ['x1 + 2 = 7: f = 412 ≥ 300, отвергнут', 'x1 − 2 = 3: f = 212 < 300, принят'],
       'f = 212 < 300: пробный шаг принят'],
-    [-2, 1, [[3, 212]], 'пробный шаг по x1 (x1 − 2)', ['x1 − 2 = 3: f = 212 < 300, принят'],
+    [['2', '5', '5', '-2'], 1, 'пробный шаг по x1 (x1 − 2)', ['x1 − 2 = 3: f = 212 < 300, принят'],
       'f = 212 < 300: пробный шаг принят'],
-    [-2, 2, [[3, 400], [7, 212]], 'пробный шаг по x1 (x1 + 2)',
-      ['x1 − 2 = 3: f = 400 ≥ 300, отвергнут', 'x1 + 2 = 7: вне области, штраф 212 < 300, принят'],
-      'вне области, штраф 212 < 300: пробный шаг принят'],
-    [-0.5, 3, [[4.5, 400], [5.5, 1.7e38]], 'пробный шаг по x1 (без изменения)',
-      ['x1 − 0.5 = 4.5: f = 400 ≥ 300, отвергнут', 'x1 + 0.5 = 5.5: вне области, штраф 1.7e+38 ≥ 300, отвергнут'],
-      'в обеих пробах f не ниже 300: x1 не меняется'],
+    [['2', '1', '3', '-2'], 1, 'пробный шаг по x1 (x1 + 2)',
+      ['x1 − 2 = -1: вне области, штраф 1.7E38 ≥ 60, отвергнут', 'x1 + 2 = 3: f = 108 ≥ 60, отвергнут'],
+      'в обеих пробах f не ниже 60: x1 не меняется'],
   ];
-  for (const [step, outcome, trials, kind, said, decision] of cases) {
-    const r = probe(step, outcome, trials);
-    assert.equal(text(block.kindParts(r, 0)), kind);
-    assert.deepEqual(explain.trialsOf(r, 0).map((t) => text(explain.trialParts(r, 0, t))), said);
-    assert.equal(text(explain.decision(r, 0, 1e-8).parts), decision);
+  for (const [inputs, i, kind, said, decision] of cases) {
+    const words = data.readRun(m, data.runSearch(m, inputs)).words(i);
+    const what = inputs.join(' ');
+    assert.deepEqual(words.trials.map((t) => text(t.parts)), said, what);
+    assert.equal(text(words.decision), decision, what);
+    if (words.outcome !== 'unchanged') assert.equal(text(words.kindParts), kind, what);
   }
 });
 
-test('the title names the block shown, a block asked for that was thinned out or is not in the run', () => {
-  assert.equal(block.blockTitle(run, 3), 'Блок 7 из 12');
-  assert.equal(block.blockTitle(run, 3, 7), 'Блок 7 из 12');
-  assert.equal(block.blockTitle(run, 3, 6),
-    'Блока 6 из 12 на странице нет (прогон прорежен); показан ближайший сохранённый — блок 7');
-  assert.equal(block.blockTitle(run, 5, 20), 'Блок 12 из 12 (блока 20 в прогоне нет)');
-  assert.equal(block.blockTitle(run, 0, 0), 'Блок 1 из 12 (блока 0 в прогоне нет)');
+test('the title names the block shown, a block asked for that was thinned out or is not in the run', needsEngine, async () => {
+  const m = await engine;
+  const r = data.readRun(m, data.runSearch(m, ['2', '5', '5', '2']));
+  assert.equal(r.words(3).title, 'Блок 4 из 37');
+  assert.equal(r.words(3, 4).title, 'Блок 4 из 37');
+  assert.equal(r.words(36, 40).title, 'Блок 37 из 37 (блока 40 в прогоне нет)');
+  assert.equal(r.words(0, 0).title, 'Блок 1 из 37 (блока 0 в прогоне нет)');
+  const thinned = data.readRun(m, data.runSearch(m, ['2', '100000', '100000', '0.00001']));
+  const i = thinned.nearestIndex(50003);
+  assert.equal(thinned.words(i, 50003).title, 'Блока 50003 из ' + thinned.total +
+    ' на странице нет (прогон прорежен); показан ближайший сохранённый — блок ' + thinned.columns.number[i]);
+  assert.equal(thinned.thinningText(), 'Прогон прорежен (блоков в нём: ' + thinned.total +
+    '): первые 50000 и последние 50000 показаны все, между ними — каждый ' + thinned.stride +
+    '-й; всего показано блоков: ' + thinned.K + '.');
 });
 
-test('the values table: the point for a block that has one, the base point always, at full precision', () => {
-  const rows = (r, i) => block.blockRows(r, i).map(([name, parts]) => [name, text(parts)]);
-  assert.deepEqual(rows(run, 3), [
+test('the values table: the point for a block that has one, the base point always, at full precision', needsEngine, async () => {
+  const m = await engine;
+  const r = data.readRun(m, data.runSearch(m, ['2', '5', '5', '2']));
+  const rows = (i) => r.words(i).rows.map((row) => [row.name, text(row.parts)]);
+  assert.deepEqual(rows(3), [
     ['Действие', 'поиск по образцу'], ['Режим', 'после поиска по образцу'], ['Длина шага', '2'],
-    ['Количество вычислений функции', '9'], ['Значение функции', '44'], ['x1', '3'], ['x2', '1'],
-    ['Значение функции в базисной точке', '134'], ['базисная x1', '3'], ['базисная x2', '5']]);
-  assert.deepEqual(rows(run, 5), [
-    ['Действие', 'уменьшение длины шага'], ['Режим', 'от базисной точки'], ['Длина шага', '-0.2'],
-    ['Количество вычислений функции', '12'], ['Значение функции в базисной точке', '44'], ['базисная x1', '3'],
-    ['базисная x2', '1']]);
-  // Each number is the double itself, for the engine to write.
-  const fine = smallRun({ x: [[0.1 + 0.2, 3, 3, 3, 3, 3], [1 / 3, 5, 3, 1, 1, 1]] });
-  const values = Object.fromEntries(block.blockRows(fine, 0));
-  assert.deepEqual([values.x1, values.x2], [[{ v: 0.1 + 0.2 }], [{ v: 1 / 3 }]]);
+    ['Количество вычислений функции', '8'], ['Значение функции', '1.7E38'], ['x1', '1'], ['x2', '1'],
+    ['Значение функции в базисной точке', '108'], ['базисная x1', '3'], ['базисная x2', '3']]);
+  const reduce = r.words(r.K - 1);
+  assert.equal(reduce.kind, 'reduce');
+  assert.deepEqual(reduce.rows.map((row) => row.name), ['Действие', 'Режим', 'Длина шага',
+    'Количество вычислений функции', 'Значение функции в базисной точке', 'базисная x1', 'базисная x2']);
+  // Each number has its exact value beside its reading.
+  const fine = data.readRun(m, data.runSearch(m, ['1', '0.1', '0.3']));
+  assert.deepEqual(fine.words(0).rows[5].parts, [{ reading: '0.1', exact: String(fine.columns.point[0][0]) }]);
 });
 
 test('the charts run from the first block to the last, and scale what can be drawn', () => {
   assert.equal(charts.chartX(400, 12, 1), 6);
   assert.equal(charts.chartX(400, 12, 12), 394);
   assert.equal(charts.chartX(400, 1, 1), 6);  // one block: no division by zero
-  // The base values from 44 to 300; |step| in powers of ten, its texts unsigned.
+  // The base values from 44 to 300 but the penalty's; |step| in powers of ten, its texts unsigned.
+  const run = { K: 4, columns: { baseValue: [300, 1.7e38, 134, 44], baseFeasible: [1, 0, 1, 1], step: [2, 2, -0.2, 2] } };
   assert.deepEqual(charts.valueRange(run), { lo: 44, hi: 300, loText: '44', hiText: '300' });
   const steps = charts.stepRange(run);
   assert.deepEqual([steps.loText, steps.hiText], ['0.2', '2']);
@@ -102,6 +94,6 @@ test('the charts run from the first block to the last, and scale what can be dra
   assert.equal(charts.scaled(250, 44, 250, 24, 84), 24);
   assert.equal(charts.scaled(5, 5, 5, 24, 84), 54);
   // Nothing to scale: no texts.
-  const infeasible = { K: 1, N: 2, total: 1, C: { num: [1], kind: [0], step: [0], bval: [1.7e38] } };
+  const infeasible = { K: 1, columns: { baseValue: [1.7e38], baseFeasible: [0], step: [0] } };
   assert.deepEqual([charts.valueRange(infeasible).loText, charts.stepRange(infeasible).hiText], ['', '']);
 });
