@@ -74,10 +74,11 @@ const char* hj_names(void) {
   }
   std::string out = "{\"kinds\":" + kinds + "},\"outcomes\":" + outcomes + "}";
   out += ",\"modes\":" + named({{ModeName(false), 0}, {ModeName(true), 1}});
-  out += ",\"endings\":" + named({{"finished", kEndingFinished},
-                                  {"error", kEndingRunError},
-                                  {"interrupted", kEndingInterrupted},
-                                  {"outputClosed", kEndingOutputClosed},
+  using Kind = RunEnding::Kind;
+  out += ",\"endings\":" + named({{EndingName(Kind::kFinished), kEndingFinished},
+                                  {EndingName(Kind::kRunError), kEndingRunError},
+                                  {EndingName(Kind::kInterrupted), kEndingInterrupted},
+                                  {EndingName(Kind::kOutputClosed), kEndingOutputClosed},
                                   {"stopped", kEndingStopped}});
   out += "," + number("stopped", kRunStopped);
   out += ",\"errors\":" + named({{"badNumber", kErrorBadNumber},

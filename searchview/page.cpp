@@ -10,20 +10,6 @@
 namespace hj {
 namespace {
 
-std::string_view EndingName(RunEnding::Kind kind) {
-  switch (kind) {
-    case RunEnding::Kind::kFinished:
-      return "finished";
-    case RunEnding::Kind::kRunError:
-      return "error";
-    case RunEnding::Kind::kInterrupted:
-      return "interrupted";
-    case RunEnding::Kind::kOutputClosed:
-      return "outputClosed";
-  }
-  return "finished";
-}
-
 // The page's data: one JSON object. A byte from 0x80 of a text is taken as the character of that
 // number: the typed texts of a run that reached the search are the reader's number texts, plain
 // ASCII.
