@@ -1,7 +1,7 @@
 # Makes the C++ source that holds the page's text, from the page's files; run as
 #   cmake -DHTML=page.html -DSTYLE=page.css -DSCRIPTS=a.js|b.js|... -DOUTPUT=out.cpp
-#         [-DENGINE=hjengine.js -DMODULE=hjengine.wasm.b64] [-DBLANK=hjsearch.html -DVERSION=1.0]
-#         [-DMINIFIED=ON] -P embed_page.cmake
+#         [-DWORDS=words.json] [-DENGINE=hjengine.js -DMODULE=hjengine.wasm.b64]
+#         [-DBLANK=hjsearch.html -DVERSION=1.0] [-DMINIFIED=ON] -P embed_page.cmake
 # (the scripts separated by "|", in the order the page runs them). The engine, when given, is the
 # first script, in an element of id "hj-engine", followed by its module (gzip-compressed, in
 # base64) in a data element of id "hj-module", which is not run and so not in the policy. With
@@ -16,6 +16,8 @@
 # and each script by the SHA-256 of its element's text, so the page runs only the texts it was
 # built with. The text before @DATA@ and
 # the text after it become kHead and kTail, each a list of raw string literals cut at line ends.
+# With WORDS, the catalogue of the page's texts (JSON), the HTML holds a fifth mark, @WORDS@, where
+# it goes, in a data element that is not run.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var HTML STYLE SCRIPTS OUTPUT)
@@ -41,7 +43,7 @@ function(check_text text name)
       message(FATAL_ERROR "${name} holds \"${bad}\", which would end its element early")
     endif()
   endforeach()
-  foreach(mark @POLICY@ @STYLE@ @DATA@ @SCRIPTS@)
+  foreach(mark @POLICY@ @STYLE@ @DATA@ @SCRIPTS@ @WORDS@)
     string(FIND "${text}" "${mark}" at)
     if(at GREATER_EQUAL 0)
       message(FATAL_ERROR "${name} holds the page's mark ${mark}")
@@ -128,7 +130,11 @@ file(READ "${HTML}" html)
 file(READ "${STYLE}" style)
 check_literal("${html}" "${HTML}")
 check_text("${style}" "${STYLE}")
-foreach(mark @POLICY@ @STYLE@ @DATA@ @SCRIPTS@)
+set(marks @POLICY@ @STYLE@ @DATA@ @SCRIPTS@)
+if(DEFINED WORDS)
+  list(APPEND marks @WORDS@)
+endif()
+foreach(mark IN LISTS marks)
   string(FIND "${html}" "${mark}" first)
   string(FIND "${html}" "${mark}" last REVERSE)
   if(first LESS 0 OR NOT first EQUAL last)
@@ -177,6 +183,11 @@ set(policy "default-src 'none'; script-src${script_sources} 'wasm-unsafe-eval'; 
 string(REPLACE "@POLICY@" "${policy}" html "${html}")
 string(REPLACE "@STYLE@" "${style}" html "${html}")
 string(REPLACE "@SCRIPTS@" "${script_elements}" html "${html}")
+if(DEFINED WORDS)
+  file(READ "${WORDS}" words)
+  check_text("${words}" "${WORDS}")
+  string(REPLACE "@WORDS@" "${words}" html "${html}")
+endif()
 
 string(FIND "${html}" "@DATA@" at)
 string(SUBSTRING "${html}" 0 ${at} head)

@@ -114,6 +114,9 @@ int hj_adopt_record(const unsigned char* bytes, int size);
 const char* hj_ending_text(int ending, int errorNumber, int feasible, double blocks);
 // Which blocks the current run kept, in a sentence.
 const char* hj_thinning_text(void);
+// The language of the sentences above and of the blocks' words from now on: "en" English, any
+// other code Russian (as at first). The picture, the trace and the report stay Russian.
+void hj_language(const char* code);
 // For a long run's value chart: each kept block's base value less the last kept block's, as
 // two doubles a block, the difference and what it is: 0 above the end's value (drawn to scale),
 // 1 equal to it (zero, which a log scale cannot draw), 2 the penalty (the base point outside the

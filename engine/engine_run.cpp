@@ -57,6 +57,7 @@ size_t refusedSize = 0;
 
 std::unique_ptr<EngineRun> current;
 std::vector<double> numbers;
+words::Language pageLanguage = words::Language::kRussian;
 
 bool TypedLines::ReadLine(std::string& line) {
   lineedit::NoEcho echo;
@@ -434,7 +435,8 @@ int hj_adopt_record(const unsigned char* bytes, int size) {
 const char* hj_block_words(int index, double requested) {
   if (!Kept(index)) return Handed(std::string());
   return Handed(BlockWords(KeptBlock(index), current->record.Number(static_cast<size_t>(index)),
-                           current->record.TotalBlocks(), requested, KeptLines(index)));
+                           current->record.TotalBlocks(), requested, KeptLines(index),
+                           pageLanguage));
 }
 
 const double* hj_trials(int index) {

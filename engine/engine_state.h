@@ -19,6 +19,7 @@
 #include "searchview/block_record.h"
 #include "searchview/picture.h"
 #include "tracetext/trace_text.h"
+#include "words/words.h"
 
 namespace hj::engine {
 
@@ -115,6 +116,9 @@ extern std::unique_ptr<EngineRun> current;
 
 // The numbers last handed out.
 extern std::vector<double> numbers;
+
+// The language the page's texts are worded in (hj_language); the picture is Russian whatever it is.
+extern words::Language pageLanguage;
 
 // Texts and numbers handed out, valid until the next call that makes them.
 const char* Handed(std::string value);

@@ -97,16 +97,22 @@ const char* hj_names(void) {
 }
 
 const char* hj_ending_text(int ending, int errorNumber, int feasible, double blocks) {
-  if (ending == kEndingStopped) return Handed(view_text::Stopped(static_cast<int64_t>(blocks)));
+  if (ending == kEndingStopped) {
+    return Handed(view_text::Stopped(static_cast<int64_t>(blocks), pageLanguage));
+  }
   RunEnding run;
   run.kind = static_cast<RunEnding::Kind>(ending);
   run.errorNumber = errorNumber;
-  return Handed(view_text::Ending(run, feasible != 0, static_cast<int64_t>(blocks)));
+  return Handed(view_text::Ending(run, feasible != 0, static_cast<int64_t>(blocks), pageLanguage));
 }
 
 const char* hj_thinning_text(void) {
   if (!current) return Handed(std::string());
-  return Handed(view_text::Thinning(current->record));
+  return Handed(view_text::Thinning(current->record, pageLanguage));
+}
+
+void hj_language(const char* code) {
+  pageLanguage = words::LanguageOf(code == nullptr ? "" : code);
 }
 
 const double* hj_kind_counts(void) {

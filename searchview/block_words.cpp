@@ -14,8 +14,6 @@ namespace {
 
 using view_text::Number;
 using view_text::Parts;
-using view_text::Say;
-using view_text::SayWords;
 using view_text::Words;
 
 // A JSON object written field by field.
@@ -65,14 +63,17 @@ Parts Integer(int64_t value) {
 }
 
 // The move of a trial as the class writes it: «x1 + 2», «x1 − 2», by the way x_k went.
-Parts Move(const SearchBlock& block, bool up) {
-  return Say(up ? "move.up" : "move.down", {{"k", Integer(block.coordinate)},
-                                            {"step", Number(std::fabs(RealToDouble(block.step)))}});
+Parts Move(const SearchBlock& block, bool up, words::Language language) {
+  return view_text::Say(
+      up ? "move.up" : "move.down",
+      {{"k", Integer(block.coordinate)}, {"step", Number(std::fabs(RealToDouble(block.step)))}},
+      language);
 }
 
 // A value, or outside the region the penalty that stands for it.
-Parts ValueParts(double value, bool feasible) {
-  return Say(feasible ? "value.feasible" : "value.penalty", {{"value", Number(value)}});
+Parts ValueParts(double value, bool feasible, words::Language language) {
+  return view_text::Say(feasible ? "value.feasible" : "value.penalty", {{"value", Number(value)}},
+                        language);
 }
 
 struct Trial {
@@ -96,15 +97,17 @@ Trial TrialOf(const BlockSnapshot& kept, int t) {
   return trial;
 }
 
-std::string Title(int64_t number, int64_t total, double requested) {
+std::string Title(int64_t number, int64_t total, double requested, words::Language language) {
   const std::string numberText = std::to_string(number), totalText = std::to_string(total);
   if (std::isnan(requested) || requested == static_cast<double>(number)) {
-    return SayWords("block.title", {{"number", numberText}, {"total", totalText}});
+    return view_text::SayWords("block.title", {{"number", numberText}, {"total", totalText}},
+                               language);
   }
   const std::string asked = ShortestText(requested);
   const bool inRun = requested >= 1 && requested <= static_cast<double>(total);
-  return SayWords(inRun ? "block.leftOut" : "block.absent",
-                  {{"number", numberText}, {"total", totalText}, {"requested", asked}});
+  return view_text::SayWords(inRun ? "block.leftOut" : "block.absent",
+                             {{"number", numberText}, {"total", totalText}, {"requested", asked}},
+                             language);
 }
 
 }  // namespace
@@ -163,7 +166,7 @@ std::string_view ModeName(bool patternMode) {
 }
 
 std::string BlockWords(const BlockSnapshot& kept, int64_t number, int64_t total, double requested,
-                       std::string_view lines) {
+                       std::string_view lines, words::Language language) {
   const SearchBlock& block = kept.event;
   const int n = block.variableCount;
   const bool hasPoint = kept.HasPoint();
@@ -203,13 +206,15 @@ std::string BlockWords(const BlockSnapshot& kept, int64_t number, int64_t total,
     made[t] = TrialOf(kept, t);
     const Trial& trial = made[t];
     if (trial.kept) keptTrial = &made[t];
-    const Parts parts = Say(trial.kept ? "trial.kept" : "trial.rejected",
-                            {{"move", Move(block, trial.up)},
-                             {"coordinate", Number(trial.coordinate)},
-                             {"value", ValueParts(trial.value, trial.feasible)},
-                             {"start", start}});
-    const std::string mark = SayWords(trial.feasible ? "mark.feasible" : "mark.penalty",
-                                      {{"value", ReadingForm(trial.value)}});
+    const Parts parts =
+        view_text::Say(trial.kept ? "trial.kept" : "trial.rejected",
+                       {{"move", Move(block, trial.up, language)},
+                        {"coordinate", Number(trial.coordinate)},
+                        {"value", ValueParts(trial.value, trial.feasible, language)},
+                        {"start", start}},
+                       language);
+    const std::string mark = view_text::SayWords(trial.feasible ? "mark.feasible" : "mark.penalty",
+                                                 {{"value", ReadingForm(trial.value)}}, language);
     Json one;
     one.Words("sign", t == 0 ? "+" : "−")
         .Field("up", trial.up)
@@ -231,41 +236,52 @@ std::string BlockWords(const BlockSnapshot& kept, int64_t number, int64_t total,
   Parts decision;
   std::string note;
   const auto compared = [&](std::string_view name, Parts more = {}, Parts after = {}) {
-    note = SayWords("decision.margin", {{"margin", ShortestText(RealToDouble(block.margin))}});
-    return Say(name, {{"sweep", Number(RealToDouble(block.sweepValue))},
-                      {"base", Number(RealToDouble(block.decisionBase))},
-                      {"threshold", Number(RealToDouble(kEpsilon))},
-                      {"before", more},
-                      {"after", after}});
+    note = view_text::SayWords("decision.margin",
+                               {{"margin", ShortestText(RealToDouble(block.margin))}}, language);
+    return view_text::Say(name,
+                          {{"sweep", Number(RealToDouble(block.sweepValue))},
+                           {"base", Number(RealToDouble(block.decisionBase))},
+                           {"threshold", Number(RealToDouble(kEpsilon))},
+                           {"before", more},
+                           {"after", after}},
+                          language);
   };
   switch (block.kind) {
     case BlockKind::kStart:
-      kind = Say("kind.start", {});
-      decision = Say(pointFeasible ? "decision.startFeasible" : "decision.startPenalty",
-                     {{"value", Number(RealToDouble(block.value))}});
+      kind = view_text::Say("kind.start", {}, language);
+      decision = view_text::Say(pointFeasible ? "decision.startFeasible" : "decision.startPenalty",
+                                {{"value", Number(RealToDouble(block.value))}}, language);
       break;
     case BlockKind::kProbe:
-      kind = block.outcome == ProbeOutcome::kUnchanged
-                 ? Say("kind.probeUnchanged", {{"k", k}})
-                 : Say("kind.probe", {{"k", k},
-                                      {"move", Move(block, (block.outcome == ProbeOutcome::kPlus) ==
-                                                               (block.step > Real()))}});
-      decision = keptTrial != nullptr
-                     ? Say("decision.probeKept",
-                           {{"value", ValueParts(keptTrial->value, keptTrial->feasible)},
-                            {"start", start}})
-                     : Say("decision.probeUnchanged", {{"start", start}, {"k", k}});
+      kind =
+          block.outcome == ProbeOutcome::kUnchanged
+              ? view_text::Say("kind.probeUnchanged", {{"k", k}}, language)
+              : view_text::Say(
+                    "kind.probe",
+                    {{"k", k},
+                     {"move",
+                      Move(block, (block.outcome == ProbeOutcome::kPlus) == (block.step > Real()),
+                           language)}},
+                    language);
+      decision =
+          keptTrial != nullptr
+              ? view_text::Say(
+                    "decision.probeKept",
+                    {{"value", ValueParts(keptTrial->value, keptTrial->feasible, language)},
+                     {"start", start}},
+                    language)
+              : view_text::Say("decision.probeUnchanged", {{"start", start}, {"k", k}}, language);
       break;
     case BlockKind::kPatternMove:
-      kind = Say("kind.pattern", {});
+      kind = view_text::Say("kind.pattern", {}, language);
       decision = compared("decision.pattern");
       break;
     case BlockKind::kReturnToBase:
-      kind = Say("kind.return", {});
+      kind = view_text::Say("kind.return", {}, language);
       decision = compared("decision.return");
       break;
     case BlockKind::kStepReduction:
-      kind = Say("kind.reduce", {});
+      kind = view_text::Say("kind.reduce", {}, language);
       decision = compared("decision.reduce", Number(RealToDouble(block.stepBefore)),
                           Number(RealToDouble(block.step)));
       break;
@@ -279,20 +295,21 @@ std::string BlockWords(const BlockSnapshot& kept, int64_t number, int64_t total,
     if (rows.size() > 1) rows += ',';
     rows += one.Done();
   };
-  row(SayWords("row.kind"), kind);
-  row(SayWords("row.mode"), Say(block.patternMode ? "mode.pattern" : "mode.base", {}));
-  row(SayWords("row.step"), Number(RealToDouble(block.step)));
-  row(SayWords("row.evaluations"), Integer(block.evaluations));
+  row(view_text::SayWords("row.kind", {}, language), kind);
+  row(view_text::SayWords("row.mode", {}, language),
+      view_text::Say(block.patternMode ? "mode.pattern" : "mode.base", {}, language));
+  row(view_text::SayWords("row.step", {}, language), Number(RealToDouble(block.step)));
+  row(view_text::SayWords("row.evaluations", {}, language), Integer(block.evaluations));
   if (hasPoint) {
-    row(SayWords("row.value"), Number(RealToDouble(block.value)));
+    row(view_text::SayWords("row.value", {}, language), Number(RealToDouble(block.value)));
     for (int i = 1; i <= n; ++i) {
-      row(SayWords("row.coordinate", {{"k", std::to_string(i)}}),
+      row(view_text::SayWords("row.coordinate", {{"k", std::to_string(i)}}, language),
           Number(RealToDouble(kept.point[i])));
     }
   }
-  row(SayWords("row.baseValue"), Number(RealToDouble(block.baseValue)));
+  row(view_text::SayWords("row.baseValue", {}, language), Number(RealToDouble(block.baseValue)));
   for (int i = 1; i <= n; ++i) {
-    row(SayWords("row.baseCoordinate", {{"k", std::to_string(i)}}),
+    row(view_text::SayWords("row.baseCoordinate", {{"k", std::to_string(i)}}, language),
         Number(RealToDouble(kept.basePoint[i])));
   }
 
@@ -304,13 +321,15 @@ std::string BlockWords(const BlockSnapshot& kept, int64_t number, int64_t total,
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
   }
-  out.Words("title", Title(number, total, requested))
+  out.Words("title", Title(number, total, requested, language))
       .Raw("trace", trace + "]")
       .Field("kindParts", kind)
       .Field("decision", decision)
       .Words("decisionNote", note)
-      .Words("cost", SayWords("cost", {{"before", std::to_string(block.evaluationsBefore)},
-                                       {"after", std::to_string(block.evaluations)}}))
+      .Words("cost", view_text::SayWords("cost",
+                                         {{"before", std::to_string(block.evaluationsBefore)},
+                                          {"after", std::to_string(block.evaluations)}},
+                                         language))
       .Raw("rows", rows + "]");
   return out.Done();
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "optim/block_snapshot.h"
+#include "words/words.h"
 
 namespace hj {
 
@@ -35,8 +36,10 @@ std::string_view ModeName(bool patternMode);
 //   "title" (for block `requested` when that is a number, which the title says is missing or left
 //   out), "trace" (the lines), "kindParts", "decision", "decisionNote", "cost", and "rows" (each
 //   {"name", "parts"}).
-// Parts are lists of words and numbers, a number as {"reading", "exact"}.
+// Parts are lists of words and numbers, a number as {"reading", "exact"}. The texts are in
+// `language`; the trace lines stay the program's own.
 std::string BlockWords(const BlockSnapshot& kept, int64_t number, int64_t total, double requested,
-                       std::string_view lines);
+                       std::string_view lines,
+                       words::Language language = words::Language::kRussian);
 
 }  // namespace hj

@@ -17,6 +17,7 @@
 #include "searchview/picture_parts.h"
 #include "searchview/plane.h"
 #include "searchview/view_text.h"
+#include "words/words.h"
 
 namespace hj::picture {
 
@@ -177,7 +178,7 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending, PictureR
   const Point& foundPoint = lastBlock.basePoint;
   const bool feasible = finished && problem::Feasible(foundPoint);
 
-  const std::string title = "Модифицированный метод Хука-Дживса: путь поиска";
+  const std::string title = words::Say("picture.title");
   std::string out =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
@@ -198,9 +199,9 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending, PictureR
   out += "<text x=\"" + std::to_string(kLeft) +
          "\" y=\"32\" font-size=\"22\" font-weight=\"bold\">" + title + "</text>\n";
   out += "<text x=\"" + std::to_string(kLeft) + "\" y=\"60\" font-size=\"16\">" +
-         Escaped("Минимизируется f = " + std::string(problem::kValueText) + " при " +
-                 ConstraintsText() + "; вне этой области f заменяется штрафом " +
-                 ReadingForm(kPenalty) + ".") +
+         Escaped(words::Say("picture.problem", {{"value", problem::kValueText},
+                                                {"constraints", ConstraintsText()},
+                                                {"penalty", ReadingForm(kPenalty)}})) +
          "</text>\n";
 
   // The plane, in its own frame.
@@ -211,19 +212,19 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending, PictureR
 
   // The column: the inputs, the result, the legend.
   Column column;
-  column.Heading("Исходные данные");
+  column.Heading(words::Say("heading.inputs"));
   if (n > 0) {
-    column.Line("Число переменных: " + std::to_string(n));
+    column.Line(words::Say("picture.count", {{"count", std::to_string(n)}}));
     std::vector<std::string> coordinates;
     for (int i = 1; i <= n; ++i) {
       coordinates.push_back("x" + std::to_string(i) + " = " + ReaderText(start.start[i]));
     }
-    column.Line("Начальная точка: " + Joined(coordinates, ", "));
-    column.Line("Длина шага: " + ReaderText(start.step));
+    column.Line(words::Say("picture.start", {{"coordinates", Joined(coordinates, ", ")}}));
+    column.Line(words::Say("picture.step", {{"step", ReaderText(start.step)}}));
   } else {
-    column.Line("Не известны: поиск не начался.");
+    column.Line(words::Say("picture.noInputs"));
   }
-  column.Heading("Результат");
+  column.Heading(words::Say("heading.result"));
   if (finished) {
     SearchData result;
     result.variableCount = static_cast<int16_t>(n);
@@ -234,76 +235,73 @@ std::string Picture(const BlockRecord& record, const RunEnding& ending, PictureR
     WriteReport(result, report);
     for (const std::string& line : report.lines) column.Line(line);
     if (!feasible) {
-      column.Line(
-          "Допустимая точка не найдена: поиск остановился вне области, где значение f "
-          "заменяется штрафом " +
-          ReadingForm(kPenalty) + ".");
+      column.Line(words::Say("picture.infeasible", {{"penalty", ReadingForm(kPenalty)}}));
     } else if (n >= 2) {
       const double d1 = RealToDouble(foundPoint[1]) - problem::kMinimumPoint[0];
       const double d2 = RealToDouble(foundPoint[2]) - problem::kMinimumPoint[1];
       const std::string minimum = "(" + ReadingForm(problem::kMinimumPoint[0]) + ", " +
                                   ReadingForm(problem::kMinimumPoint[1]) + ")";
       const std::string value = ReadingForm(problem::kMinimumValue);
-      column.Line("До точного минимума " + minimum + ", где f = " + value + ": расстояние |x − " +
-                  minimum + "| = " + ReadingForm(std::hypot(d1, d2)) + ", разность f − " + value +
-                  " = " + ReadingForm(RealToDouble(last.baseValue) - problem::kMinimumValue) + ".");
+      column.Line(words::Say(
+          "picture.distance",
+          {{"minimum", minimum},
+           {"value", value},
+           {"distance", ReadingForm(std::hypot(d1, d2))},
+           {"difference", ReadingForm(RealToDouble(last.baseValue) - problem::kMinimumValue)}}));
     }
   } else if (ending.kind == RunEnding::Kind::kRunError) {
-    column.Line(
-        "Поиск прерван: число по модулю превысило наибольшее допустимое значение (переполнение, "
-        "ошибка " +
-        std::to_string(ending.errorNumber) + ").");
+    column.Line(words::Say("picture.overflow", {{"error", std::to_string(ending.errorNumber)}}));
     // The explanation as standard error gives it, without the program's name before it.
     std::string_view explanation = start.explanation;
     if (explanation.starts_with("hjsearch: ")) explanation.remove_prefix(10);
-    if (!explanation.empty()) column.Line("Причина: " + std::string(explanation));
-    column.Line("Точка минимума не найдена.");
+    if (!explanation.empty())
+      column.Line(words::Say("picture.cause", {{"explanation", explanation}}));
+    column.Line(words::Say("picture.noMinimum"));
   } else {
     column.Line(view_text::Ending(ending));
-    column.Line("Точка минимума не найдена.");
+    column.Line(words::Say("picture.noMinimum"));
   }
   if (n > problem::kValueCoordinates) {
     const std::string first = "x" + std::to_string(problem::kValueCoordinates + 1);
-    column.Line(n == problem::kValueCoordinates + 1
-                    ? "Переменная " + first + " не входит в f; на рисунке — только x1 и x2."
-                    : "Переменные " + first + " … x" + std::to_string(n) +
-                          " не входят в f; на рисунке — только x1 и x2.");
+    column.Line(words::Say(n == problem::kValueCoordinates + 1 ? "picture.unusedVariable"
+                                                               : "picture.unusedVariables",
+                           {{"first", first}, {"last", "x" + std::to_string(n)}}));
   }
   if (record.Thinned()) column.Line(view_text::Thinning(record));
 
-  column.Heading("Условные обозначения");
+  column.Heading(words::Say("picture.legend"));
   if (kept > 0) {
     column.Entry(
         std::string("<rect x=\"13\" y=\"3\" width=\"10\" height=\"10\" fill=\"") + kStart + "\"/>",
-        "начальная точка");
+        words::Say("kind.start"));
     column.Entry(LineMark(kProbe, "1") + "<path d=\"M16.5 6.5h3v3h-3z\" fill=\"" + kPoint + "\"/>",
-                 "пробные шаги и принятые точки");
+                 words::Say("picture.markProbes"));
     if (drawn.patterns) {
       column.Entry(LineMark(kPattern, "2") +
                        "<path d=\"M26 4L34 8L26 12\" fill=\"none\" stroke=\"" + kPattern +
                        "\" stroke-width=\"2\"/>",
-                   "поиск по образцу");
+                   words::Say("kind.pattern"));
     }
     if (drawn.returns) {
-      column.Entry(LineMark(kReturn, "1.5", "5 4"), "замена базисной точки (возврат к ней)");
+      column.Entry(LineMark(kReturn, "1.5", "5 4"), words::Say("kind.return"));
     }
     if (finished) {
       column.Entry(std::string("<polygon points=\"18,1 25,8 18,15 11,8\" fill=\"none\" stroke=\"") +
                        kFound + "\" stroke-width=\"2.5\"/>",
-                   feasible ? "найденная точка минимума" : "точка, где поиск остановился");
+                   words::Say(feasible ? "picture.markFound" : "picture.markStopped"));
     }
   }
   if (graph) {
-    column.Entry(LineMark(kCurve, "1.5"), "график f по x1 (x2 = 0)");
+    column.Entry(LineMark(kCurve, "1.5"), words::Say("mark.curve"));
   } else {
     column.Entry(
         LineMark(kContour, "1"),
-        "линии уровня f, " + std::to_string(drawn.labelledContours) + " с подписанными значениями");
+        words::Say("picture.markContours", {{"count", std::to_string(drawn.labelledContours)}}));
   }
-  column.Entry(LineMark(kBoundary, "1.5"), "граница допустимой области");
+  column.Entry(LineMark(kBoundary, "1.5"), words::Say("mark.boundary"));
   column.Entry("<rect x=\"2\" y=\"0\" width=\"32\" height=\"16\" fill=\"url(#hatch)\" stroke=\"" +
                    std::string(kHatch) + "\"/>",
-               "вне области: значение f заменяется штрафом " + ReadingForm(kPenalty));
+               words::Say("picture.markOutside", {{"penalty", ReadingForm(kPenalty)}}));
   out += "<g id=\"column\">\n" + column.Text() + "</g>\n";
   return out + "</svg>\n";
 }

@@ -8,19 +8,16 @@
 
 const decode = (piece) => { try { return decodeURIComponent(piece); } catch (e) { return piece; } };
 
-// The address `hash` (with or without its '#') as { inputs, block }: inputs is null when the
-// address names none of n, x and step; block is null when it names none.
+// The address `hash` (with or without its '#') as { inputs, block, lang }: inputs is null when
+// the address names none of n, x and step; block is null when it names none; lang is the
+// language of the page's texts (lang=en), null when it names none.
+const RUN_KEYS = ['n', 'x', 'step'];
 function parseAddress(hash) {
-  const fields = {};
-  for (const part of hash.replace(/^#/, '').split('&')) {
-    const at = part.indexOf('=');
-    if (at <= 0) continue;
-    fields[part.slice(0, at)] = part.slice(at + 1);
-  }
+  const fields = fieldsIn(hash);
   let inputs = null;
-  if ('n' in fields || 'x' in fields || 'step' in fields) {
+  if (RUN_KEYS.some((key) => key in fields)) {
     inputs = [];
-    for (const key of ['n', 'x', 'step']) {
+    for (const key of RUN_KEYS) {
       if (key in fields) inputs.push(...fields[key].split(',').map(decode));
     }
     // The lines the engine reads: the pieces one to a line, split again where a line ends.
@@ -28,7 +25,27 @@ function parseAddress(hash) {
     inputs.pop();
   }
   const block = /^-?\d+$/.test(fields.block || '') ? Number(fields.block) : null;
-  return { inputs, block };
+  const lang = /^[a-z]{2}$/.test(fields.lang || '') ? fields.lang : null;
+  return { inputs, block, lang };
+}
+
+// The address's keys and their values as written.
+function fieldsIn(hash) {
+  const fields = {};
+  for (const part of hash.replace(/^#/, '').split('&')) {
+    const at = part.indexOf('=');
+    if (at <= 0) continue;
+    fields[part.slice(0, at)] = part.slice(at + 1);
+  }
+  return fields;
+}
+
+// The address's part that names the run, as formatAddress writes it ('#n=…&x=…&step=…'); '' when
+// it names none.
+function runPart(hash) {
+  const fields = fieldsIn(hash);
+  const pieces = RUN_KEYS.filter((key) => key in fields).map((key) => key + '=' + fields[key]);
+  return pieces.length ? '#' + pieces.join('&') : '';
 }
 
 // The address of a run typed as the texts of its count, its start's coordinates and its step,
@@ -63,6 +80,6 @@ function inputsOf(count, start, step) {
   return inputs;
 }
 
-hj.address = { parseAddress, formatAddress, fieldsOf, inputsOf };
+hj.address = { parseAddress, runPart, formatAddress, fieldsOf, inputsOf };
 if (typeof module !== 'undefined') module.exports = hj.address;
 })(globalThis.hjsearch = globalThis.hjsearch || {});

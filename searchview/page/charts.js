@@ -4,6 +4,7 @@
 // mark on a band above or below; a bar under the chart marks where a thinned run left blocks out.
 (function (hj) {
 'use strict';
+const { say } = hj.words || require('./words.js');
 const CHART_PAD = 6;
 const FONT = '16px sans-serif';
 const LINE = '#17803d', PENALTY = '#c00', ZERO = '#00c', BELOW = '#806', THINNED = '#a35200';
@@ -156,13 +157,13 @@ function createCharts(run, canvases, options = {}) {
     cg.fillStyle = '#444';
     cg.fillText(labelTop, CHART_PAD + 2, 16);
     cg.fillText(labelBottom, CHART_PAD + 2, at.lowText);
-    cg.fillText('блок ' + state.from, CHART_PAD, at.numbers);
-    right('блок ' + state.to, at.numbers);
+    cg.fillText(say('chart.block', { number: state.from }), CHART_PAD, at.numbers);
+    right(say('chart.block', { number: state.to }), at.numbers);
     return { image: c, drawn };
   }
 
   const above = (at) => at.above, below = (at) => at.below;
-  const penalty = { name: 'penalty', y: above, color: PENALTY, note: 'штраф ' + penaltyText };
+  const penalty = { name: 'penalty', y: above, color: PENALTY, note: say('chart.penalty', { penalty: penaltyText }) };
   function valueChart() {
     const canvas = canvases.value;
     const at = bands(canvas.height);
@@ -171,18 +172,18 @@ function createCharts(run, canvases, options = {}) {
       const { lo, hi, loText, hiText } = gapRange(run, a, b, reading);
       const y = (i) => scaled(Math.log10(columns.gap[i]), lo, hi, at.top, at.bottom);
       const specials = [penalty,
-        { name: 'zero', y: below, color: ZERO, note: '0 — как в последнем блоке', below: true },
-        { name: 'below', y: below, color: BELOW, note: 'ниже последнего', below: true }];
+        { name: 'zero', y: below, color: ZERO, note: say('chart.zero'), below: true },
+        { name: 'below', y: below, color: BELOW, note: say('chart.below'), below: true }];
       // The special of each of the engine's kinds of difference; -1 for one drawn to scale.
       const { gaps } = run.names;
       const which = { [gaps.above]: -1, [gaps.penalty]: 0, [gaps.equal]: 1, [gaps.below]: 2 };
       return renderChart(canvas, y, specials, (i) => which[columns.gapKind[i]],
-        hiText ? 'до ' + hiText : '', loText ? 'от ' + loText : '');
+        hiText ? say('chart.upTo', { value: hiText }) : '', loText ? say('chart.from', { value: loText }) : '');
     }
     const { lo, hi, loText, hiText } = valueRange(run, a, b, reading);
     const y = (i) => scaled(columns.baseValue[i], lo, hi, at.top, at.bottom);
     return renderChart(canvas, y, [penalty], (i) => (columns.baseFeasible[i] === 1 ? -1 : 0),
-      hiText ? 'наибольшее ' + hiText : '', loText ? 'наименьшее ' + loText : '');
+      hiText ? say('chart.highest', { value: hiText }) : '', loText ? say('chart.lowest', { value: loText }) : '');
   }
   function stepChart() {
     const canvas = canvases.step;
@@ -190,7 +191,7 @@ function createCharts(run, canvases, options = {}) {
     const [a, b] = visible(run, state.from, state.to);
     const { lo, hi, loText, hiText } = stepRange(run, a, b, reading);
     const y = (i) => scaled(Math.log10(Math.abs(columns.step[i])), lo, hi, at.top, at.bottom);
-    return renderChart(canvas, y, [{ name: 'zero', y: below, color: ZERO, note: 'шаг равен нулю',
+    return renderChart(canvas, y, [{ name: 'zero', y: below, color: ZERO, note: say('chart.zeroStep'),
       below: true }], (i) => (columns.step[i] === 0 ? 0 : -1), hiText, loText);
   }
   function evaluationsChart() {

@@ -11,7 +11,7 @@ function createMap(canvas, box, run, W, H, dpr, previous, reading, problem, plan
   const line = run.N === 1, reads = problem.valueCoordinates;
   const kind = line ? 'line' : 'plane';
   for (const e of document.querySelectorAll('[data-map]')) e.hidden = e.dataset.map !== kind;
-  if (!line) canvas.setAttribute('aria-label', 'Плоскость x1, x2');
+  if (!line) hj.words.name(canvas, 'map.plane');
   const map = line ? hj.lineplot.createLinePlot(canvas, run, W, H, dpr, previous)
     : hj.plane.createPlane(canvas, run, W, H, dpr, previous, planeText);
   const strip = run.N > reads ? hj.strip.createStrip(box, run, reading, reads) : null;

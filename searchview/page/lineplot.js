@@ -5,6 +5,7 @@
 (function (hj) {
 'use strict';
 const geometry = hj.geometry || require('./geometry.js');
+const words = hj.words || require('./words.js');
 
 // The shapes of a view from the engine's doubles (see hj_line_view).
 function parseShapes(d) {
@@ -33,7 +34,7 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
   const geo = geometry.plane(W, H);
   canvas.width = W * dpr; canvas.height = H * dpr;
   canvas.style.width = W + 'px'; canvas.style.height = H + 'px';
-  canvas.setAttribute('aria-label', 'График f по x1');
+  words.name(canvas, 'map.line');
   const g = canvas.getContext('2d');
   const tile = document.createElement('canvas');
   tile.width = tile.height = 10;

@@ -1,10 +1,11 @@
 // A long run: the slider by block number, the stretch a thinned run left out marked under it,
 // the event keys from the block number shown, the charts zoomed together (wheel, drag, click to a
-// block, «Все блоки»), the log scale's switch and the blocks by kind. The numbers are the engine's.
+// block, all the blocks), the log scale's switch and the blocks by kind. The numbers are the engine's.
 (function (hj) {
 'use strict';
 const navigate = hj.navigate || require('./navigate.js');
 const charts = hj.charts || require('./charts.js');
+const { say } = hj.words || require('./words.js');
 
 // The fewest blocks a zoomed chart shows.
 const LEAST_SPAN = 10;
@@ -42,18 +43,15 @@ function eventFrom(run, number, event, direction) {
 
 // The blocks by kind (the engine's counts and total), named as the legend and the table name them.
 function kindCountsText(kinds, total) {
-  const names = ['начальная точка', 'пробные шаги', 'поиск по образцу', 'возврат к базисной точке',
-    'уменьшение длины шага'];
-  return 'Блоки по видам: ' + names.map((name, k) => name + ' — ' + kinds[k]).join('; ') +
-    '; всего ' + total + '.';
+  const [start, probe, pattern, back, reduce] = kinds;
+  return say('longrun.kinds', { start, probe, pattern, return: back, reduce, total });
 }
 
 // Where blocks were left out; '' when none was.
 function leftOutText(leftOut) {
   const [count, first, last, stride] = leftOut;
   if (!count) return '';
-  return 'прорежено: из блоков ' + first + ' … ' + last + ' на странице каждый ' + stride +
-    '-й, не сохранено ' + count + ' блоков';
+  return say('longrun.leftOut', { first, last, stride, count });
 }
 
 // Where block `number` of `total` lies on the slider's track, from 0 to 1.
@@ -94,10 +92,9 @@ function wire(page) {
     const c = page.charts(), r = run();
     if (!c || !r) return;
     const v = c.view();
-    range.textContent = 'показаны блоки ' + v.from + ' … ' + v.to + ' из ' + r.total;
+    range.textContent = say('longrun.range', { from: v.from, to: v.to, total: r.total });
     reset.disabled = v.from === 1 && v.to === Math.max(r.total, 1);
-    heading.textContent = v.log ? 'Значение в базисной точке минус значение в последнем блоке, логарифмическая шкала'
-      : plainHeading;
+    heading.textContent = v.log ? say('longrun.logHeading') : plainHeading;
   }
   function setView(view) {
     const c = page.charts();
@@ -156,7 +153,7 @@ function wire(page) {
     const said = leftOutText(r.leftOut);
     if (said) {
       const swatch = element('i', { className: 'swatch thinned' });
-      thinned.append(swatch, said + ' (черта под бегунком и под графиками)');
+      thinned.append(swatch, say('longrun.marked', { said }));
     }
     counts.textContent = r.K ? kindCountsText(r.kinds, r.total) : '';
     reset.disabled = true;

@@ -5,6 +5,7 @@
 (function (hj) {
 'use strict';
 const $ = (id) => document.getElementById(id);
+const { say } = hj.words;
 // A page whose own run cannot be read says so (see the start below) and shows the example.
 const D = hj.pagedata.readPageData($('hj-data').textContent) || { damaged: true, version: '' };
 const EXAMPLE = ['2', '5', '5', '2'];
@@ -31,7 +32,7 @@ function pathOf(r) {
 
 let session = null;  // the runs asked for, searched in a worker where the browser allows one
 let shown = Promise.resolve();  // the run asked for last, once it is shown
-const WORKER_REFUSED = 'Браузер запретил фоновый поток (worker): поиск идёт на самой странице и задерживает её.';
+const WORKER_REFUSED = say('notice.noWorker');
 
 // Runs the search of `typed` and shows it at block `block` (its number, when given); `named` is
 // the address's part that names the run ('' for the page's own run). In a worker the page goes
@@ -48,7 +49,7 @@ function runAndShow(typed, block, named) {
 // The search going on, from the state: its progress and the button that stops it.
 function renderSearch() {
   $('progress').textContent = !state.searching ? ''
-    : state.heard ? 'Идёт поиск, блоков пройдено: ' + state.heard + '…' : 'Идёт поиск…';
+    : state.heard ? say('progress.blocks', { count: state.heard }) : say('progress.running');
   $('stop').hidden = !state.searching;
   if (state.refusedWorker) refuse(WORKER_REFUSED);
 }
@@ -82,18 +83,18 @@ async function show(made, typed, block, named) {
   $('typed').textContent = hj.panel.typedText(fields);
   hj.panel.showDistance(state.run, reading, problem);
   if (own && D.stored && !hj.run.sameAsStored(state.run, D.stored)) {
-    $('error').textContent = 'Движок прочёл ввод не так, как программа: страница неверна.';
+    $('error').textContent = say('error.misread');
   }
   for (const id of ['first', 'prev', 'next', 'last', 'play', 'slider', 'prevSweep', 'nextSweep',
     'prevPattern', 'nextPattern', 'prevReduce', 'nextReduce']) $(id).disabled = state.run.K === 0;
   $('saveTranscript').disabled = state.run.stride > 1;
   $('savePicture').disabled = state.run.refused;
-  $('saveTranscript').title = state.run.stride > 1 ? 'прогон прорежен, и протокол сохранить нельзя' : '';
+  $('saveTranscript').title = state.run.stride > 1 ? say('save.transcriptThinned') : '';
   $('saveTable').disabled = state.run.stride > 1 || state.run.refused;
-  $('saveTable').title = state.run.stride > 1 ? 'прогон прорежен, и таблицу сохранить нельзя' : '';
+  $('saveTable').title = state.run.stride > 1 ? say('save.tableThinned') : '';
   if (state.run.K === 0) {
     state.current = 0;
-    $('blockTitle').textContent = 'Поиск не записал ни одного блока.';
+    $('blockTitle').textContent = say('block.none');
     for (const id of ['chartValue', 'chartStep', 'chartEval']) {
       const c = $(id);
       c.getContext('2d').clearRect(0, 0, c.width, c.height);
@@ -149,7 +150,7 @@ function makeDrawing() {
 }
 let problem = null;  // the test problem's facts, the engine's
 
-// The plane: the path up to the current block (all of it with «весь путь»), the point found at
+// The plane: the path up to the current block (all of it with the whole path), the point found at
 // the end of a finished run.
 function drawPlane() {
   const whole = $('wholePath').checked;
@@ -162,11 +163,13 @@ function showBlock(requested) {
   hj.panel.showBlock(state.run, state.current, requested, reading);
 }
 
-// The address: the block alone for the page's own run, else the run and the block.
+// The address: the block alone for the page's own run, else the run and the block; and the
+// language, when the address asked for one.
 function setAddress() {
   const number = state.run.K ? Number(slider.value) : undefined;  // the block asked for
-  const block = number === undefined ? '' : 'block=' + number;
-  const hash = state.address ? state.address + (block ? '&' + block : '') : block ? '#' + block : '';
+  const pieces = [state.address.replace(/^#/, ''), number === undefined ? '' : 'block=' + number,
+    hj.words.addressPart()].filter((piece) => piece);
+  const hash = pieces.length ? '#' + pieces.join('&') : '';
   if (hash && location.hash !== hash) history.replaceState(null, '', hash);
 }
 
@@ -195,7 +198,7 @@ function render(requested, playing) {
 // The run and the block the address names.
 function fromAddress() {
   const { inputs: named, block } = hj.address.parseAddress(location.hash);
-  const part = named ? location.hash.replace(/&block=[^&]*/, '') : '';
+  const part = hj.address.runPart(location.hash);
   if (!state.run || part !== state.address) {
     runAndShow(named || OWN, block, part);
   } else if (state.run.K) {
@@ -210,7 +213,7 @@ const player = hj.play.createPlayer({
   rewind: () => { if (state.current >= state.run.K - 1) go(0); },
   changed: (playing, stopped) => {
     state.playing = playing;
-    $('play').textContent = playing ? '⏸ Пауза' : '▶ Пуск';
+    $('play').textContent = say(playing ? 'nav.pause' : 'nav.play');
     if (stopped) setAddress();
   },
 });
@@ -330,13 +333,13 @@ function refuse(text) {
 }
 if (D.damaged) refuse('Файл страницы повреждён: его прогон не читается; показан пример, лаборатория работает.');
 if (typeof WebAssembly !== 'object') {
-  refuse('Страница не может работать: браузер не поддерживает WebAssembly.');
+  refuse(say('notice.noWebassembly'));
   settle(false);
 } else if (typeof createHjEngine !== 'function' || !$('hj-module')) {
-  refuse('Страница не может работать: движок поиска не загрузился.');
+  refuse(say('notice.noEngine'));
   settle(false);
 } else if (typeof DecompressionStream !== 'function') {
-  refuse('Страница не может работать: браузер не умеет распаковать движок поиска (нет DecompressionStream).');
+  refuse(say('notice.noDecompression'));
   settle(false);
 } else {
   // The module is in the page, packed; its bytes are handed to the engine's script, which then
@@ -345,6 +348,7 @@ if (typeof WebAssembly !== 'object') {
     .then((wasmBinary) => createHjEngine({ wasmBinary }));
   made.then((m) => {
     engine = m;
+    hj.run.useLanguage(m, hj.words.language());
     problem = JSON.parse(m.UTF8ToString(m._hj_problem()));
     hj.panel.showProblem(problem, reading);
     let searcher = null;
@@ -362,8 +366,7 @@ if (typeof WebAssembly !== 'object') {
       shown.then(() => settle(true), () => settle(false));
     }
   }, () => {
-    refuse('Страница не может работать: браузер запретил WebAssembly' +
-      ' (политика безопасности без \'wasm-unsafe-eval\').');
+    refuse(say('notice.webassemblyRefused'));
     settle(false);
   });
 }

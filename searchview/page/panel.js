@@ -7,6 +7,7 @@
 const $ = (id) => document.getElementById(id);
 // A number for reading.
 const N = (v) => ({ v });
+const { say, parts: words } = hj.words;
 
 // Fills `element` with `parts`: words as text, each number as an element of its own. A number is
 // the engine's ({ reading, exact }), or a value ({ v }) that `reading` writes.
@@ -17,7 +18,7 @@ function fill(element, parts, reading) {
     s.className = 'num';
     s.textContent = s.dataset.reading = p.reading ?? reading(p.v);
     s.dataset.exact = p.exact ?? reading.exact(p.v);
-    s.title = 'точно: ' + s.dataset.exact;
+    s.title = say('number.exact', { exact: s.dataset.exact });
     return s;
   }));
   return element;
@@ -30,15 +31,13 @@ document.addEventListener('click', (e) => {
 
 // The start and the step as they were typed.
 function typedText(fields) {
-  return 'Исходные данные (как введены): число переменных ' + fields.count + '; начальная точка (' +
-    fields.coordinates.join('; ') + '); длина шага ' + fields.step + '.';
+  return say('page.typed', { count: fields.count, start: fields.coordinates.join('; '), step: fields.step });
 }
 
 // The problem as the engine states it.
 function showProblem(problem, reading) {
-  fill($('problem'), ['Задача: найти минимум f(x) = ' + problem.value + ' при ограничениях ' +
-    problem.constraints.join(', ') + '; вне допустимой области значение f заменяется штрафом ', N(problem.penalty),
-  '; порог сравнения ', N(problem.threshold), '.'], reading);
+  fill($('problem'), words('page.problem', { value: problem.value, constraints: problem.constraints.join(', '),
+    penalty: N(problem.penalty), threshold: N(problem.threshold) }), reading);
 }
 
 // How far the point found is from the problem's constrained minimum (the engine's numbers).
@@ -47,20 +46,22 @@ function showDistance(r, reading, problem) {
   if (r.code === 0) {
     const [known, distance, difference] = r.distance;
     const minimum = '(' + problem.minimum.join(', ') + ')';
-    if (r.feasible === 0) parts.push('Допустимая точка не найдена: поиск остановился вне области.');
+    if (r.feasible === 0) parts.push(say('distance.infeasible'));
     if (known) {
-      parts.push((parts.length ? ' ' : '') + 'До точного минимума ' + minimum + ', где f = ' + problem.minimumValue +
-        ': расстояние |x − ' + minimum + '| = ', N(distance));
+      if (parts.length) parts.push(' ');
+      parts.push(...words('distance.distance', { minimum, value: problem.minimumValue, distance: N(distance) }));
     }
     // Outside the region the value is the penalty, and f − 44 says nothing.
-    if (known && r.feasible !== 0) parts.push(', разность f − ' + problem.minimumValue + ' = ', N(difference));
+    if (known && r.feasible !== 0) {
+      parts.push(...words('distance.difference', { value: problem.minimumValue, difference: N(difference) }));
+    }
   }
   fill($('distance'), parts, reading);
 }
 
 // The scale of the plane: the width of x1 it shows.
 function showScale(width, reading) {
-  fill($('scale'), ['масштаб: по x1 виден отрезок длиной ', N(width)], reading);
+  fill($('scale'), words('plane.scale', { width: N(width) }), reading);
 }
 
 // The block panel for kept block `i` of `run`, in the engine's words; `requested` is the block

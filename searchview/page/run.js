@@ -21,12 +21,7 @@ function typedLines(inputs) {
 // its result). With `handOver` the kept blocks come along as the engine packed them, so that the
 // run can be shown by another engine (the page's, from a worker's).
 function runSearch(m, inputs, lastBlock = -1, handOver = false) {
-  const lines = typedLines(inputs);
-  const size = m.lengthBytesUTF8(lines);
-  const at = m._malloc(size + 1);
-  m.stringToUTF8(lines, at, size + 1);
-  const code = m._hj_run_until(at, size, 0, lastBlock);
-  m._free(at);
+  const code = withText(m, typedLines(inputs), (at, size) => m._hj_run_until(at, size, 0, lastBlock));
   // The count is the run's once every input was read (a refused count may be any number).
   const count = doubles(m, m._hj_inputs(), 1)[0];
   const made = {
@@ -185,10 +180,27 @@ function sameAsStored(run, stored) {
   return stored.x.every((v, k) => r[1 + k] === v) && r[r.length - 1] === stored.step;
 }
 
+// What `use(at, size)` gives with `text` in the engine's memory at `at` (`size` bytes and a zero).
+function withText(m, text, use) {
+  const size = m.lengthBytesUTF8(text);
+  const at = m._malloc(size + 1);
+  m.stringToUTF8(text, at, size + 1);
+  try {
+    return use(at, size);
+  } finally {
+    m._free(at);
+  }
+}
+
+// The engine module `m` words its sentences and blocks in the language of `code` ('ru', 'en').
+function useLanguage(m, code) {
+  withText(m, code, (at) => m._hj_language(at));
+}
+
 hj.run = {
   // This script's text, for a worker that runs the search with it.
   source: typeof document !== 'undefined' && document.currentScript ? document.currentScript.textContent : '',
-  namesOf, typedLines, runSearch, adoptRecord, readRun, parseGeometry, sameAsStored,
+  namesOf, typedLines, runSearch, useLanguage, adoptRecord, readRun, parseGeometry, sameAsStored,
 };
 if (typeof module !== 'undefined') module.exports = hj.run;
 })(globalThis.hjsearch = globalThis.hjsearch || {});

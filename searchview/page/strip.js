@@ -5,6 +5,7 @@
 // numbers are the engine's, in its reading form.
 (function (hj) {
 'use strict';
+const { say } = hj.words || require('./words.js');
 
 // The kept indices [first, last] of the sweep shown at block j: the probes, by rising
 // coordinate, that end at the last probe up to j; null before the first probe.
@@ -28,13 +29,12 @@ function createStrip(box, run, reading, reads) {
     if (className) e.className = className;
     return e;
   };
-  const note = $('p', (N === reads + 1 ? 'Переменная x' + N + ' не входит'
-    : 'Переменные x' + (reads + 1) + ' … x' + N + ' не входят') +
-    ' в f; на плоскости — только x1' + (reads > 1 ? ' и x2' : '') + '.', 'note');
+  const note = $('p', say(N === reads + 1 ? 'strip.unusedVariable' : 'strip.unusedVariables',
+    { first: 'x' + (reads + 1), last: 'x' + N, shown: reads > 1 ? say('strip.two') : 'x1' }), 'note');
   const caption = $('p');
   const table = $('table');
   const head = table.createTHead().insertRow();
-  for (const t of ['', 'f до пробы', '+шаг', '−шаг', 'после пробы']) head.appendChild($('th', t));
+  for (const t of ['', 'strip.before', 'strip.plus', 'strip.minus', 'strip.after']) head.appendChild($('th', t && say(t)));
   const body = table.createTBody();
   const rows = [];
   for (let k = 1; k <= N; k++) {
@@ -50,11 +50,11 @@ function createStrip(box, run, reading, reads) {
   // A trial's cell: its mark and its value (or the penalty).
   function trialCell(cell, t, label) {
     cell.replaceChildren();
-    if (!t) { cell.textContent = '—'; cell.title = 'не понадобилась: +шаг принят'; return; }
+    if (!t) { cell.textContent = '—'; cell.title = say('strip.notNeeded'); return; }
     cell.append($('i', undefined, 'swatch ' + (t.kept ? 'kept' : 'rejected')),
       t.feasible ? reading(t.value) : label(t));
-    cell.title = (t.kept ? 'принят' : 'отвергнут') + '; точно: x = ' + reading.exact(t.coordinate) +
-      ', f = ' + reading.exact(t.value);
+    cell.title = say('strip.trial', { verdict: say(t.kept ? 'trial.accepted' : 'trial.refused'),
+      x: reading.exact(t.coordinate), f: reading.exact(t.value) });
   }
 
   // The strip at kept block `current`; `label` is the trials' label of the plane.
@@ -62,9 +62,9 @@ function createStrip(box, run, reading, reads) {
     const sweep = sweepOf(run, current);
     const probeOf = new Map();
     if (sweep) for (let i = sweep[0]; i <= sweep[1]; i++) probeOf.set(columns.coordinate[i], i);
-    caption.textContent = !sweep ? 'Пробы по переменным начнутся со следующего блока.'
-      : 'Пробы по каждой переменной в проходе, блоки ' + columns.number[sweep[0]] + '–' + columns.number[sweep[1]] +
-        (sweep[1] === current ? '' : ' (проход перед этим блоком)') + ':';
+    caption.textContent = !sweep ? say('strip.beforeFirst')
+      : say(sweep[1] === current ? 'strip.sweep' : 'strip.sweepBefore',
+        { first: columns.number[sweep[0]], last: columns.number[sweep[1]] });
     drawn = { rows: N, sweep: sweep && [columns.number[sweep[0]], columns.number[sweep[1]]], probed: probeOf.size,
       current: columns.kind[current] === run.names.kinds.probe ? columns.coordinate[current] : 0 };
     rows.forEach((row, index) => {
@@ -73,7 +73,7 @@ function createStrip(box, run, reading, reads) {
       if (i === undefined) {
         for (let c = 1; c <= 4; c++) {
           cells[c].replaceChildren('·');
-          cells[c].title = 'в этом проходе ещё не пробовалась';
+          cells[c].title = say('strip.untried');
         }
         return;
       }
@@ -82,7 +82,8 @@ function createStrip(box, run, reading, reads) {
       trialCell(cells[2], trials[0], label);
       trialCell(cells[3], trials[1], label);
       const kept = trials.find((t) => t.kept);
-      cells[4].textContent = reading(columns.point[index][i]) + (kept ? ' (' + kept.sign + 'шаг)' : ', не меняется');
+      cells[4].textContent = say(kept ? 'strip.moved' : 'strip.unchanged',
+        { value: reading(columns.point[index][i]), sign: kept && kept.sign });
       cells[4].title = '';
     });
   }

@@ -1,6 +1,7 @@
 """The facts the page and the picture share with the engine are the engine's alone: in a scratch
-copy of the sources, the thinning's head and tail and the words for a pattern move are changed in
-the C++ and nothing else; the copy's program, page and picture are built, and they follow.
+copy of the sources, the thinning's head and tail are changed in the C++ and the words for a
+pattern move in the catalogue, and nothing else; the copy's program, page and picture are built,
+and they follow.
 
     facts_follow_test.py --source SOURCE_DIR [--jobs 6]
 
@@ -25,8 +26,8 @@ PATTERN_WORDS = "ход по образцу"
 CHANGES = [
     ("searchview/block_record.h", "kHeadBlocks = 50000;", "kHeadBlocks = %d;" % HEAD),
     ("searchview/block_record.h", "kTailBlocks = 50000;", "kTailBlocks = %d;" % TAIL),
-    ("searchview/view_text.cpp", 'NamedText{"kind.pattern", "поиск по образцу"}',
-     'NamedText{"kind.pattern", "%s"}' % PATTERN_WORDS),
+    ("words/ru.po", 'msgid "kind.pattern"\nmsgstr "поиск по образцу"',
+     'msgid "kind.pattern"\nmsgstr "%s"' % PATTERN_WORDS),
 ]
 LONG_RUN = b"2\n1E5\n1E5\n1E-5\n"
 

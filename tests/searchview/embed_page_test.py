@@ -34,9 +34,16 @@ def source(text):
     return "'sha256-%s'" % base64.b64encode(hashlib.sha256(text.encode()).digest()).decode()
 
 
-def embed(args, folder, html, style, scripts, extra=()):
-    """Runs the script on the files; its exit code, its messages and what it wrote."""
+def embed(args, folder, html, style, scripts, words=None, extra=()):
+    """Runs the script on the files (with the catalogue `words` when given, and the further
+    arguments `extra`); its exit code, its messages and what it wrote."""
     paths = []
+    extra = list(extra)
+    if words is not None:
+        words_path = os.path.join(folder, "words.json")
+        with open(words_path, "w", encoding="utf-8", newline="") as f:
+            f.write(words)
+        extra.append("-DWORDS=" + words_path)
     for name, text in [("page.html", html), ("page.css", style)] + scripts:
         path = os.path.join(folder, name)
         with open(path, "w", encoding="utf-8", newline="") as f:
@@ -46,8 +53,8 @@ def embed(args, folder, html, style, scripts, extra=()):
     if os.path.exists(output):
         os.remove(output)
     run = subprocess.run([args.cmake, "-DHTML=" + paths[0], "-DSTYLE=" + paths[1],
-                          "-DSCRIPTS=" + "|".join(paths[2:]), "-DOUTPUT=" + output,
-                          *extra, "-P", args.script], capture_output=True, text=True)
+                          "-DSCRIPTS=" + "|".join(paths[2:]), "-DOUTPUT=" + output, *extra,
+                          "-P", args.script], capture_output=True, text=True)
     written = open(output, "rb").read() if os.path.exists(output) else None
     return run.returncode, run.stdout + run.stderr, written
 
@@ -112,7 +119,7 @@ def minified(args, folder):
     a string's, and the policy's hash is of the text embedded."""
     script = "const s = `a\n  // not a comment\n`;\n"
     code, messages, written = embed(args, folder, HTML, "p {}\n", [("m.js", script)],
-                                    ["-DMINIFIED=ON"])
+                                    extra=["-DMINIFIED=ON"])
     if not check(code == 0 and written, "minified: the script failed: %s" % messages):
         return
     tail = b"".join(parts(written, "kTailParts")).decode()
@@ -179,6 +186,24 @@ def refused(args, folder):
               "%s: exit %d, wrote %s, said %r" % (name, code, written is not None, messages))
 
 
+def catalogue(args, folder):
+    """The catalogue goes where the HTML marks it, as it is, semicolons and brackets included;
+    without its mark, or ending its element, it is refused."""
+    html = HTML.replace("@SCRIPTS@", '<script type="application/json" id="w">@WORDS@</script>\n@SCRIPTS@')
+    words = '{"ru":{"a.b":"Блок {n}; [x]; \\u003c/script>"},"en":{"a.b":"Block {n}; [x]"}}\n'
+    code, messages, written = embed(args, folder, html, "p {}\n", [("a.js", "x;\n")], words)
+    if check(code == 0 and written, "the catalogue is refused: %s" % messages):
+        page = b"".join(parts(written, "kHeadParts") + parts(written, "kTailParts")).decode()
+        check(('id="w">%s</script>' % words) in page and "@WORDS@" not in page,
+              "the catalogue is not in its element as it is")
+    for name, text, given, message in [
+            ("a catalogue without its mark", HTML, words, "@WORDS@ once"),
+            ("a catalogue that ends its element", html, '{"ru":{"a":"</script>"}}', "would end its element")]:
+        code, messages, written = embed(args, folder, text, "p {}\n", [("a.js", "x;\n")], given)
+        check(code != 0 and written is None and message in messages,
+              "%s: exit %d, wrote %s, said %r" % (name, code, written is not None, messages))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cmake", required=True)
@@ -192,6 +217,7 @@ def main():
         if args.minify:
             minifier(args, folder)
         refused(args, folder)
+        catalogue(args, folder)
     print("%d failures" % len(failures))
     return 1 if failures else 0
 

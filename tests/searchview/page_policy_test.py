@@ -148,7 +148,7 @@ def browser_checks(b, page, scripts, styles, folder):
     cases.append(("a style attribute", page.replace('<div id="main">',
                                                     '<div id="main" style="color: red">', 1),
                   "style-src-attr"))
-    cases.append(("an event handler", page.replace("<h1>", '<h1 onclick="1">', 1),
+    cases.append(("an event handler", page.replace("<h1", '<h1 onclick="1"', 1),
                   None))  # a handler is refused when it would run, not when it is parsed
     for name, text, directive in cases:
         check(text != page, "%s: the case leaves the page as it is" % name)

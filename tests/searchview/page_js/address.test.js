@@ -4,7 +4,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const address = require('../../../searchview/page/address.js');
 
-test('an address names the typed lines of a run and a block', () => {
+test('an address names the typed lines of a run, a block and the language', () => {
   const cases = [
     ['#n=2&x=5,5&step=2&block=7', ['2', '5', '5', '2'], 7],
     ['n=2&x=5,5&step=2', ['2', '5', '5', '2'], null],
@@ -23,17 +23,34 @@ test('an address names the typed lines of a run and a block', () => {
     ['#block=x', null, null],
     ['', null, null],
     ['#nothing', null, null],
+    ['#lang=en', null, null, 'en'],
+    ['#n=2&x=5,5&step=2&lang=en&block=2', ['2', '5', '5', '2'], 2, 'en'],
+    ['#lang=english', null, null],  // a language is two letters
+    ['#lang=EN&block=3', null, 3],
   ];
-  for (const [hash, inputs, block] of cases) {
-    assert.deepEqual(address.parseAddress(hash), { inputs, block }, hash);
+  for (const [hash, inputs, block, lang = null] of cases) {
+    assert.deepEqual(address.parseAddress(hash), { inputs, block, lang }, hash);
   }
+});
+
+test('the run\'s part of an address leaves the block and the language out', () => {
+  const cases = [
+    ['#n=2&x=5,5&step=2&block=7', '#n=2&x=5,5&step=2'],
+    ['#lang=en&n=2&x=5,5&step=2&block=2', '#n=2&x=5,5&step=2'],
+    ['#step=2&x=5%2C5&n=2', '#n=2&x=5%2C5&step=2'],
+    ['#n=2&x=5', '#n=2&x=5'],
+    ['#block=3&lang=en', ''],
+    ['', ''],
+  ];
+  for (const [hash, part] of cases) assert.equal(address.runPart(hash), part, hash);
 });
 
 test('a run\'s address reads back as its typed lines', () => {
   const runs = [['2', ['5', '5'], '2'], ['1', ['+7'], '1E-3'], ['3', ['1,5', ' 9', '-4&'], '0.5']];
   for (const [count, coordinates, step] of runs) {
     const hash = address.formatAddress(count, coordinates, step, 4);
-    assert.deepEqual(address.parseAddress(hash), { inputs: [count, ...coordinates, step], block: 4 }, hash);
+    assert.deepEqual(address.parseAddress(hash), { inputs: [count, ...coordinates, step], block: 4, lang: null }, hash);
+    assert.equal(address.runPart(hash), address.formatAddress(count, coordinates, step), hash);
   }
   assert.equal(address.formatAddress('2', ['5', '5'], '2'), '#n=2&x=5,5&step=2');
   assert.equal(address.formatAddress('2', ['5'], ''), '#n=2&x=5');
