@@ -28,6 +28,7 @@ EM_JS(void, Progress, (double count), {
 #include "optim/run_end.h"
 #include "optim/test_problem.h"
 #include "searchview/block_words.h"
+#include "words/words.h"
 
 namespace hj::engine {
 namespace {
@@ -146,13 +147,17 @@ size_t ModuleMemory() {
 #endif
 }
 
+// Bytes as whole megabytes, rounded to the nearest.
 std::string Megabytes(size_t bytes) {
-  return std::to_string((bytes + (size_t{1} << 19)) >> 20) + " МБ";
+  return std::to_string((bytes + (size_t{1} << 19)) >> 20);
 }
 
 std::string OutOfMemoryMessage(int64_t blocks, size_t refused) {
-  return "не хватило памяти: блоков пройдено " + std::to_string(blocks) + ", занято " +
-         Megabytes(ModuleMemory()) + ", не нашлось ещё " + Megabytes(refused);
+  const std::string done = std::to_string(blocks);
+  const std::string held = Megabytes(ModuleMemory());
+  const std::string lacking = Megabytes(refused);
+  return words::Say("error.outOfMemory", {{"blocks", done}, {"held", held}, {"lacking", lacking}},
+                    pageLanguage);
 }
 
 // The run itself, apart from anything a jump out of it would leave behind: everything it makes

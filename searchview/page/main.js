@@ -331,7 +331,7 @@ function refuse(text) {
   $('notice').textContent = text;
   $('notice').hidden = false;
 }
-if (D.damaged) refuse('Файл страницы повреждён: его прогон не читается; показан пример, лаборатория работает.');
+if (D.damaged) refuse(say('notice.damaged'));
 if (typeof WebAssembly !== 'object') {
   refuse(say('notice.noWebassembly'));
   settle(false);
