@@ -116,6 +116,17 @@ def main():
               == "All the blocks of the run are shown: %d." % total, "the thinning is not English")
         decision = b.evaluate("document.getElementById('decision').textContent")
         check(decision == "f = 212 < 300: trial step accepted", "block 2's decision is %r" % decision)
+        # The picture it saves stays the program's Russian --svg, byte for byte.
+        with tempfile.TemporaryDirectory() as folder:
+            svg = os.path.join(folder, "run.svg")
+            subprocess.run([args.binary, "--svg", svg], input=b"2\n5\n5\n2\n", stdout=subprocess.DEVNULL,
+                           env=run_views.ENVIRONMENT, timeout=60, check=True)
+            picture = open(svg, "rb").read()
+        drawn = b.evaluate("""new Promise((done) => { const made = URL.createObjectURL;
+            URL.createObjectURL = (blob) => { URL.createObjectURL = made; blob.text().then(done);
+                                              return made(blob); };
+            document.getElementById('savePicture').click(); })""")
+        check(drawn.encode("utf-8") == picture, "in English the saved picture is not the program's --svg")
         # Stepping keeps the language in the address.
         b.evaluate("document.getElementById('next').click()")
         check(b.evaluate("location.hash") == "#n=2&x=5,5&step=2&block=3&lang=en",
