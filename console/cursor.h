@@ -8,6 +8,7 @@
 //   ESC [ n G   cursor to column n
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 
@@ -63,10 +64,16 @@ struct Cursor {
   static constexpr size_t kMaxMove = 64;
   size_t MoveTo(const Cell& cell, char* out) {
     char* at = out;
+    // At most two moves are written (up or down, then the column), each of at most 23 bytes; the
+    // room is checked all the same, so that no count can write past `out`.
     const auto move = [&](long count, char final) {
+      char digits[24];
+      const char* end = std::to_chars(digits, digits + sizeof digits, count).ptr;
+      const auto length = static_cast<size_t>(end - digits);
+      if (static_cast<size_t>(out + kMaxMove - at) < length + 3) return;
       *at++ = '\x1b';
       *at++ = '[';
-      at = std::to_chars(at, out + kMaxMove, count).ptr;
+      at = std::copy(digits, digits + length, at);
       *at++ = final;
     };
     if (row > cell.row) move(row - cell.row, 'A');
