@@ -35,7 +35,7 @@ function eventFrom(run, number, event, direction) {
   const near = run.nearestIndex(number);
   let j = near;
   if (direction > 0 ? run.columns.number[j] <= number : run.columns.number[j] >= number) j += direction;
-  for (; j >= 0 && j < run.K; j += direction) {
+  for (; j >= 0 && j < run.keptBlocks; j += direction) {
     if (navigate.begins(run, j, event)) return j;
   }
   return near;
@@ -155,9 +155,9 @@ function wire(page) {
       const swatch = element('i', { className: 'swatch thinned' });
       thinned.append(swatch, say('longrun.marked', { said }));
     }
-    counts.textContent = r.K ? kindCountsText(r.kinds, r.total) : '';
+    counts.textContent = r.keptBlocks ? kindCountsText(r.kinds, r.total) : '';
     reset.disabled = true;
-    if (r.K && logBox.checked) setView({ log: true });
+    if (r.keptBlocks && logBox.checked) setView({ log: true });
     showRange();
   }
 

@@ -7,14 +7,14 @@
 const $ = (id) => document.getElementById(id);
 const { say } = hj.words;
 // A page whose own run cannot be read says so (see the start below) and shows the example.
-const D = hj.pagedata.readPageData($('hj-data').textContent) || { damaged: true, version: '' };
+const embeddedRun = hj.pagedata.readPageData($('hj-data').textContent) || { damaged: true, version: '' };
 const EXAMPLE = ['2', '5', '5', '2'];
-const OWN = D.inputs || EXAMPLE;
+const ownInputs = embeddedRun.inputs || EXAMPLE;
 
 const plane = $('plane');
-let W = 800, H = 600, dpr = 1, geo = hj.geometry.plane(W, H);  // the plane's size, from the layout
+let planeWidth = 800, planeHeight = 600, pixelRatio = 1, planeGeometry = hj.geometry.plane(planeWidth, planeHeight);  // the plane's size, from the layout
 const slider = $('slider');
-$('version').textContent = 'hjsearch ' + D.version;
+$('version').textContent = 'hjsearch ' + embeddedRun.version;
 
 let engine = null;
 // The page's state, from which it renders; the map drawn for the run shown at the plane's size.
@@ -24,7 +24,7 @@ let drawing = null;
 // The kept points of the run shown, for the path drawn when it is the run before.
 function pathOf(r) {
   const xs = [], ys = [];
-  for (let i = 0; i < r.K; i++) {
+  for (let i = 0; i < r.keptBlocks; i++) {
     if (r.hasPoint(i)) { xs.push(r.px(i)); ys.push(r.py(i)); }
   }
   return { xs, ys };
@@ -38,10 +38,10 @@ const WORKER_REFUSED = say('notice.noWorker');
 // the address's part that names the run ('' for the page's own run). In a worker the page goes
 // on meanwhile, with the progress shown and the run stoppable; a run asked for later replaces it.
 function runAndShow(typed, block, named) {
-  const own = typed === OWN;
+  const own = typed === ownInputs;
   // A Ctrl-C or a closed output stopped the page's own run after its last block.
-  const stopAt = own && D.ending && (D.ending.kind === 'interrupted' || D.ending.kind === 'outputClosed')
-    ? D.ending.blocks : -1;
+  const stopAt = own && embeddedRun.ending && (embeddedRun.ending.kind === 'interrupted' || embeddedRun.ending.kind === 'outputClosed')
+    ? embeddedRun.ending.blocks : -1;
   shown = session.ask(typed, stopAt).then((made) => (made ? show(made, typed, block, named) : undefined));
   return shown;
 }
@@ -59,9 +59,9 @@ const pause = () => new Promise((done) => setTimeout(done));
 
 // Shows the run `made` of the typed texts `typed`, in parts that each hold the page briefly.
 async function show(made, typed, block, named) {
-  const own = typed === OWN;
+  const own = typed === ownInputs;
   state.address = named;
-  if (state.run && state.run.K) state.previousPath = pathOf(state.run);
+  if (state.run && state.run.keptBlocks) state.previousPath = pathOf(state.run);
   state.run = hj.run.readRun(engine, made);
   state.charts = null;  // until they are made again below
   state.inputs = typed;
@@ -70,11 +70,11 @@ async function show(made, typed, block, named) {
   $('start').value = fields.coordinates.join(',');
   $('step').value = fields.step;
   drawing = makeDrawing();
-  state.whole = state.run.wholeView(W, H);
+  state.whole = state.run.wholeView(planeWidth, planeHeight);
   state.view = { ...state.whole };
   state.current = 0;
   await pause();
-  state.run.cause = made.stopped ? 'stopped' : own && D.ending ? D.ending.kind : '';
+  state.run.cause = made.stopped ? 'stopped' : own && embeddedRun.ending ? embeddedRun.ending.kind : '';
   $('ending').textContent = state.run.endingText(state.run.cause);
   $('thinning').textContent = state.run.thinningText();
   $('error').textContent = state.run.code > 0 ? state.run.message : '';
@@ -82,17 +82,17 @@ async function show(made, typed, block, named) {
   $('report').textContent = state.run.report;
   $('typed').textContent = hj.panel.typedText(fields);
   hj.panel.showDistance(state.run, reading, problem);
-  if (own && D.stored && !hj.run.sameAsStored(state.run, D.stored)) {
+  if (own && embeddedRun.stored && !hj.run.sameAsStored(state.run, embeddedRun.stored)) {
     $('error').textContent = say('error.misread');
   }
   for (const id of ['first', 'prev', 'next', 'last', 'play', 'slider', 'prevSweep', 'nextSweep',
-    'prevPattern', 'nextPattern', 'prevReduce', 'nextReduce']) $(id).disabled = state.run.K === 0;
+    'prevPattern', 'nextPattern', 'prevReduce', 'nextReduce']) $(id).disabled = state.run.keptBlocks === 0;
   $('saveTranscript').disabled = state.run.stride > 1;
   $('savePicture').disabled = state.run.refused;
   $('saveTranscript').title = state.run.stride > 1 ? say('save.transcriptThinned') : '';
   $('saveTable').disabled = state.run.stride > 1 || state.run.refused;
   $('saveTable').title = state.run.stride > 1 ? say('save.tableThinned') : '';
-  if (state.run.K === 0) {
+  if (state.run.keptBlocks === 0) {
     state.current = 0;
     $('blockTitle').textContent = say('block.none');
     for (const id of ['chartValue', 'chartStep', 'chartEval']) {
@@ -134,11 +134,11 @@ const planeText = (v, spacing) => (spacing === undefined ? reading(v) : state.ru
 // The plane's size follows its box; the view keeps its centre and width, or shows the whole path
 // where it did.
 hj.layout.watchPlane($('planeBox'), plane, (size) => {
-  ({ W, H, dpr } = size);
-  geo = hj.geometry.plane(W, H);
+  ({ width: planeWidth, height: planeHeight, pixelRatio } = size);
+  planeGeometry = hj.geometry.plane(planeWidth, planeHeight);
   if (!state.run) return;
   const before = state.whole;
-  state.whole = state.run.wholeView(W, H);
+  state.whole = state.run.wholeView(planeWidth, planeHeight);
   state.view = hj.layout.resizedView(state.view, before, state.whole);
   drawing = makeDrawing();
   drawPlane();
@@ -146,7 +146,7 @@ hj.layout.watchPlane($('planeBox'), plane, (size) => {
 
 // The map of the run shown at the plane's size: the plane, or the graph for one variable.
 function makeDrawing() {
-  return hj.fitted.createMap(plane, $('strip'), state.run, W, H, dpr, state.previousPath, reading, problem, planeText);
+  return hj.fitted.createMap(plane, $('strip'), state.run, planeWidth, planeHeight, pixelRatio, state.previousPath, reading, problem, planeText);
 }
 let problem = null;  // the test problem's facts, the engine's
 
@@ -154,8 +154,8 @@ let problem = null;  // the test problem's facts, the engine's
 // the end of a finished run.
 function drawPlane() {
   const whole = $('wholePath').checked;
-  const found = state.run.code === 0 && state.run.K > 0 && (whole || state.current === state.run.K - 1);
-  drawing.draw(state.view, state.current, whole ? state.run.K - 1 : state.current, found, (trial) => trial.mark);
+  const found = state.run.code === 0 && state.run.keptBlocks > 0 && (whole || state.current === state.run.keptBlocks - 1);
+  drawing.draw(state.view, state.current, whole ? state.run.keptBlocks - 1 : state.current, found, (trial) => trial.mark);
   hj.panel.showScale(state.view.w, reading);
 }
 
@@ -166,7 +166,7 @@ function showBlock(requested) {
 // The address: the block alone for the page's own run, else the run and the block; and the
 // language, when the address asked for one.
 function setAddress() {
-  const number = state.run.K ? Number(slider.value) : undefined;  // the block asked for
+  const number = state.run.keptBlocks ? Number(slider.value) : undefined;  // the block asked for
   const pieces = [state.address.replace(/^#/, ''), number === undefined ? '' : 'block=' + number,
     hj.words.addressPart()].filter((piece) => piece);
   const hash = pieces.length ? '#' + pieces.join('&') : '';
@@ -176,12 +176,12 @@ function setAddress() {
 // ---- stepping ----------------------------------------------------------------------------
 // While playing (`playing`) the address is set when play stops.
 function go(index, requested, playing) {
-  if (state.run.K === 0) return;
+  if (state.run.keptBlocks === 0) return;
   const { columns } = state.run;
-  state.current = Math.max(0, Math.min(state.run.K - 1, index));
+  state.current = Math.max(0, Math.min(state.run.keptBlocks - 1, index));
   slider.value = String(requested ?? columns.number[state.current]);
   if ($('follow').checked) {
-    state.view = geo.followed(state.view, state.run.markX(state.current), state.run.markY(state.current), Math.abs(columns.step[state.current]));
+    state.view = planeGeometry.followed(state.view, state.run.markX(state.current), state.run.markY(state.current), Math.abs(columns.step[state.current]));
   }
   render(requested, playing);
 }
@@ -200,8 +200,8 @@ function fromAddress() {
   const { inputs: named, block } = hj.address.parseAddress(location.hash);
   const part = hj.address.runPart(location.hash);
   if (!state.run || part !== state.address) {
-    runAndShow(named || OWN, block, part);
-  } else if (state.run.K) {
+    runAndShow(named || ownInputs, block, part);
+  } else if (state.run.keptBlocks) {
     if (block === null) go(0); else go(state.run.nearestIndex(block), block);
   }
 }
@@ -209,8 +209,8 @@ function fromAddress() {
 // Play, a batch of blocks an animation frame; the address follows when it stops.
 const player = hj.play.createPlayer({
   speed: () => Number($('speed').value),
-  advance: (n) => { go(state.current + n, undefined, true); return state.current < state.run.K - 1; },
-  rewind: () => { if (state.current >= state.run.K - 1) go(0); },
+  advance: (n) => { go(state.current + n, undefined, true); return state.current < state.run.keptBlocks - 1; },
+  rewind: () => { if (state.current >= state.run.keptBlocks - 1) go(0); },
   changed: (playing, stopped) => {
     state.playing = playing;
     $('play').textContent = say(playing ? 'nav.pause' : 'nav.play');
@@ -220,11 +220,11 @@ const player = hj.play.createPlayer({
 const play = player.toggle;
 
 function zoom(factor, ax, ay) {
-  state.view = geo.zoomed(state.view, factor, ax, ay);
+  state.view = planeGeometry.zoomed(state.view, factor, ax, ay);
   drawPlane();
 }
 function pan(dx, dy) {
-  state.view = geo.panned(state.view, dx, dy);
+  state.view = planeGeometry.panned(state.view, dx, dy);
   drawPlane();
 }
 
@@ -246,8 +246,8 @@ function startAt(x, y) {
   const f = hj.address.fieldsOf(hj.address.inputsOf($('count').value, $('start').value, $('step').value));
   const n = Number(f.count);
   const coordinates = f.coordinates.slice();
-  coordinates[0] = (state.view.cx + (x - W / 2) * state.view.w / W).toFixed(3);
-  if (!(n === 1)) coordinates[1] = (state.view.cy - (y - H / 2) * state.view.w / W).toFixed(3);
+  coordinates[0] = (state.view.cx + (x - planeWidth / 2) * state.view.w / planeWidth).toFixed(3);
+  if (!(n === 1)) coordinates[1] = (state.view.cy - (y - planeHeight / 2) * state.view.w / planeWidth).toFixed(3);
   $('start').value = coordinates.join(',');
   runForm();
 }
@@ -255,7 +255,7 @@ function startAt(x, y) {
 $('first').onclick = () => go(0);
 $('prev').onclick = () => go(state.current - 1);
 $('next').onclick = () => go(state.current + 1);
-$('last').onclick = () => go(state.run.K - 1);
+$('last').onclick = () => go(state.run.keptBlocks - 1);
 $('play').onclick = play;
 for (const [id, event, direction] of [['prevSweep', 'sweep', -1], ['nextSweep', 'sweep', 1],
   ['prevPattern', 'pattern', -1], ['nextPattern', 'pattern', 1],
@@ -285,7 +285,7 @@ document.addEventListener('keydown', (e) => {
     case 'pan': pan(action[1], action[2]); break;
     case 'step': go(state.current + action[1]); break;
     case 'first': go(0); break;
-    case 'last': go(state.run.K - 1); break;
+    case 'last': go(state.run.keptBlocks - 1); break;
     case 'event': go(hj.longrun.eventFrom(state.run, Number(slider.value), action[1], action[2])); break;
     case 'zoom': zoom(action[1]); break;
     default: play();
@@ -331,7 +331,7 @@ function refuse(text) {
   $('notice').textContent = text;
   $('notice').hidden = false;
 }
-if (D.damaged) refuse(say('notice.damaged'));
+if (embeddedRun.damaged) refuse(say('notice.damaged'));
 if (typeof WebAssembly !== 'object') {
   refuse(say('notice.noWebassembly'));
   settle(false);
@@ -379,10 +379,10 @@ window.hjPage = {
   transcript: () => state.run.transcript(),
   whenPictureSaved: () => saved.picture(),
   whenTableSaved: () => saved.table(),
-  run: () => ({ total: state.run.total, kept: state.run.K, code: state.run.code }),
+  run: () => ({ total: state.run.total, kept: state.run.keptBlocks, code: state.run.code }),
   index: () => state.current,
-  number: () => (state.run && state.run.K ? state.run.columns.number[state.current] : undefined),
-  view: () => ({ cx: state.view.cx, cy: state.view.cy, w: state.view.w, width: W, height: H }),
+  number: () => (state.run && state.run.keptBlocks ? state.run.columns.number[state.current] : undefined),
+  view: () => ({ cx: state.view.cx, cy: state.view.cy, w: state.view.w, width: planeWidth, height: planeHeight }),
   point: () => [state.run.markX(state.current), state.run.markY(state.current)],
   // What the plane draws now: the path up to which kept block, whether the point found, the base
   // point and how many trials.
@@ -395,8 +395,8 @@ window.hjPage = {
   // The run shown as its texts: every kept block's lines, the report, the error and its
   // explanation.
   texts: () => {
-    const lines = state.run.K ? state.run.keptTrace().replace(/\n$/, '').split('\n') : [];
-    return { lines, last: state.run.K ? state.run.traceLines(state.run.K - 1) : [], report: state.run.report, error: state.run.code > 0 ? state.run.message : '',
+    const lines = state.run.keptBlocks ? state.run.keptTrace().replace(/\n$/, '').split('\n') : [];
+    return { lines, last: state.run.keptBlocks ? state.run.traceLines(state.run.keptBlocks - 1) : [], report: state.run.report, error: state.run.code > 0 ? state.run.message : '',
       explanation: state.run.explanation, inputs: state.inputs, address: location.hash };
   },
 };
