@@ -22,10 +22,10 @@ const state = hj.session.createState();
 let drawing = null;
 
 // The kept points of the run shown, for the path drawn when it is the run before.
-function pathOf(r) {
+function pathOf(run) {
   const xs = [], ys = [];
-  for (let i = 0; i < r.keptBlocks; i++) {
-    if (r.hasPoint(i)) { xs.push(r.px(i)); ys.push(r.py(i)); }
+  for (let i = 0; i < run.keptBlocks; i++) {
+    if (run.hasPoint(i)) { xs.push(run.px(i)); ys.push(run.py(i)); }
   }
   return { xs, ys };
 }
@@ -73,6 +73,7 @@ async function show(made, typed, block, named) {
   state.whole = state.run.wholeView(planeWidth, planeHeight);
   state.view = { ...state.whole };
   state.current = 0;
+  state.requested = undefined;
   await pause();
   state.run.cause = made.stopped ? 'stopped' : own && embeddedRun.ending ? embeddedRun.ending.kind : '';
   $('ending').textContent = state.run.endingText(state.run.cause);
@@ -104,8 +105,7 @@ async function show(made, typed, block, named) {
     $('trials').replaceChildren();
     $('result').hidden = true;
     $('decision').textContent = $('cost').textContent = '';
-    drawPlane();
-    setAddress();
+    render();
     return;
   }
   // The block asked for first, with the plane; then the charts, made in parts.
@@ -123,7 +123,7 @@ async function show(made, typed, block, named) {
   }
   state.charts = madeCharts;
   longrun.show();
-  state.charts.draw(state.current);
+  render();
 }
 
 // The reading form of a number, the engine's; for the plane, a tick's value at its spacing too.
@@ -141,7 +141,7 @@ hj.layout.watchPlane($('planeBox'), plane, (size) => {
   state.whole = state.run.wholeView(planeWidth, planeHeight);
   state.view = hj.layout.resizedView(state.view, before, state.whole);
   drawing = makeDrawing();
-  drawPlane();
+  render();
 });
 
 // The map of the run shown at the plane's size: the plane, or the graph for one variable.
@@ -174,25 +174,38 @@ function setAddress() {
 }
 
 // ---- stepping ----------------------------------------------------------------------------
-// While playing (`playing`) the address is set when play stops.
-function go(index, requested, playing) {
+// Shows the kept block `index`; `requested` is the block number asked for, when one was.
+function go(index, requested) {
   if (state.run.keptBlocks === 0) return;
   const { columns } = state.run;
   state.current = Math.max(0, Math.min(state.run.keptBlocks - 1, index));
+  state.requested = requested;
   slider.value = String(requested ?? columns.number[state.current]);
   if ($('follow').checked) {
     state.view = planeGeometry.followed(state.view, state.run.markX(state.current), state.run.markY(state.current), Math.abs(columns.step[state.current]));
   }
-  render(requested, playing);
+  render();
 }
 
-// The page from its state: the plane, the charts' line at the current block, the block panel and
-// (but during play) the address; `requested` is the block number asked for.
-function render(requested, playing) {
-  drawPlane();
-  if (state.charts) state.charts.draw(state.current);
-  showBlock(requested);
-  if (!playing) setAddress();
+// The page from its state, the one way every change is shown: the plane when its view, block,
+// map or whole path changed, the charts' line and the block panel when the block (or the run, or
+// its charts) changed, and the address but during play (it follows when play stops).
+let rendered = {};
+function render() {
+  const { run } = state;
+  if (!run) return;
+  const wholePath = $('wholePath').checked;
+  const showing = { run, drawing, view: state.view, current: state.current, requested: state.requested,
+    charts: state.charts, wholePath };
+  const changed = (...fields) => fields.some((field) => rendered[field] !== showing[field]);
+  if (changed('drawing', 'view', 'current', 'wholePath')) drawPlane();
+  if (run.keptBlocks > 0) {
+    const block = changed('run', 'current', 'requested');
+    if (state.charts && (block || changed('charts'))) state.charts.draw(state.current);
+    if (block) showBlock(state.requested);
+  }
+  if (!state.playing) setAddress();
+  rendered = showing;
 }
 
 // The run and the block the address names.
@@ -209,23 +222,23 @@ function fromAddress() {
 // Play, a batch of blocks an animation frame; the address follows when it stops.
 const player = hj.play.createPlayer({
   speed: () => Number($('speed').value),
-  advance: (n) => { go(state.current + n, undefined, true); return state.current < state.run.keptBlocks - 1; },
+  advance: (count) => { go(state.current + count); return state.current < state.run.keptBlocks - 1; },
   rewind: () => { if (state.current >= state.run.keptBlocks - 1) go(0); },
   changed: (playing, stopped) => {
     state.playing = playing;
     $('play').textContent = say(playing ? 'nav.pause' : 'nav.play');
-    if (stopped) setAddress();
+    if (stopped) render();
   },
 });
 const play = player.toggle;
 
 function zoom(factor, ax, ay) {
   state.view = planeGeometry.zoomed(state.view, factor, ax, ay);
-  drawPlane();
+  render();
 }
 function pan(dx, dy) {
   state.view = planeGeometry.panned(state.view, dx, dy);
-  drawPlane();
+  render();
 }
 
 // ---- the laboratory ----------------------------------------------------------------------
@@ -243,11 +256,11 @@ const saved = hj.downloads.wire({ run: () => state.run, inputs: () => state.inpu
 // A click at pixel (x, y) of the plane starts the run there: x1 and x2 as three-decimal texts
 // (x1 alone for one variable; the other coordinates kept).
 function startAt(x, y) {
-  const f = hj.address.fieldsOf(hj.address.inputsOf($('count').value, $('start').value, $('step').value));
-  const n = Number(f.count);
-  const coordinates = f.coordinates.slice();
+  const fields = hj.address.fieldsOf(hj.address.inputsOf($('count').value, $('start').value, $('step').value));
+  const count = Number(fields.count);
+  const coordinates = fields.coordinates.slice();
   coordinates[0] = (state.view.cx + (x - planeWidth / 2) * state.view.w / planeWidth).toFixed(3);
-  if (!(n === 1)) coordinates[1] = (state.view.cy - (y - planeHeight / 2) * state.view.w / planeWidth).toFixed(3);
+  if (!(count === 1)) coordinates[1] = (state.view.cy - (y - planeHeight / 2) * state.view.w / planeWidth).toFixed(3);
   $('start').value = coordinates.join(',');
   runForm();
 }
@@ -264,9 +277,9 @@ for (const [id, event, direction] of [['prevSweep', 'sweep', -1], ['nextSweep', 
 }
 $('zoomIn').onclick = () => zoom(1.5);
 $('zoomOut').onclick = () => zoom(1 / 1.5);
-$('whole').onclick = () => { $('follow').checked = false; state.view = { ...state.whole }; drawPlane(); };
+$('whole').onclick = () => { $('follow').checked = false; state.view = { ...state.whole }; render(); };
 $('follow').onchange = () => go(state.current);
-$('wholePath').onchange = () => { if (state.run) drawPlane(); };
+$('wholePath').onchange = render;
 slider.addEventListener('input', () => { const n = Number(slider.value); go(state.run.nearestIndex(n), n); });
 const longrun = hj.longrun.wire({ run: () => state.run, charts: () => state.charts, go });
 window.addEventListener('hashchange', fromAddress);
@@ -316,9 +329,10 @@ plane.addEventListener('pointermove', (e) => {
   drag.x = e.clientX; drag.y = e.clientY;
 });
 plane.addEventListener('pointerup', (e) => {
-  const d = drag;
+  const pressed = drag;
   drag = null; plane.classList.remove('dragging');
-  if (!d || Math.hypot(e.clientX - d.x0, e.clientY - d.y0) >= 4 || performance.now() - d.t0 >= 300) return;
+  if (!pressed || Math.hypot(e.clientX - pressed.x0, e.clientY - pressed.y0) >= 4
+    || performance.now() - pressed.t0 >= 300) return;
   const r = plane.getBoundingClientRect();
   startAt(e.clientX - r.left - plane.clientLeft, e.clientY - r.top - plane.clientTop);
 });
