@@ -23,13 +23,13 @@ function blockAt(width, from, to, x) {
 
 // The kept indices a … b of the blocks numbered from … to (a > b when none is kept there).
 function visible(run, from, to) {
-  const { K, columns } = run;
-  let a = 0, b = K;
-  for (let lo = 0, hi = K; lo < hi;) {
+  const { keptBlocks, columns } = run;
+  let a = 0, b = keptBlocks;
+  for (let lo = 0, hi = keptBlocks; lo < hi;) {
     const mid = (lo + hi) >> 1;
     if (columns.number[mid] < from) lo = a = mid + 1; else hi = mid;
   }
-  for (let lo = a, hi = K; lo < hi;) {
+  for (let lo = a, hi = keptBlocks; lo < hi;) {
     const mid = (lo + hi) >> 1;
     if (columns.number[mid] <= to) lo = mid + 1; else hi = b = mid;
   }
@@ -50,16 +50,16 @@ function range(a, b, value, text, counts) {
 
 // The ranges drawn to scale: base values but the penalty (a base point outside the region, by the
 // engine), |step| but zero in powers of ten, the differences above zero in powers of ten.
-function valueRange(run, a = 0, b = run.K - 1, text = String) {
+function valueRange(run, a = 0, b = run.keptBlocks - 1, text = String) {
   const { columns } = run;
   return range(a, b, (i) => columns.baseValue[i], (i) => text(columns.baseValue[i]), (i) => columns.baseFeasible[i] === 1);
 }
-function stepRange(run, a = 0, b = run.K - 1, text = String) {
+function stepRange(run, a = 0, b = run.keptBlocks - 1, text = String) {
   const { columns } = run;
   return range(a, b, (i) => Math.log10(Math.abs(columns.step[i])), (i) => text(Math.abs(columns.step[i])),
     (i) => columns.step[i] !== 0);
 }
-function gapRange(run, a = 0, b = run.K - 1, text = String) {
+function gapRange(run, a = 0, b = run.keptBlocks - 1, text = String) {
   const { columns } = run;
   return range(a, b, (i) => Math.log10(columns.gap[i]), (i) => text(columns.gap[i]),
     (i) => columns.gapKind[i] === run.names.gaps.above);
@@ -78,7 +78,7 @@ function bands(h) {
 // The charts on the canvases value, step and evaluations; options.reading makes the texts of
 // numbers, options.penaltyText is the penalty's.
 function createCharts(run, canvases, options = {}) {
-  const { K, columns } = run;
+  const { keptBlocks, columns } = run;
   const reading = options.reading || String;
   const penaltyText = options.penaltyText || '1.7E38';
   const [, firstOut, lastOut, stride] = run.leftOut || [0, 0, 0, 1];
@@ -111,7 +111,7 @@ function createCharts(run, canvases, options = {}) {
       cg.lineTo(column.x, column.lo); cg.lineTo(column.x, column.hi); cg.lineTo(column.x, column.last);
       column = null;
     };
-    for (let i = Math.max(a - 1, 0); i <= Math.min(b + 1, K - 1); i++) {
+    for (let i = Math.max(a - 1, 0); i <= Math.min(b + 1, keptBlocks - 1); i++) {
       if (mark(i) >= 0) { flush(); drawing = false; continue; }
       if (i >= a && i <= b) drawn.plotted++;
       const xi = xOf(i), v = y(i);
@@ -205,7 +205,7 @@ function createCharts(run, canvases, options = {}) {
 
   // The charts' images, each made by its builder; the page calls them one by one, so that no
   // single call holds it long.
-  const makers = K > 0 ? [valueChart, stepChart, evaluationsChart] : [];
+  const makers = keptBlocks > 0 ? [valueChart, stepChart, evaluationsChart] : [];
   const charts = [];
   const builders = makers.map((make, k) => () => {
     const canvas = [canvases.value, canvases.step, canvases.evaluations][k];

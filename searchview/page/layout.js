@@ -7,25 +7,25 @@
 const RESERVE = 120;  // the height kept below the plane for the slider and the step buttons
 const LOWEST = 240;  // the plane is never lower than this
 
-// The plane's size in a box `width` pixels wide, in a window `windowHigh` pixels high.
-function planeSize(width, windowHigh) {
-  const W = Math.max(1, Math.floor(width));
-  const H = Math.max(1, Math.round(Math.min(W * 3 / 4, Math.max(LOWEST, windowHigh - RESERVE))));
-  return { W, H };
+// The plane's size in a box `boxWidth` pixels wide, in a window `windowHigh` pixels high.
+function planeSize(boxWidth, windowHigh) {
+  const width = Math.max(1, Math.floor(boxWidth));
+  const height = Math.max(1, Math.round(Math.min(width * 3 / 4, Math.max(LOWEST, windowHigh - RESERVE))));
+  return { width, height };
 }
 
-// Sizes `canvas` to the width of `box` and calls `changed({ W, H, dpr })` now and whenever that
+// Sizes `canvas` to the width of `box` and calls `changed({ width, height, pixelRatio })` now and whenever that
 // size or the pixel ratio changes.
 function watchPlane(box, canvas, changed) {
   let last = null;
   function measure() {
     const border = canvas.offsetWidth - canvas.clientWidth;
-    const { W, H } = planeSize(box.clientWidth - border, window.innerHeight);
-    const dpr = window.devicePixelRatio || 1;
-    if (last && last.W === W && last.H === H && last.dpr === dpr) return;
-    last = { W, H, dpr };
-    canvas.style.width = W + 'px';
-    canvas.style.height = H + 'px';
+    const { width, height } = planeSize(box.clientWidth - border, window.innerHeight);
+    const pixelRatio = window.devicePixelRatio || 1;
+    if (last && last.width === width && last.height === height && last.pixelRatio === pixelRatio) return;
+    last = { width, height, pixelRatio };
+    canvas.style.width = width + 'px';
+    canvas.style.height = height + 'px';
     changed(last);
   }
   if (typeof ResizeObserver === 'function') new ResizeObserver(measure).observe(box);

@@ -24,16 +24,16 @@ function parseShapes(d) {
 
 // Draws `run` on `canvas` as createPlane does (same arguments, same draw and drawn); the run
 // before is drawn dashed when it had one variable too.
-function createLinePlot(canvas, run, W, H, dpr, previous) {
+function createLinePlot(canvas, run, width, height, pixelRatio, previous) {
   // The plane's colours (the picture's, each at least 3:1 against white and the hatching's
   // ground), and the graph's own curve and ticks.
   const c = hj.plane.COLOURS;
   const INK = { ...c, edge: c.boundary, ret: c.return, curve: '#1a1a1a', tick: '#222222' };
-  const { K, columns, hasPoint, px, bx, markX } = run;
+  const { keptBlocks, columns, hasPoint, px, bx, markX } = run;
   const { kinds } = run.names;
-  const geo = geometry.plane(W, H);
-  canvas.width = W * dpr; canvas.height = H * dpr;
-  canvas.style.width = W + 'px'; canvas.style.height = H + 'px';
+  const planeGeometry = geometry.plane(width, height);
+  canvas.width = width * pixelRatio; canvas.height = height * pixelRatio;
+  canvas.style.width = width + 'px'; canvas.style.height = height + 'px';
   words.name(canvas, 'map.line');
   const g = canvas.getContext('2d');
   const tile = document.createElement('canvas');
@@ -45,7 +45,7 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
   t.lineTo(11, 9); t.stroke();
   const before = previous && previous.ys.every((y) => y === 0) ? previous.xs : [];
   let shapes = null;
-  const at = (view, x1) => [geometry.clampPx(geo.sx(view, x1)), run.lineY(view, W, H, x1)];
+  const at = (view, x1) => [geometry.clampPx(planeGeometry.sx(view, x1)), run.lineY(view, width, height, x1)];
   const polyline = (c, points) => {
     c.beginPath();
     points.forEach(([x, y], i) => (i ? c.lineTo(x, y) : c.moveTo(x, y)));
@@ -57,13 +57,13 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
 
   // The view's shapes, ticks and the run before.
   function drawStatic(c, view) {
-    shapes = parseShapes(run.lineShapes(view, W, H));
-    c.setTransform(dpr, 0, 0, dpr, 0, 0);
-    c.fillStyle = '#ffffff'; c.fillRect(0, 0, W, H);
+    shapes = parseShapes(run.lineShapes(view, width, height));
+    c.setTransform(pixelRatio, 0, 0, pixelRatio, 0, 0);
+    c.fillStyle = '#ffffff'; c.fillRect(0, 0, width, height);
     c.fillStyle = c.createPattern(tile, 'repeat');
-    for (const [x0, x1] of shapes.outside) c.fillRect(x0, 0, x1 - x0, H);
+    for (const [x0, x1] of shapes.outside) c.fillRect(x0, 0, x1 - x0, height);
     c.lineWidth = 2; c.strokeStyle = INK.edge;
-    for (const x of shapes.edges) polyline(c, [[x, 0], [x, H]]);
+    for (const x of shapes.edges) polyline(c, [[x, 0], [x, height]]);
     c.strokeStyle = INK.curve; polyline(c, shapes.curve);
     c.lineWidth = 1.5; c.strokeStyle = INK.previous; c.setLineDash([5, 3]);
     polyline(c, before.map((x) => at(view, x))); c.setLineDash([]);
@@ -71,24 +71,24 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
     c.font = '16px system-ui, sans-serif'; c.fillStyle = INK.tick;
     c.textBaseline = 'bottom'; c.textAlign = 'center';
     for (const [x, v] of shapes.ticks.x1) {
-      c.fillRect(x - 0.5, H - 8, 1, 8);
-      if (x > 40 && x < W - 40) halo(c, run.tickText(v, shapes.ticks.x1Spacing), x, H - 9);
+      c.fillRect(x - 0.5, height - 8, 1, 8);
+      if (x > 40 && x < width - 40) halo(c, run.tickText(v, shapes.ticks.x1Spacing), x, height - 9);
     }
     // A value's label stands on its tick, so that the tick does not read as a minus.
     c.textBaseline = 'bottom'; c.textAlign = 'left';
     for (const [y, v] of shapes.ticks.values) {
       c.fillRect(0, y - 0.5, 10, 1);
-      if (y > 40 && y < H - 40) halo(c, run.tickText(v, shapes.ticks.valueSpacing), 3, y - 2);
+      if (y > 40 && y < height - 40) halo(c, run.tickText(v, shapes.ticks.valueSpacing), 3, y - 2);
     }
     c.font = 'italic 18px system-ui, sans-serif';
-    c.textAlign = 'right'; c.textBaseline = 'bottom'; halo(c, 'x1', W - 6, H - 28);
+    c.textAlign = 'right'; c.textBaseline = 'bottom'; halo(c, 'x1', width - 6, height - 28);
     c.textAlign = 'left'; c.textBaseline = 'top'; halo(c, 'f(x1)', 11, 4);
   }
 
   // The path of blocks `from` to `to` on `c`, from `state`: probes and returns from the point
   // before, pattern moves from their base point with an arrowhead, a dot at each point.
   function drawPath(c, view, from, to, state) {
-    c.setTransform(dpr, 0, 0, dpr, 0, 0);
+    c.setTransform(pixelRatio, 0, 0, pixelRatio, 0, 0);
     const lines = { [kinds.probe]: new Path2D(), [kinds.pattern]: new Path2D(), [kinds.return]: new Path2D() };
     if (from === 0) state.last = at(view, px(0));
     c.fillStyle = INK.point;
@@ -96,7 +96,7 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
       if (!hasPoint(i)) continue;
       const [x, y] = at(view, px(i)), kind = columns.kind[i], path = lines[kind];
       const [x0, y0] = kind === kinds.pattern ? at(view, bx(i)) : state.last;
-      if (path && geo.segmentVisible(x0, y0, x, y)) {
+      if (path && planeGeometry.segmentVisible(x0, y0, x, y)) {
         path.moveTo(x0, y0); path.lineTo(x, y);
         const len = Math.hypot(x - x0, y - y0), ux = (x - x0) / len, uy = (y - y0) / len;
         if (kind === kinds.pattern && len >= 8) {
@@ -104,12 +104,12 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
           path.lineTo(x - 8 * ux - 4 * uy, y - 8 * uy + 4 * ux);
         }
       }
-      if (x >= -2 && x <= W + 2 && y >= -2 && y <= H + 2) c.fillRect(x - 2, y - 2, 4, 4);
+      if (x >= -2 && x <= width + 2 && y >= -2 && y <= height + 2) c.fillRect(x - 2, y - 2, 4, 4);
       state.last = [x, y];
     }
-    for (const [kind, width, ink] of [[kinds.probe, 1.5, INK.probe], [kinds.pattern, 2.5, INK.pattern],
+    for (const [kind, lineWidth, ink] of [[kinds.probe, 1.5, INK.probe], [kinds.pattern, 2.5, INK.pattern],
       [kinds.return, 2, INK.ret]]) {
-      c.lineWidth = width; c.strokeStyle = ink; c.setLineDash(kind === kinds.return ? [5, 4] : []);
+      c.lineWidth = lineWidth; c.strokeStyle = ink; c.setLineDash(kind === kinds.return ? [5, 4] : []);
       c.stroke(lines[kind]);
     }
     c.setLineDash([]);
@@ -135,19 +135,19 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
       pg.setTransform(1, 0, 0, 1, 0, 0);
       pg.clearRect(0, 0, pathLayer.width, pathLayer.height);
     }
-    if (K > 0 && lastBlock > pathTo) { drawPath(pg, view, pathTo + 1, lastBlock, pathState); pathTo = lastBlock; }
+    if (keptBlocks > 0 && lastBlock > pathTo) { drawPath(pg, view, pathTo + 1, lastBlock, pathState); pathTo = lastBlock; }
     g.setTransform(1, 0, 0, 1, 0, 0);
     g.drawImage(layer, 0, 0);
     g.drawImage(pathLayer, 0, 0);
-    g.setTransform(dpr, 0, 0, dpr, 0, 0);
+    g.setTransform(pixelRatio, 0, 0, pixelRatio, 0, 0);
     const marks = {};
     drawn = { pathTo, found: false, base: false, trials: 0, line: true, curve: shapes.curve,
       outside: shapes.outside, low: shapes.low, high: shapes.high, marks };
-    if (K === 0) return;
+    if (keptBlocks === 0) return;
     const [sX, sY] = marks.start = at(view, px(0));
     g.fillStyle = INK.start; g.fillRect(sX - 6, sY - 6, 12, 12);
     if (found) {
-      const [fX, fY] = marks.found = at(view, bx(K - 1));
+      const [fX, fY] = marks.found = at(view, bx(keptBlocks - 1));
       g.strokeStyle = INK.found; g.lineWidth = 3;
       polyline(g, [[fX, fY - 9], [fX + 9, fY], [fX, fY + 9], [fX - 9, fY], [fX, fY - 9]]);
       drawn.found = true;
@@ -168,14 +168,14 @@ function createLinePlot(canvas, run, W, H, dpr, previous) {
       g.stroke();
       g.fillStyle = tr.kept ? INK.keptText : INK.rejectedText;
       // A label that would pass the right edge goes to the left of its mark.
-      const text = label ? label(tr) : '', left = x + 9 + g.measureText(text).width > W;
+      const text = label ? label(tr) : '', left = x + 9 + g.measureText(text).width > width;
       g.textAlign = left ? 'right' : 'left';
       halo(g, text, left ? x - 9 : x + 9, y + 20);
       return [x, y];
     });
     drawn.trials = trials.length;
     const [cX, cY] = marks.current = at(view, markX(current));
-    const half = Math.abs(columns.step[current]) * W / view.w;
+    const half = Math.abs(columns.step[current]) * width / view.w;
     if (half >= 3 && half < geometry.LIMIT) {
       g.strokeStyle = INK.current; g.lineWidth = 1.5; g.setLineDash([3, 3]);
       polyline(g, [[cX - half, cY - 6], [cX - half, cY], [cX + half, cY], [cX + half, cY - 6]]);

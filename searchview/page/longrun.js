@@ -35,7 +35,7 @@ function eventFrom(run, number, event, direction) {
   const near = run.nearestIndex(number);
   let j = near;
   if (direction > 0 ? run.columns.number[j] <= number : run.columns.number[j] >= number) j += direction;
-  for (; j >= 0 && j < run.K; j += direction) {
+  for (; j >= 0 && j < run.keptBlocks; j += direction) {
     if (navigate.begins(run, j, event)) return j;
   }
   return near;
@@ -74,32 +74,32 @@ function wire(page) {
 
   const run = () => page.run();
   function drawMarks() {
-    const r = run();
+    const shownRun = run();
     marks.width = slider.offsetWidth;
     marks.style.width = slider.offsetWidth + 'px';
-    const cg = marks.getContext('2d');
-    cg.clearRect(0, 0, marks.width, marks.height);
-    if (!r || !r.leftOut[0]) return;
+    const marksContext = marks.getContext('2d');
+    marksContext.clearRect(0, 0, marks.width, marks.height);
+    if (!shownRun || !shownRun.leftOut[0]) return;
     const inset = 8, track = marks.width - 2 * inset;  // the thumb keeps 8 px from the ends
-    const x0 = inset + sliderShare(r.total, r.leftOut[1]) * track;
-    const x1 = inset + sliderShare(r.total, r.leftOut[2]) * track;
-    cg.fillStyle = '#a35200';
-    cg.fillRect(x0, 2, Math.max(x1 - x0, 2), 5);
+    const x0 = inset + sliderShare(shownRun.total, shownRun.leftOut[1]) * track;
+    const x1 = inset + sliderShare(shownRun.total, shownRun.leftOut[2]) * track;
+    marksContext.fillStyle = '#a35200';
+    marksContext.fillRect(x0, 2, Math.max(x1 - x0, 2), 5);
   }
   if (typeof ResizeObserver === 'function') new ResizeObserver(drawMarks).observe(slider);
 
   function showRange() {
-    const c = page.charts(), r = run();
-    if (!c || !r) return;
-    const v = c.view();
-    range.textContent = say('longrun.range', { from: v.from, to: v.to, total: r.total });
-    reset.disabled = v.from === 1 && v.to === Math.max(r.total, 1);
-    heading.textContent = v.log ? say('longrun.logHeading') : plainHeading;
+    const chartsShown = page.charts(), shownRun = run();
+    if (!chartsShown || !shownRun) return;
+    const chartView = chartsShown.view();
+    range.textContent = say('longrun.range', { from: chartView.from, to: chartView.to, total: shownRun.total });
+    reset.disabled = chartView.from === 1 && chartView.to === Math.max(shownRun.total, 1);
+    heading.textContent = chartView.log ? say('longrun.logHeading') : plainHeading;
   }
   function setView(view) {
-    const c = page.charts();
-    if (!c) return;
-    c.setView(view);
+    const chartsShown = page.charts();
+    if (!chartsShown) return;
+    chartsShown.setView(view);
     showRange();
   }
   logBox.onchange = () => setView({ log: logBox.checked });
@@ -107,16 +107,16 @@ function wire(page) {
 
   for (const canvas of canvases) {
     const pixel = (e) => {
-      const r = canvas.getBoundingClientRect();
-      return (e.clientX - r.left - canvas.clientLeft) * canvas.width / canvas.clientWidth;
+      const box = canvas.getBoundingClientRect();
+      return (e.clientX - box.left - canvas.clientLeft) * canvas.width / canvas.clientWidth;
     };
     canvas.addEventListener('wheel', (e) => {
-      const c = page.charts();
-      if (!c) return;
+      const chartsShown = page.charts();
+      if (!chartsShown) return;
       e.preventDefault();
-      const v = c.view();
-      const at = charts.blockAt(canvas.width, v.from, v.to, pixel(e));
-      setView(zoomRange(v.from, v.to, run().total, e.deltaY < 0 ? 1 / 1.5 : 1.5, at));
+      const chartView = chartsShown.view();
+      const at = charts.blockAt(canvas.width, chartView.from, chartView.to, pixel(e));
+      setView(zoomRange(chartView.from, chartView.to, run().total, e.deltaY < 0 ? 1 / 1.5 : 1.5, at));
     }, { passive: false });
     let drag = null;
     canvas.addEventListener('pointerdown', (e) => {
@@ -130,14 +130,14 @@ function wire(page) {
       page.charts().draw(undefined, [drag.x0, drag.x1]);
     });
     canvas.addEventListener('pointerup', () => {
-      const d = drag, c = page.charts();
+      const dragged = drag, chartsShown = page.charts();
       drag = null;
-      if (!d || !c) return;
-      const v = c.view();
-      const chosen = dragRange(canvas.width, v.from, v.to, d.x0, d.x1);
+      if (!dragged || !chartsShown) return;
+      const chartView = chartsShown.view();
+      const chosen = dragRange(canvas.width, chartView.from, chartView.to, dragged.x0, dragged.x1);
       if (chosen) { setView(chosen); return; }
-      c.draw();
-      const number = charts.blockAt(canvas.width, v.from, v.to, d.x1);
+      chartsShown.draw();
+      const number = charts.blockAt(canvas.width, chartView.from, chartView.to, dragged.x1);
       page.go(run().nearestIndex(number), number);
     });
     canvas.addEventListener('pointercancel', () => { drag = null; if (page.charts()) page.charts().draw(); });
@@ -145,19 +145,19 @@ function wire(page) {
 
   // A run shown.
   function show() {
-    const r = run();
+    const shownRun = run();
     slider.min = '1';
-    slider.max = String(Math.max(r.total, 1));
+    slider.max = String(Math.max(shownRun.total, 1));
     drawMarks();
     thinned.textContent = '';
-    const said = leftOutText(r.leftOut);
+    const said = leftOutText(shownRun.leftOut);
     if (said) {
       const swatch = element('i', { className: 'swatch thinned' });
       thinned.append(swatch, say('longrun.marked', { said }));
     }
-    counts.textContent = r.K ? kindCountsText(r.kinds, r.total) : '';
+    counts.textContent = shownRun.keptBlocks ? kindCountsText(shownRun.kinds, shownRun.total) : '';
     reset.disabled = true;
-    if (r.K && logBox.checked) setView({ log: true });
+    if (shownRun.keptBlocks && logBox.checked) setView({ log: true });
     showRange();
   }
 

@@ -7,14 +7,14 @@
 const $ = (id) => document.getElementById(id);
 const { say } = hj.words;
 // A page whose own run cannot be read says so (see the start below) and shows the example.
-const D = hj.pagedata.readPageData($('hj-data').textContent) || { damaged: true, version: '' };
+const embeddedRun = hj.pagedata.readPageData($('hj-data').textContent) || { damaged: true, version: '' };
 const EXAMPLE = ['2', '5', '5', '2'];
-const OWN = D.inputs || EXAMPLE;
+const ownInputs = embeddedRun.inputs || EXAMPLE;
 
 const plane = $('plane');
-let W = 800, H = 600, dpr = 1, geo = hj.geometry.plane(W, H);  // the plane's size, from the layout
+let planeWidth = 800, planeHeight = 600, pixelRatio = 1, planeGeometry = hj.geometry.plane(planeWidth, planeHeight);  // the plane's size, from the layout
 const slider = $('slider');
-$('version').textContent = 'hjsearch ' + D.version;
+$('version').textContent = 'hjsearch ' + embeddedRun.version;
 
 let engine = null;
 // The page's state, from which it renders; the map drawn for the run shown at the plane's size.
@@ -22,10 +22,10 @@ const state = hj.session.createState();
 let drawing = null;
 
 // The kept points of the run shown, for the path drawn when it is the run before.
-function pathOf(r) {
+function pathOf(run) {
   const xs = [], ys = [];
-  for (let i = 0; i < r.K; i++) {
-    if (r.hasPoint(i)) { xs.push(r.px(i)); ys.push(r.py(i)); }
+  for (let i = 0; i < run.keptBlocks; i++) {
+    if (run.hasPoint(i)) { xs.push(run.px(i)); ys.push(run.py(i)); }
   }
   return { xs, ys };
 }
@@ -38,10 +38,10 @@ const WORKER_REFUSED = say('notice.noWorker');
 // the address's part that names the run ('' for the page's own run). In a worker the page goes
 // on meanwhile, with the progress shown and the run stoppable; a run asked for later replaces it.
 function runAndShow(typed, block, named) {
-  const own = typed === OWN;
+  const own = typed === ownInputs;
   // A Ctrl-C or a closed output stopped the page's own run after its last block.
-  const stopAt = own && D.ending && (D.ending.kind === 'interrupted' || D.ending.kind === 'outputClosed')
-    ? D.ending.blocks : -1;
+  const stopAt = own && embeddedRun.ending && (embeddedRun.ending.kind === 'interrupted' || embeddedRun.ending.kind === 'outputClosed')
+    ? embeddedRun.ending.blocks : -1;
   shown = session.ask(typed, stopAt).then((made) => (made ? show(made, typed, block, named) : undefined));
   return shown;
 }
@@ -59,9 +59,9 @@ const pause = () => new Promise((done) => setTimeout(done));
 
 // Shows the run `made` of the typed texts `typed`, in parts that each hold the page briefly.
 async function show(made, typed, block, named) {
-  const own = typed === OWN;
+  const own = typed === ownInputs;
   state.address = named;
-  if (state.run && state.run.K) state.previousPath = pathOf(state.run);
+  if (state.run && state.run.keptBlocks) state.previousPath = pathOf(state.run);
   state.run = hj.run.readRun(engine, made);
   state.charts = null;  // until they are made again below
   state.inputs = typed;
@@ -70,11 +70,12 @@ async function show(made, typed, block, named) {
   $('start').value = fields.coordinates.join(',');
   $('step').value = fields.step;
   drawing = makeDrawing();
-  state.whole = state.run.wholeView(W, H);
+  state.whole = state.run.wholeView(planeWidth, planeHeight);
   state.view = { ...state.whole };
   state.current = 0;
+  state.requested = undefined;
   await pause();
-  state.run.cause = made.stopped ? 'stopped' : own && D.ending ? D.ending.kind : '';
+  state.run.cause = made.stopped ? 'stopped' : own && embeddedRun.ending ? embeddedRun.ending.kind : '';
   $('ending').textContent = state.run.endingText(state.run.cause);
   $('thinning').textContent = state.run.thinningText();
   $('error').textContent = state.run.code > 0 ? state.run.message : '';
@@ -82,17 +83,17 @@ async function show(made, typed, block, named) {
   $('report').textContent = state.run.report;
   $('typed').textContent = hj.panel.typedText(fields);
   hj.panel.showDistance(state.run, reading, problem);
-  if (own && D.stored && !hj.run.sameAsStored(state.run, D.stored)) {
+  if (own && embeddedRun.stored && !hj.run.sameAsStored(state.run, embeddedRun.stored)) {
     $('error').textContent = say('error.misread');
   }
   for (const id of ['first', 'prev', 'next', 'last', 'play', 'slider', 'prevSweep', 'nextSweep',
-    'prevPattern', 'nextPattern', 'prevReduce', 'nextReduce']) $(id).disabled = state.run.K === 0;
+    'prevPattern', 'nextPattern', 'prevReduce', 'nextReduce']) $(id).disabled = state.run.keptBlocks === 0;
   $('saveTranscript').disabled = state.run.stride > 1;
   $('savePicture').disabled = state.run.refused;
   $('saveTranscript').title = state.run.stride > 1 ? say('save.transcriptThinned') : '';
   $('saveTable').disabled = state.run.stride > 1 || state.run.refused;
   $('saveTable').title = state.run.stride > 1 ? say('save.tableThinned') : '';
-  if (state.run.K === 0) {
+  if (state.run.keptBlocks === 0) {
     state.current = 0;
     $('blockTitle').textContent = say('block.none');
     for (const id of ['chartValue', 'chartStep', 'chartEval']) {
@@ -104,8 +105,7 @@ async function show(made, typed, block, named) {
     $('trials').replaceChildren();
     $('result').hidden = true;
     $('decision').textContent = $('cost').textContent = '';
-    drawPlane();
-    setAddress();
+    render();
     return;
   }
   // The block asked for first, with the plane; then the charts, made in parts.
@@ -123,7 +123,7 @@ async function show(made, typed, block, named) {
   }
   state.charts = madeCharts;
   longrun.show();
-  state.charts.draw(state.current);
+  render();
 }
 
 // The reading form of a number, the engine's; for the plane, a tick's value at its spacing too.
@@ -134,19 +134,19 @@ const planeText = (v, spacing) => (spacing === undefined ? reading(v) : state.ru
 // The plane's size follows its box; the view keeps its centre and width, or shows the whole path
 // where it did.
 hj.layout.watchPlane($('planeBox'), plane, (size) => {
-  ({ W, H, dpr } = size);
-  geo = hj.geometry.plane(W, H);
+  ({ width: planeWidth, height: planeHeight, pixelRatio } = size);
+  planeGeometry = hj.geometry.plane(planeWidth, planeHeight);
   if (!state.run) return;
   const before = state.whole;
-  state.whole = state.run.wholeView(W, H);
+  state.whole = state.run.wholeView(planeWidth, planeHeight);
   state.view = hj.layout.resizedView(state.view, before, state.whole);
   drawing = makeDrawing();
-  drawPlane();
+  render();
 });
 
 // The map of the run shown at the plane's size: the plane, or the graph for one variable.
 function makeDrawing() {
-  return hj.fitted.createMap(plane, $('strip'), state.run, W, H, dpr, state.previousPath, reading, problem, planeText);
+  return hj.fitted.createMap(plane, $('strip'), state.run, planeWidth, planeHeight, pixelRatio, state.previousPath, reading, problem, planeText);
 }
 let problem = null;  // the test problem's facts, the engine's
 
@@ -154,8 +154,8 @@ let problem = null;  // the test problem's facts, the engine's
 // the end of a finished run.
 function drawPlane() {
   const whole = $('wholePath').checked;
-  const found = state.run.code === 0 && state.run.K > 0 && (whole || state.current === state.run.K - 1);
-  drawing.draw(state.view, state.current, whole ? state.run.K - 1 : state.current, found, (trial) => trial.mark);
+  const found = state.run.code === 0 && state.run.keptBlocks > 0 && (whole || state.current === state.run.keptBlocks - 1);
+  drawing.draw(state.view, state.current, whole ? state.run.keptBlocks - 1 : state.current, found, (trial) => trial.mark);
   hj.panel.showScale(state.view.w, reading);
 }
 
@@ -166,7 +166,7 @@ function showBlock(requested) {
 // The address: the block alone for the page's own run, else the run and the block; and the
 // language, when the address asked for one.
 function setAddress() {
-  const number = state.run.K ? Number(slider.value) : undefined;  // the block asked for
+  const number = state.run.keptBlocks ? Number(slider.value) : undefined;  // the block asked for
   const pieces = [state.address.replace(/^#/, ''), number === undefined ? '' : 'block=' + number,
     hj.words.addressPart()].filter((piece) => piece);
   const hash = pieces.length ? '#' + pieces.join('&') : '';
@@ -174,25 +174,38 @@ function setAddress() {
 }
 
 // ---- stepping ----------------------------------------------------------------------------
-// While playing (`playing`) the address is set when play stops.
-function go(index, requested, playing) {
-  if (state.run.K === 0) return;
+// Shows the kept block `index`; `requested` is the block number asked for, when one was.
+function go(index, requested) {
+  if (state.run.keptBlocks === 0) return;
   const { columns } = state.run;
-  state.current = Math.max(0, Math.min(state.run.K - 1, index));
+  state.current = Math.max(0, Math.min(state.run.keptBlocks - 1, index));
+  state.requested = requested;
   slider.value = String(requested ?? columns.number[state.current]);
   if ($('follow').checked) {
-    state.view = geo.followed(state.view, state.run.markX(state.current), state.run.markY(state.current), Math.abs(columns.step[state.current]));
+    state.view = planeGeometry.followed(state.view, state.run.markX(state.current), state.run.markY(state.current), Math.abs(columns.step[state.current]));
   }
-  render(requested, playing);
+  render();
 }
 
-// The page from its state: the plane, the charts' line at the current block, the block panel and
-// (but during play) the address; `requested` is the block number asked for.
-function render(requested, playing) {
-  drawPlane();
-  if (state.charts) state.charts.draw(state.current);
-  showBlock(requested);
-  if (!playing) setAddress();
+// The page from its state, the one way every change is shown: the plane when its view, block,
+// map or whole path changed, the charts' line and the block panel when the block (or the run, or
+// its charts) changed, and the address but during play (it follows when play stops).
+let rendered = {};
+function render() {
+  const { run } = state;
+  if (!run) return;
+  const wholePath = $('wholePath').checked;
+  const showing = { run, drawing, view: state.view, current: state.current, requested: state.requested,
+    charts: state.charts, wholePath };
+  const changed = (...fields) => fields.some((field) => rendered[field] !== showing[field]);
+  if (changed('drawing', 'view', 'current', 'wholePath')) drawPlane();
+  if (run.keptBlocks > 0) {
+    const block = changed('run', 'current', 'requested');
+    if (state.charts && (block || changed('charts'))) state.charts.draw(state.current);
+    if (block) showBlock(state.requested);
+  }
+  if (!state.playing) setAddress();
+  rendered = showing;
 }
 
 // The run and the block the address names.
@@ -200,8 +213,8 @@ function fromAddress() {
   const { inputs: named, block } = hj.address.parseAddress(location.hash);
   const part = hj.address.runPart(location.hash);
   if (!state.run || part !== state.address) {
-    runAndShow(named || OWN, block, part);
-  } else if (state.run.K) {
+    runAndShow(named || ownInputs, block, part);
+  } else if (state.run.keptBlocks) {
     if (block === null) go(0); else go(state.run.nearestIndex(block), block);
   }
 }
@@ -209,23 +222,23 @@ function fromAddress() {
 // Play, a batch of blocks an animation frame; the address follows when it stops.
 const player = hj.play.createPlayer({
   speed: () => Number($('speed').value),
-  advance: (n) => { go(state.current + n, undefined, true); return state.current < state.run.K - 1; },
-  rewind: () => { if (state.current >= state.run.K - 1) go(0); },
+  advance: (count) => { go(state.current + count); return state.current < state.run.keptBlocks - 1; },
+  rewind: () => { if (state.current >= state.run.keptBlocks - 1) go(0); },
   changed: (playing, stopped) => {
     state.playing = playing;
     $('play').textContent = say(playing ? 'nav.pause' : 'nav.play');
-    if (stopped) setAddress();
+    if (stopped) render();
   },
 });
 const play = player.toggle;
 
 function zoom(factor, ax, ay) {
-  state.view = geo.zoomed(state.view, factor, ax, ay);
-  drawPlane();
+  state.view = planeGeometry.zoomed(state.view, factor, ax, ay);
+  render();
 }
 function pan(dx, dy) {
-  state.view = geo.panned(state.view, dx, dy);
-  drawPlane();
+  state.view = planeGeometry.panned(state.view, dx, dy);
+  render();
 }
 
 // ---- the laboratory ----------------------------------------------------------------------
@@ -243,11 +256,11 @@ const saved = hj.downloads.wire({ run: () => state.run, inputs: () => state.inpu
 // A click at pixel (x, y) of the plane starts the run there: x1 and x2 as three-decimal texts
 // (x1 alone for one variable; the other coordinates kept).
 function startAt(x, y) {
-  const f = hj.address.fieldsOf(hj.address.inputsOf($('count').value, $('start').value, $('step').value));
-  const n = Number(f.count);
-  const coordinates = f.coordinates.slice();
-  coordinates[0] = (state.view.cx + (x - W / 2) * state.view.w / W).toFixed(3);
-  if (!(n === 1)) coordinates[1] = (state.view.cy - (y - H / 2) * state.view.w / W).toFixed(3);
+  const fields = hj.address.fieldsOf(hj.address.inputsOf($('count').value, $('start').value, $('step').value));
+  const count = Number(fields.count);
+  const coordinates = fields.coordinates.slice();
+  coordinates[0] = (state.view.cx + (x - planeWidth / 2) * state.view.w / planeWidth).toFixed(3);
+  if (!(count === 1)) coordinates[1] = (state.view.cy - (y - planeHeight / 2) * state.view.w / planeWidth).toFixed(3);
   $('start').value = coordinates.join(',');
   runForm();
 }
@@ -255,7 +268,7 @@ function startAt(x, y) {
 $('first').onclick = () => go(0);
 $('prev').onclick = () => go(state.current - 1);
 $('next').onclick = () => go(state.current + 1);
-$('last').onclick = () => go(state.run.K - 1);
+$('last').onclick = () => go(state.run.keptBlocks - 1);
 $('play').onclick = play;
 for (const [id, event, direction] of [['prevSweep', 'sweep', -1], ['nextSweep', 'sweep', 1],
   ['prevPattern', 'pattern', -1], ['nextPattern', 'pattern', 1],
@@ -264,9 +277,9 @@ for (const [id, event, direction] of [['prevSweep', 'sweep', -1], ['nextSweep', 
 }
 $('zoomIn').onclick = () => zoom(1.5);
 $('zoomOut').onclick = () => zoom(1 / 1.5);
-$('whole').onclick = () => { $('follow').checked = false; state.view = { ...state.whole }; drawPlane(); };
+$('whole').onclick = () => { $('follow').checked = false; state.view = { ...state.whole }; render(); };
 $('follow').onchange = () => go(state.current);
-$('wholePath').onchange = () => { if (state.run) drawPlane(); };
+$('wholePath').onchange = render;
 slider.addEventListener('input', () => { const n = Number(slider.value); go(state.run.nearestIndex(n), n); });
 const longrun = hj.longrun.wire({ run: () => state.run, charts: () => state.charts, go });
 window.addEventListener('hashchange', fromAddress);
@@ -285,7 +298,7 @@ document.addEventListener('keydown', (e) => {
     case 'pan': pan(action[1], action[2]); break;
     case 'step': go(state.current + action[1]); break;
     case 'first': go(0); break;
-    case 'last': go(state.run.K - 1); break;
+    case 'last': go(state.run.keptBlocks - 1); break;
     case 'event': go(hj.longrun.eventFrom(state.run, Number(slider.value), action[1], action[2])); break;
     case 'zoom': zoom(action[1]); break;
     default: play();
@@ -316,9 +329,10 @@ plane.addEventListener('pointermove', (e) => {
   drag.x = e.clientX; drag.y = e.clientY;
 });
 plane.addEventListener('pointerup', (e) => {
-  const d = drag;
+  const pressed = drag;
   drag = null; plane.classList.remove('dragging');
-  if (!d || Math.hypot(e.clientX - d.x0, e.clientY - d.y0) >= 4 || performance.now() - d.t0 >= 300) return;
+  if (!pressed || Math.hypot(e.clientX - pressed.x0, e.clientY - pressed.y0) >= 4
+    || performance.now() - pressed.t0 >= 300) return;
   const r = plane.getBoundingClientRect();
   startAt(e.clientX - r.left - plane.clientLeft, e.clientY - r.top - plane.clientTop);
 });
@@ -331,7 +345,7 @@ function refuse(text) {
   $('notice').textContent = text;
   $('notice').hidden = false;
 }
-if (D.damaged) refuse(say('notice.damaged'));
+if (embeddedRun.damaged) refuse(say('notice.damaged'));
 if (typeof WebAssembly !== 'object') {
   refuse(say('notice.noWebassembly'));
   settle(false);
@@ -379,10 +393,10 @@ window.hjPage = {
   transcript: () => state.run.transcript(),
   whenPictureSaved: () => saved.picture(),
   whenTableSaved: () => saved.table(),
-  run: () => ({ total: state.run.total, kept: state.run.K, code: state.run.code }),
+  run: () => ({ total: state.run.total, kept: state.run.keptBlocks, code: state.run.code }),
   index: () => state.current,
-  number: () => (state.run && state.run.K ? state.run.columns.number[state.current] : undefined),
-  view: () => ({ cx: state.view.cx, cy: state.view.cy, w: state.view.w, width: W, height: H }),
+  number: () => (state.run && state.run.keptBlocks ? state.run.columns.number[state.current] : undefined),
+  view: () => ({ cx: state.view.cx, cy: state.view.cy, w: state.view.w, width: planeWidth, height: planeHeight }),
   point: () => [state.run.markX(state.current), state.run.markY(state.current)],
   // What the plane draws now: the path up to which kept block, whether the point found, the base
   // point and how many trials.
@@ -395,8 +409,8 @@ window.hjPage = {
   // The run shown as its texts: every kept block's lines, the report, the error and its
   // explanation.
   texts: () => {
-    const lines = state.run.K ? state.run.keptTrace().replace(/\n$/, '').split('\n') : [];
-    return { lines, last: state.run.K ? state.run.traceLines(state.run.K - 1) : [], report: state.run.report, error: state.run.code > 0 ? state.run.message : '',
+    const lines = state.run.keptBlocks ? state.run.keptTrace().replace(/\n$/, '').split('\n') : [];
+    return { lines, last: state.run.keptBlocks ? state.run.traceLines(state.run.keptBlocks - 1) : [], report: state.run.report, error: state.run.code > 0 ? state.run.message : '',
       explanation: state.run.explanation, inputs: state.inputs, address: location.hash };
   },
 };

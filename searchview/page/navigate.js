@@ -14,7 +14,7 @@ function begins(run, i, event) {
 // The kept index of the nearest block after (direction 1) or before (-1) index i that begins
 // an event of this kind; i itself when there is none.
 function eventIndex(run, i, event, direction) {
-  for (let j = i + direction; j >= 0 && j < run.K; j += direction) {
+  for (let j = i + direction; j >= 0 && j < run.keptBlocks; j += direction) {
     if (begins(run, j, event)) return j;
   }
   return i;

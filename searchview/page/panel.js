@@ -6,7 +6,7 @@
 'use strict';
 const $ = (id) => document.getElementById(id);
 // A number for reading.
-const N = (v) => ({ v });
+const asNumber = (v) => ({ v });
 const { say, parts: words } = hj.words;
 
 // Fills `element` with `parts`: words as text, each number as an element of its own. A number is
@@ -37,23 +37,23 @@ function typedText(fields) {
 // The problem as the engine states it.
 function showProblem(problem, reading) {
   fill($('problem'), words('page.problem', { value: problem.value, constraints: problem.constraints.join(', '),
-    penalty: N(problem.penalty), threshold: N(problem.threshold) }), reading);
+    penalty: asNumber(problem.penalty), threshold: asNumber(problem.threshold) }), reading);
 }
 
 // How far the point found is from the problem's constrained minimum (the engine's numbers).
-function showDistance(r, reading, problem) {
+function showDistance(run, reading, problem) {
   const parts = [];
-  if (r.code === 0) {
-    const [known, distance, difference] = r.distance;
+  if (run.code === 0) {
+    const [known, distance, difference] = run.distance;
     const minimum = '(' + problem.minimum.join(', ') + ')';
-    if (r.feasible === 0) parts.push(say('distance.infeasible'));
+    if (run.feasible === 0) parts.push(say('distance.infeasible'));
     if (known) {
       if (parts.length) parts.push(' ');
-      parts.push(...words('distance.distance', { minimum, value: problem.minimumValue, distance: N(distance) }));
+      parts.push(...words('distance.distance', { minimum, value: problem.minimumValue, distance: asNumber(distance) }));
     }
     // Outside the region the value is the penalty, and f − 44 says nothing.
-    if (known && r.feasible !== 0) {
-      parts.push(...words('distance.difference', { value: problem.minimumValue, difference: N(difference) }));
+    if (known && run.feasible !== 0) {
+      parts.push(...words('distance.difference', { value: problem.minimumValue, difference: asNumber(difference) }));
     }
   }
   fill($('distance'), parts, reading);
@@ -61,28 +61,28 @@ function showDistance(r, reading, problem) {
 
 // The scale of the plane: the width of x1 it shows.
 function showScale(width, reading) {
-  fill($('scale'), words('plane.scale', { width: N(width) }), reading);
+  fill($('scale'), words('plane.scale', { width: asNumber(width) }), reading);
 }
 
-// The block panel for kept block `i` of `run`, in the engine's words; `requested` is the block
+// The block panel for kept block `index` of `run`, in the engine's words; `requested` is the block
 // number the address asked for, when it was thinned out.
-function showBlock(run, i, requested, reading) {
-  const words = run.words(i, requested);
-  $('result').hidden = !(run.code === 0 && i === run.K - 1);
+function showBlock(run, index, requested, reading) {
+  const words = run.words(index, requested);
+  $('result').hidden = !(run.code === 0 && index === run.keptBlocks - 1);
   $('blockTitle').textContent = words.title;
   $('trace').textContent = words.trace.join('\n');
   fill($('decision'), words.decision, reading).title = words.decisionNote;
   $('trials').replaceChildren(...words.trials.map((trial) => {
-    const li = fill(document.createElement('li'), trial.parts, reading);
-    li.className = trial.kept ? 'kept' : 'rejected';
-    return li;
+    const item = fill(document.createElement('li'), trial.parts, reading);
+    item.className = trial.kept ? 'kept' : 'rejected';
+    return item;
   }));
   $('cost').textContent = words.cost;
   $('values').replaceChildren(...words.rows.map((row) => {
-    const tr = document.createElement('tr');
-    tr.appendChild(document.createElement('td')).textContent = row.name;
-    fill(tr.appendChild(document.createElement('td')), row.parts, reading);
-    return tr;
+    const tableRow = document.createElement('tr');
+    tableRow.appendChild(document.createElement('td')).textContent = row.name;
+    fill(tableRow.appendChild(document.createElement('td')), row.parts, reading);
+    return tableRow;
   }));
   return words;
 }

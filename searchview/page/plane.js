@@ -17,15 +17,15 @@ const COLOURS = {
 };
 const FONT = '16px system-ui, sans-serif';
 
-// Draws `run` on `canvas` (W × H CSS pixels, at the device's pixel ratio `dpr`); the level of
+// Draws `run` on `canvas` (width × height CSS pixels, at the device's pixel ratio `pixelRatio`); the level of
 // the value found is among the contours. The path of the run before, `previous` ({ xs, ys }, or
 // null), is drawn thin and dashed. `reading` writes a contour's level and a tick's value.
-function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
-  const { K, columns, hasPoint, px, py, bx, by, markX, markY } = run;
+function createPlane(canvas, run, width, height, pixelRatio, previous, reading = String) {
+  const { keptBlocks, columns, hasPoint, px, py, bx, by, markX, markY } = run;
   const { probe: PROBE, pattern: PATTERN, return: RETURN } = run.names.kinds;
   const { clampPx, LIMIT } = geometry;
-  const geo = geometry.plane(W, H);
-  canvas.width = Math.round(W * dpr); canvas.height = Math.round(H * dpr);
+  const planeGeometry = geometry.plane(width, height);
+  canvas.width = Math.round(width * pixelRatio); canvas.height = Math.round(height * pixelRatio);
   const g = canvas.getContext('2d');
   // What the last view drew of its geometry, for tools: the contours' labels and the ticks'
   // values, and the boxes (x0, y0, x1, y1, in pixels) of every text and tick drawn.
@@ -48,25 +48,25 @@ function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
     g.beginPath();
     const x1 = [], x2 = [];
     for (const t of ticks.x1) {
-      const X = geo.sx(view, t);
-      g.moveTo(X, H); g.lineTo(X, H - 8);
-      labelled.boxes.push([X - 1, H - 8, X + 1, H]);
-      if (X > 48 && X < W - 30) x1.push([reading(t, ticks.spacing), X]);
+      const X = planeGeometry.sx(view, t);
+      g.moveTo(X, height); g.lineTo(X, height - 8);
+      labelled.boxes.push([X - 1, height - 8, X + 1, height]);
+      if (X > 48 && X < width - 30) x1.push([reading(t, ticks.spacing), X]);
     }
     for (const t of ticks.x2) {
-      const Y = geo.sy(view, t);
+      const Y = planeGeometry.sy(view, t);
       g.moveTo(0, Y); g.lineTo(8, Y);
       labelled.boxes.push([0, Y - 1, 8, Y + 1]);
-      if (Y > 20 && Y < H - 34) x2.push([reading(t, ticks.spacing), Y]);
+      if (Y > 20 && Y < height - 34) x2.push([reading(t, ticks.spacing), Y]);
     }
     g.stroke();
     g.textAlign = 'center'; g.textBaseline = 'bottom';
-    for (const [t, X] of x1) haloText(g, t, X, H - 9, COLOURS.axis);
+    for (const [t, X] of x1) haloText(g, t, X, height - 9, COLOURS.axis);
     g.textAlign = 'left'; g.textBaseline = 'middle';
     for (const [t, Y] of x2) haloText(g, t, 11, Y, COLOURS.axis);
     g.font = 'italic ' + FONT;
     g.textAlign = 'right'; g.textBaseline = 'bottom';
-    haloText(g, 'x1', W - 6, H - 28, COLOURS.axis);
+    haloText(g, 'x1', width - 6, height - 28, COLOURS.axis);
     g.textAlign = 'left'; g.textBaseline = 'top';
     haloText(g, 'x2', 11, 4, COLOURS.axis);
     labelled.x1 = x1.map(([t]) => t);
@@ -75,16 +75,16 @@ function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
 
   // Everything but the current block, for one view.
   function drawStatic(g, view) {
-    const sx = (x) => geo.sx(view, x), sy = (y) => geo.sy(view, y);
-    g.setTransform(dpr, 0, 0, dpr, 0, 0);
+    const sx = (x) => planeGeometry.sx(view, x), sy = (y) => planeGeometry.sy(view, y);
+    g.setTransform(pixelRatio, 0, 0, pixelRatio, 0, 0);
     g.fillStyle = COLOURS.outside;
-    g.fillRect(0, 0, W, H);
+    g.fillRect(0, 0, width, height);
     // The hatching outside the region, lines at 45° 14 pixels apart.
     g.lineWidth = 1.25; g.strokeStyle = COLOURS.hatch;
     g.beginPath();
-    for (let c = -H; c < W; c += 20) { g.moveTo(c, H); g.lineTo(c + H, 0); }
+    for (let c = -height; c < width; c += 20) { g.moveTo(c, height); g.lineTo(c + height, 0); }
     g.stroke();
-    const region = run.geometry(view, W, H);
+    const region = run.geometry(view, width, height);
     if (region.feasible.length > 2) {
       g.fillStyle = COLOURS.region;
       g.beginPath();
@@ -119,12 +119,12 @@ function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
   // The path from block `from` to block `to` (kept indices) on `g`, carrying on from `state`:
   // probes from the point before, pattern moves from their base point, returns to base.
   function drawPath(g, view, from, to, state) {
-    const sx = (x) => geo.sx(view, x), sy = (y) => geo.sy(view, y);
-    g.setTransform(dpr, 0, 0, dpr, 0, 0);
+    const sx = (x) => planeGeometry.sx(view, x), sy = (y) => planeGeometry.sy(view, y);
+    g.setTransform(pixelRatio, 0, 0, pixelRatio, 0, 0);
     const probes = new Path2D(), patterns = new Path2D(), returns = new Path2D();
     // Each segment only as far as it crosses the drawing (a far one would cost a long stroke).
     const add = (path, x0, y0, x1, y1) => {
-      const c = geometry.clipSegment(x0, y0, x1, y1, W, H);
+      const c = geometry.clipSegment(x0, y0, x1, y1, width, height);
       if (c) { path.moveTo(c[0], c[1]); path.lineTo(c[2], c[3]); }
     };
     if (from === 0) {
@@ -142,7 +142,7 @@ function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
       if (kind === PATTERN) {
         const x0 = sx(bx(i)), y0 = sy(by(i));
         if (!tiny(x0, y0, x, y)) add(patterns, x0, y0, x, y);
-        if (x >= -10 && x <= W + 10 && y >= -10 && y <= H + 10) {
+        if (x >= -10 && x <= width + 10 && y >= -10 && y <= height + 10) {
           const len = Math.hypot(x - x0, y - y0);
           if (len >= 8) {
             const ux = (x - x0) / len, uy = (y - y0) / len;
@@ -157,7 +157,7 @@ function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
       } else if (kind === PROBE) {
         add(probes, lastX, lastY, x, y);
       }
-      if (x >= -2 && x <= W + 2 && y >= -2 && y <= H + 2
+      if (x >= -2 && x <= width + 2 && y >= -2 && y <= height + 2
           && (Math.abs(x - state.dotX) >= 0.5 || Math.abs(y - state.dotY) >= 0.5)) {
         g.fillRect(x - 1.5, y - 1.5, 3, 3);
         state.dotX = x; state.dotY = y;
@@ -177,8 +177,8 @@ function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
     g.font = FONT; g.textAlign = 'left'; g.textBaseline = 'alphabetic';
     g.lineWidth = 2.5;
     for (const t of trials) {
-      const X = geo.sx(view, t.x1), Y = geo.sy(view, t.x2);
-      if (!(X >= -20 && X <= W + 20 && Y >= -20 && Y <= H + 20)) continue;
+      const X = planeGeometry.sx(view, t.x1), Y = planeGeometry.sy(view, t.x2);
+      if (!(X >= -20 && X <= width + 20 && Y >= -20 && Y <= height + 20)) continue;
       if (t.kept) {
         g.strokeStyle = COLOURS.kept; g.fillStyle = COLOURS.keptFill;
         g.beginPath(); g.arc(X, Y, 6, 0, 2 * Math.PI); g.fill(); g.stroke();
@@ -212,33 +212,33 @@ function createPlane(canvas, run, W, H, dpr, previous, reading = String) {
       pathTo = -1;
     }
     const pg = pathLayer.getContext('2d');
-    if (K > 0 && lastBlock < pathTo) pathTo = -1;
+    if (keptBlocks > 0 && lastBlock < pathTo) pathTo = -1;
     if (pathTo < 0) { pg.setTransform(1, 0, 0, 1, 0, 0); pg.clearRect(0, 0, pathLayer.width, pathLayer.height); }
-    if (K > 0 && lastBlock > pathTo) { drawPath(pg, view, pathTo + 1, lastBlock, pathState); pathTo = lastBlock; }
+    if (keptBlocks > 0 && lastBlock > pathTo) { drawPath(pg, view, pathTo + 1, lastBlock, pathState); pathTo = lastBlock; }
     g.setTransform(1, 0, 0, 1, 0, 0);
     g.drawImage(layer, 0, 0);
     g.drawImage(pathLayer, 0, 0);
-    g.setTransform(dpr, 0, 0, dpr, 0, 0);
+    g.setTransform(pixelRatio, 0, 0, pixelRatio, 0, 0);
     drawn = { pathTo, found: false, base: false, trials: 0 };
-    if (K === 0) return;
-    const sX = geo.sx(view, px(0)), sY = geo.sy(view, py(0));
+    if (keptBlocks === 0) return;
+    const sX = planeGeometry.sx(view, px(0)), sY = planeGeometry.sy(view, py(0));
     g.fillStyle = COLOURS.start; g.fillRect(sX - 5, sY - 5, 10, 10);
     if (found) {
-      const fX = geo.sx(view, bx(K - 1)), fY = geo.sy(view, by(K - 1));
+      const fX = planeGeometry.sx(view, bx(keptBlocks - 1)), fY = planeGeometry.sy(view, by(keptBlocks - 1));
       g.strokeStyle = COLOURS.found; g.lineWidth = 2.5;
       g.beginPath(); g.moveTo(fX, fY - 8); g.lineTo(fX + 8, fY); g.lineTo(fX, fY + 8);
       g.lineTo(fX - 8, fY); g.closePath(); g.stroke();
       drawn.found = true;
     }
-    const bX = geo.sx(view, bx(current)), bY = geo.sy(view, by(current));
+    const bX = planeGeometry.sx(view, bx(current)), bY = planeGeometry.sy(view, by(current));
     g.strokeStyle = COLOURS.base; g.lineWidth = 2;
     g.strokeRect(bX - 6, bY - 6, 12, 12);
     drawn.base = true;
     if (columns.kind[current] === PROBE) {
       drawn.trials = drawTrials(view, current, label);
     }
-    const cX = geo.sx(view, markX(current)), cY = geo.sy(view, markY(current));
-    const half = Math.abs(columns.step[current]) * W / view.w;
+    const cX = planeGeometry.sx(view, markX(current)), cY = planeGeometry.sy(view, markY(current));
+    const half = Math.abs(columns.step[current]) * width / view.w;
     if (half >= 3 && half < LIMIT) {
       g.strokeStyle = COLOURS.current; g.lineWidth = 1; g.setLineDash([3, 3]);
       g.strokeRect(cX - half, cY - half, 2 * half, 2 * half); g.setLineDash([]);

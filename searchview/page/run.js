@@ -25,7 +25,7 @@ function runSearch(m, inputs, lastBlock = -1, handOver = false) {
   // The count is the run's once every input was read (a refused count may be any number).
   const count = doubles(m, m._hj_inputs(), 1)[0];
   const made = {
-    code, N: count,
+    code, variableCount: count,
     message: text(m, m._hj_error_message()), explanation: text(m, m._hj_explanation()),
     report: text(m, m._hj_report()), head: text(m, m._hj_transcript_head()),
     inputsRead: count > 0 ? doubles(m, m._hj_inputs(), 2 + count) : new Float64Array(0),
@@ -56,20 +56,20 @@ function adoptRecord(m, packed) {
 function readRun(m, made) {
   if (made.packed) adoptRecord(m, made.packed);
   const names = namesOf(m);
-  const K = m._hj_kept_blocks(), N = made.N;
+  const keptBlocks = m._hj_kept_blocks(), variableCount = made.variableCount;
   const columnNames = JSON.parse(text(m, m._hj_column_names()));
-  const all = doubles(m, m._hj_columns(), columnNames.length * K);
-  const column = (name) => all.subarray(columnNames.indexOf(name) * K, (columnNames.indexOf(name) + 1) * K);
+  const all = doubles(m, m._hj_columns(), columnNames.length * keptBlocks);
+  const column = (name) => all.subarray(columnNames.indexOf(name) * keptBlocks, (columnNames.indexOf(name) + 1) * keptBlocks);
   // The kept blocks' numbers, a column each, by the engine's names; the coordinates of the point
   // and of the base point also in point[k] and base[k].
   const columns = Object.fromEntries(columnNames.map((name) => [name, column(name)]));
-  columns.point = Array.from({ length: N }, (_, k) => column('x' + (k + 1)));
-  columns.base = Array.from({ length: N }, (_, k) => column('base' + (k + 1)));
+  columns.point = Array.from({ length: variableCount }, (_, k) => column('x' + (k + 1)));
+  columns.base = Array.from({ length: variableCount }, (_, k) => column('base' + (k + 1)));
   const hasPoint = (i) => columns.kind[i] !== names.kinds.reduce;
   const px = (i) => columns.point[0][i];
-  const py = (i) => (N >= 2 ? columns.point[1][i] : 0);
+  const py = (i) => (variableCount >= 2 ? columns.point[1][i] : 0);
   const bx = (i) => columns.base[0][i];
-  const by = (i) => (N >= 2 ? columns.base[1][i] : 0);
+  const by = (i) => (variableCount >= 2 ? columns.base[1][i] : 0);
   // The point a block is drawn at: its point, or for a step reduction the base point.
   const markX = (i) => (hasPoint(i) ? px(i) : bx(i));
   const markY = (i) => (hasPoint(i) ? py(i) : by(i));
@@ -79,7 +79,7 @@ function readRun(m, made) {
   // The trace lines of every kept block, as one text.
   const keptTrace = () => text(m, m._hj_kept_trace());
   // The last block's base value: the minimum found, or the best so far.
-  const found = K ? columns.baseValue[K - 1] : -1;
+  const found = keptBlocks ? columns.baseValue[keptBlocks - 1] : -1;
   const total = m._hj_total_blocks(), stride = m._hj_middle_stride();
   const refused = made.code > 0 && made.code !== names.errors.overflow;
   // Where a thinned run left blocks out, and the box around the kept path.
@@ -88,7 +88,7 @@ function readRun(m, made) {
 
   // The index of the kept block nearest to block `number`.
   function nearestIndex(number) {
-    let lo = 0, hi = K - 1;
+    let lo = 0, hi = keptBlocks - 1;
     while (lo < hi) {
       const mid = (lo + hi) >> 1;
       if (columns.number[mid] < number) lo = mid + 1; else hi = mid;
@@ -121,34 +121,34 @@ function readRun(m, made) {
   }
 
   return {
-    ...made, K, columns, names, total, stride, refused, hasPoint, px, py, bx, by, markX, markY, words, traceLines, keptTrace,
+    ...made, keptBlocks, columns, names, total, stride, refused, hasPoint, px, py, bx, by, markX, markY, words, traceLines, keptTrace,
     nearestIndex, found, transcript, ending, endingText,
     thinningText: () => (refused ? '' : text(m, m._hj_thinning_text())),
     leftOut, bounds,
-    geometry: (view, W, H) => viewGeometry(m, view, W, H, found),
+    geometry: (view, width, height) => viewGeometry(m, view, width, height, found),
     // The graph of f along x1 in a view (the engine's doubles, as hj_line_view gives them), the
     // pixel row of its point at x1, and a tick's label.
-    lineShapes: (view, W, H) => {
-      const count = m._hj_line_view(view.cx, view.w, W, H);
+    lineShapes: (view, width, height) => {
+      const count = m._hj_line_view(view.cx, view.w, width, height);
       return doubles(m, m._hj_view_data(), count);
     },
-    lineY: (view, W, H, x1) => m._hj_line_y(view.cx, view.w, W, H, x1),
+    lineY: (view, width, height, x1) => m._hj_line_y(view.cx, view.w, width, height, x1),
     tickText: (value, spacing) => text(m, m._hj_tick_text(value, spacing)),
-    wholeView: (W, H) => wholeView(m, bounds, W, H),
+    wholeView: (width, height) => wholeView(m, bounds, width, height),
   };
 }
 
-// The view of W × H pixels that shows the whole path of a run, its bounds `bounds` (the engine's).
-function wholeView(m, bounds, W, H) {
-  const v = doubles(m, m._hj_fitted_view(...bounds, W, H), 3);
+// The view of width × height pixels that shows the whole path of a run, its bounds `bounds` (the engine's).
+function wholeView(m, bounds, width, height) {
+  const v = doubles(m, m._hj_fitted_view(...bounds, width, height), 3);
   return { cx: v[0], cy: v[1], w: v[2] };
 }
 
-// The geometry of a view of W × H pixels from the engine: contour segments, the feasible polygon
+// The geometry of a view of width × height pixels from the engine: contour segments, the feasible polygon
 // and the boundary segments in pixels from the top left corner, the ticks in x1 and x2, and where
 // the contours' labels go, each with its level.
-function viewGeometry(m, view, W, H, extraLevel) {
-  const count = m._hj_view(view.cx, view.cy, view.w, W, H, extraLevel);
+function viewGeometry(m, view, width, height, extraLevel) {
+  const count = m._hj_view(view.cx, view.cy, view.w, width, height, extraLevel);
   return parseGeometry(doubles(m, m._hj_view_data(), count));
 }
 

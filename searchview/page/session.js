@@ -12,6 +12,7 @@ function createState() {
     inputs: null,       // its typed texts
     address: '',        // the address's part that names it, '' for the page's own run
     current: 0,         // the kept index of the block shown
+    requested: undefined,  // the block number asked for, where that block was not kept
     view: { cx: 2, cy: 2, w: 8 },   // the plane's view: centre and width in x1
     whole: { cx: 2, cy: 2, w: 8 },  // the view that shows the run's whole path
     charts: null,       // the charts of the run shown, once they are made

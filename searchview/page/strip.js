@@ -22,22 +22,22 @@ function sweepOf(run, j) {
 // The strip in `box`; `reading` gives a number's reading form, `reads` is the count of the
 // coordinates the value reads (the problem's).
 function createStrip(box, run, reading, reads) {
-  const { N, columns } = run;
+  const { variableCount, columns } = run;
   const $ = (tag, text, className) => {
     const e = document.createElement(tag);
     if (text !== undefined) e.textContent = text;
     if (className) e.className = className;
     return e;
   };
-  const note = $('p', say(N === reads + 1 ? 'strip.unusedVariable' : 'strip.unusedVariables',
-    { first: 'x' + (reads + 1), last: 'x' + N, shown: reads > 1 ? say('strip.two') : 'x1' }), 'note');
+  const note = $('p', say(variableCount === reads + 1 ? 'strip.unusedVariable' : 'strip.unusedVariables',
+    { first: 'x' + (reads + 1), last: 'x' + variableCount, shown: reads > 1 ? say('strip.two') : 'x1' }), 'note');
   const caption = $('p');
   const table = $('table');
   const head = table.createTHead().insertRow();
   for (const t of ['', 'strip.before', 'strip.plus', 'strip.minus', 'strip.after']) head.appendChild($('th', t && say(t)));
   const body = table.createTBody();
   const rows = [];
-  for (let k = 1; k <= N; k++) {
+  for (let k = 1; k <= variableCount; k++) {
     const row = body.insertRow();
     row.appendChild($('th', 'x' + k));
     for (let c = 0; c < 4; c++) row.insertCell();
@@ -45,7 +45,7 @@ function createStrip(box, run, reading, reads) {
   }
   box.replaceChildren(note, caption, table);
   box.hidden = false;
-  let drawn = { rows: N, sweep: null, probed: 0, current: 0 };
+  let drawn = { rows: variableCount, sweep: null, probed: 0, current: 0 };
 
   // A trial's cell: its mark and its value (or the penalty).
   function trialCell(cell, t, label) {
@@ -65,7 +65,7 @@ function createStrip(box, run, reading, reads) {
     caption.textContent = !sweep ? say('strip.beforeFirst')
       : say(sweep[1] === current ? 'strip.sweep' : 'strip.sweepBefore',
         { first: columns.number[sweep[0]], last: columns.number[sweep[1]] });
-    drawn = { rows: N, sweep: sweep && [columns.number[sweep[0]], columns.number[sweep[1]]], probed: probeOf.size,
+    drawn = { rows: variableCount, sweep: sweep && [columns.number[sweep[0]], columns.number[sweep[1]]], probed: probeOf.size,
       current: columns.kind[current] === run.names.kinds.probe ? columns.coordinate[current] : 0 };
     rows.forEach((row, index) => {
       const i = probeOf.get(index + 1), cells = row.cells;

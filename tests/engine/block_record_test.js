@@ -41,9 +41,9 @@ test('every field of the record of each block is the native search\'s own', asyn
     const what = inputs.join(' ');
     const { kinds, outcomes, modes } = r.names;
     const kindName = Object.keys(kinds).find.bind(Object.keys(kinds));
-    assert.equal(r.K, events.length, what);
-    assert.ok(r.K > 0, what);
-    for (let i = 0; i < r.K; i++) {
+    assert.equal(r.keptBlocks, events.length, what);
+    assert.ok(r.keptBlocks > 0, what);
+    for (let i = 0; i < r.keptBlocks; i++) {
       const e = events[i], w = r.words(i), at = `${what}: block ${i + 1}`;
       const n = e.basePoint.length;
       // The columns.

@@ -48,7 +48,7 @@ test('a drag picks the blocks between its ends, a click picks none; pixels map t
 // Kept blocks 1, 2, 3, 7, 8, 12 of a run of 12, as after thinning: the start, a sweep, a
 // pattern move, a sweep, a step reduction, a sweep.
 const kept = {
-  K: 6, total: 12,
+  keptBlocks: 6, total: 12,
   columns: { number: [1, 2, 3, 7, 8, 12], kind: [0, 1, 2, 1, 4, 1], coordinate: [0, 1, 0, 1, 0, 1] },
   names: { kinds: { start: 0, probe: 1, pattern: 2, return: 3, reduce: 4 } },
 };
@@ -105,10 +105,10 @@ test('the engine: differences from the last value, blocks by kind and the stretc
   for (const [inputs, thinned, penalty, stop] of cases) {
     const r = data.readRun(m, data.runSearch(m, inputs, stop === undefined ? -1 : stop));
     const what = inputs.join(' ');
-    const end = r.columns.baseValue[r.K - 1];
+    const end = r.columns.baseValue[r.keptBlocks - 1];
     const seen = new Set();
     const gaps = r.names.gaps;
-    for (let i = 0; i < r.K; i++) {
+    for (let i = 0; i < r.keptBlocks; i++) {
       const [gap, kind] = [r.columns.gap[i], r.columns.gapKind[i]];
       seen.add(kind);
       const v = r.columns.baseValue[i];
@@ -120,21 +120,21 @@ test('the engine: differences from the last value, blocks by kind and the stretc
       assert.equal(gap, v - end, `${what}: block ${r.columns.number[i]}`);
     }
     // The last block's difference is zero, or the penalty's; no base value lies below the end's.
-    assert.ok(seen.has(r.columns.baseFeasible[r.K - 1] === 0 ? gaps.penalty : gaps.equal), what);
+    assert.ok(seen.has(r.columns.baseFeasible[r.keptBlocks - 1] === 0 ? gaps.penalty : gaps.equal), what);
     assert.ok(!seen.has(gaps.below), what);
     assert.equal(seen.has(gaps.penalty), penalty, what);
     // Every block of the run by kind, kept or not; one start.
     assert.equal(r.kinds.reduce((s, k) => s + k, 0), r.total, what);
     assert.equal(r.kinds[0], 1, what);
     let kinds = [0, 0, 0, 0, 0];
-    for (let i = 0; i < r.K; i++) kinds[r.columns.kind[i]]++;
+    for (let i = 0; i < r.keptBlocks; i++) kinds[r.columns.kind[i]]++;
     if (!thinned) assert.deepEqual(r.kinds, kinds, what);
     // The stretch left out: the first and the last number missing between kept blocks.
     const [count, first, last, stride] = r.leftOut;
-    assert.equal(count, r.total - r.K, what);
+    assert.equal(count, r.total - r.keptBlocks, what);
     if (!thinned) { assert.deepEqual(r.leftOut, [0, 0, 0, 1], what); continue; }
     const gapsAt = [];
-    for (let i = 1; i < r.K; i++) if (r.columns.number[i] - r.columns.number[i - 1] > 1) gapsAt.push(i);
+    for (let i = 1; i < r.keptBlocks; i++) if (r.columns.number[i] - r.columns.number[i - 1] > 1) gapsAt.push(i);
     assert.equal(first, r.columns.number[gapsAt[0] - 1] + 1, what);
     assert.equal(last, r.columns.number[gapsAt[gapsAt.length - 1]] - 1, what);
     assert.equal(stride, r.stride, what);

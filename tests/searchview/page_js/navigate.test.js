@@ -5,9 +5,9 @@ const navigate = require('../../../searchview/page/navigate.js');
 
 // Kinds and coordinates of a run of two variables: start, sweep, pattern move, sweep, return,
 // sweep, reduction, sweep.
-const K = [0, 1, 1, 2, 1, 1, 3, 1, 1, 4, 1, 1];
+const kinds = [0, 1, 1, 2, 1, 1, 3, 1, 1, 4, 1, 1];
 const X = [0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2];
-const run = { K: K.length, columns: { kind: Uint8Array.from(K), coordinate: Uint8Array.from(X) },
+const run = { keptBlocks: kinds.length, columns: { kind: Uint8Array.from(kinds), coordinate: Uint8Array.from(X) },
   names: { kinds: { start: 0, probe: 1, pattern: 2, return: 3, reduce: 4 } } };
 
 test('the next and the previous event of each kind', () => {

@@ -27,7 +27,7 @@ test('the runs end as the program ends them', needsEngine, async () => {
     const what = inputs.join(' ') + ' stop ' + stop;
     assert.equal(r.code, code, what);
     assert.equal(r.total, blocks, what);
-    assert.equal(r.K, blocks, what);
+    assert.equal(r.keptBlocks, blocks, what);
     assert.equal(r.message, message, what);
     assert.equal(r.explanation === '', code <= 0, what);
     if (named) assert.ok(r.explanation.includes(named), what + ': ' + r.explanation);
@@ -46,12 +46,12 @@ test('the blocks give their lines, exact numbers and the nearest kept block', ne
   assert.deepEqual([r.px(0), r.py(0), r.columns.baseValue[0], r.columns.step[0]], [5, 5, 300, 2]);
   assert.match(r.report, /Минимум функции равен 44\.000\nКоличество вычислений функции равно 74\n$/);
   assert.equal(r.found, 44);
-  for (let i = 0; i < r.K; i++) {
+  for (let i = 0; i < r.keptBlocks; i++) {
     assert.equal(r.traceLines(i).length, r.hasPoint(i) ? 3 : 1);
     assert.equal(r.nearestIndex(r.columns.number[i]), i);
   }
   assert.equal(r.nearestIndex(-5), 0);
-  assert.equal(r.nearestIndex(1e12), r.K - 1);
+  assert.equal(r.nearestIndex(1e12), r.keptBlocks - 1);
   // One variable: the plane's second coordinate is 0.
   const one = run.readRun(m, run.runSearch(m, ['1', '7', '1']));
   assert.deepEqual([one.markX(0), one.markY(0), one.by(0)], [7, 0, 0]);
@@ -76,18 +76,18 @@ test('a view\'s geometry: the region, its boundaries, the contours and the ticks
 test('the contours\' labels lie on their lines, clear of the edges, at every size', needsEngine, async () => {
   const m = await engine;
   const r = run.readRun(m, run.runSearch(m, ['2', '5', '5', '2']));
-  for (const [W, H] of [[800, 600], [636, 477], [366, 275], [1200, 500]]) {
-    const view = r.wholeView(W, H);
-    const g = r.geometry(view, W, H);
+  for (const [width, height] of [[800, 600], [636, 477], [366, 275], [1200, 500]]) {
+    const view = r.wholeView(width, height);
+    const g = r.geometry(view, width, height);
     const levels = Array.from(m.HEAPF64.subarray(m._hj_contour_levels() / 8, m._hj_contour_levels() / 8 + 1 + g.contours.length));
     assert.equal(levels[0], g.contours.length);
-    assert.ok(g.labels.length >= 5, W + 'x' + H + ': ' + g.labels.length + ' labels');
+    assert.ok(g.labels.length >= 5, width + 'x' + height + ': ' + g.labels.length + ' labels');
     for (const l of g.labels) {
       // The label is the middle of a segment of the line of its level.
       const line = g.contours[levels.indexOf(l.level, 1) - 1];
       assert.ok(line.some(([x0, y0, x1, y1]) => (x0 + x1) / 2 === l.x && (y0 + y1) / 2 === l.y),
-        W + 'x' + H + ': the label of ' + l.level + ' off its line');
-      assert.ok(l.x >= 80 && l.x <= W - 40 && l.y >= 16 && l.y <= H - 40, JSON.stringify(l));
+        width + 'x' + height + ': the label of ' + l.level + ' off its line');
+      assert.ok(l.x >= 80 && l.x <= width - 40 && l.y >= 16 && l.y <= height - 40, JSON.stringify(l));
     }
   }
 });
@@ -96,12 +96,12 @@ test('the whole path\'s view of any size shows every kept point', needsEngine, a
   const m = await engine;
   for (const inputs of [['2', '5', '5', '2'], ['1', '7', '1'], ['2', '-5', '-5', '1']]) {
     const r = run.readRun(m, run.runSearch(m, inputs));
-    for (const [W, H] of [[800, 600], [636, 477], [366, 275], [1200, 300], [300, 900]]) {
-      const v = r.wholeView(W, H);
-      const geo = require('../../../searchview/page/geometry.js').plane(W, H);
-      for (let i = 0; i < r.K; i++) {
-        const x = geo.sx(v, r.markX(i)), y = geo.sy(v, r.markY(i));
-        assert.ok(x > 0 && x < W && y > 0 && y < H, inputs + ' ' + W + 'x' + H + ': block ' + i);
+    for (const [width, height] of [[800, 600], [636, 477], [366, 275], [1200, 300], [300, 900]]) {
+      const v = r.wholeView(width, height);
+      const planeGeometry = require('../../../searchview/page/geometry.js').plane(width, height);
+      for (let i = 0; i < r.keptBlocks; i++) {
+        const x = planeGeometry.sx(v, r.markX(i)), y = planeGeometry.sy(v, r.markY(i));
+        assert.ok(x > 0 && x < width && y > 0 && y < height, inputs + ' ' + width + 'x' + height + ': block ' + i);
       }
     }
   }

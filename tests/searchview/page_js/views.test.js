@@ -16,7 +16,7 @@ test('each kind of block is named, a probe with its coordinate and the way it mo
   const m = await engine;
   const r = data.readRun(m, data.runSearch(m, ['2', '5', '5', '2']));
   const named = {};
-  for (let i = 0; i < r.K; i++) {
+  for (let i = 0; i < r.keptBlocks; i++) {
     const words = r.words(i);
     named[words.kind] = named[words.kind] || text(words.kindParts);
   }
@@ -60,7 +60,7 @@ test('the title names the block shown, a block asked for that was thinned out or
     ' на странице нет (прогон прорежен); показан ближайший сохранённый — блок ' + thinned.columns.number[i]);
   assert.equal(thinned.thinningText(), 'Прогон прорежен (блоков в нём: ' + thinned.total +
     '): первые 50000 и последние 50000 показаны все, между ними — каждый ' + thinned.stride +
-    '-й; всего показано блоков: ' + thinned.K + '.');
+    '-й; всего показано блоков: ' + thinned.keptBlocks + '.');
 });
 
 test('the values table: the point for a block that has one, the base point always, at full precision', needsEngine, async () => {
@@ -71,7 +71,7 @@ test('the values table: the point for a block that has one, the base point alway
     ['Действие', 'поиск по образцу'], ['Режим', 'после поиска по образцу'], ['Длина шага', '2'],
     ['Количество вычислений функции', '8'], ['Значение функции', '1.7E38'], ['x1', '1'], ['x2', '1'],
     ['Значение функции в базисной точке', '108'], ['базисная x1', '3'], ['базисная x2', '3']]);
-  const reduce = r.words(r.K - 1);
+  const reduce = r.words(r.keptBlocks - 1);
   assert.equal(reduce.kind, 'reduce');
   assert.deepEqual(reduce.rows.map((row) => row.name), ['Действие', 'Режим', 'Длина шага',
     'Количество вычислений функции', 'Значение функции в базисной точке', 'базисная x1', 'базисная x2']);
@@ -85,7 +85,7 @@ test('the charts run from the first block to the last, and scale what can be dra
   assert.equal(charts.chartX(400, 12, 12), 394);
   assert.equal(charts.chartX(400, 1, 1), 6);  // one block: no division by zero
   // The base values from 44 to 300 but the penalty's; |step| in powers of ten, its texts unsigned.
-  const run = { K: 4, columns: { baseValue: [300, 1.7e38, 134, 44], baseFeasible: [1, 0, 1, 1], step: [2, 2, -0.2, 2] } };
+  const run = { keptBlocks: 4, columns: { baseValue: [300, 1.7e38, 134, 44], baseFeasible: [1, 0, 1, 1], step: [2, 2, -0.2, 2] } };
   assert.deepEqual(charts.valueRange(run), { lo: 44, hi: 300, loText: '44', hiText: '300' });
   const steps = charts.stepRange(run);
   assert.deepEqual([steps.loText, steps.hiText], ['0.2', '2']);
@@ -94,6 +94,6 @@ test('the charts run from the first block to the last, and scale what can be dra
   assert.equal(charts.scaled(250, 44, 250, 24, 84), 24);
   assert.equal(charts.scaled(5, 5, 5, 24, 84), 54);
   // Nothing to scale: no texts.
-  const infeasible = { K: 1, columns: { baseValue: [1.7e38], baseFeasible: [0], step: [0] } };
+  const infeasible = { keptBlocks: 1, columns: { baseValue: [1.7e38], baseFeasible: [0], step: [0] } };
   assert.deepEqual([charts.valueRange(infeasible).loText, charts.stepRange(infeasible).hiText], ['', '']);
 });
