@@ -48,6 +48,9 @@ def include_graph(top):
         path = os.path.join(top, folder)
         if folder.startswith(".") or folder in OUTSIDE or not os.path.isdir(path):
             continue
+        # A build folder made inside the tree (debhelper's obj-<triplet>, say) is not the program's.
+        if os.path.exists(os.path.join(path, "CMakeCache.txt")):
+            continue
         edges = graph.setdefault(folder, {})
         for root, _, files in os.walk(path):
             for name in sorted(files):

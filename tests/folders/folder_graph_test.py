@@ -51,6 +51,9 @@ class FolderGraph(unittest.TestCase):
             "console/screen.cpp": '#include "platform/machine.h"\n#include "console/screen.h"\n'
                                   '#include <cstdio>\n// #include "real/real.h" in a comment\n',
             "tests/console/screen_test.cpp": '#include "real/real.h"\n#include "app/program.h"\n',
+            # A build folder inside the tree, as debhelper makes one, with its generated sources.
+            "obj-x86_64-linux-gnu/CMakeCache.txt": "",
+            "obj-x86_64-linux-gnu/words/catalogue.cpp": '#include "app/program.h"\n',
         })
         # The commented line is no include: only lines that begin with the directive count.
         self.assertEqual(folder_graph.faults(folder_graph.include_graph(top)), [])
